@@ -1,0 +1,303 @@
+#include "app/console.h"
+
+#include "app/keys.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace qh3 {
+namespace {
+
+// ---- Terminal state ------------------------------------------------------------
+// Read by the signal handlers, so kept in plain globals.
+
+termios saved_termios{};
+termios raw_termios{};
+volatile std::sig_atomic_t raw_active = 0;
+
+void apply(const termios& settings) {
+    // Never TCSAFLUSH: keys typed ahead, even before the program started, must survive.
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0 && errno == EINTR) {
+    }
+}
+
+void restore_from_signal(int sig) {
+    const int saved_errno = errno;
+    if (raw_active) {
+        apply(saved_termios);
+    }
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    errno = saved_errno;
+}
+
+void on_stop(int sig);
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    if (raw_active) {
+        apply(raw_termios);
+    }
+    errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+}
+
+void on_stop(int sig) {
+    // Give the shell a sane terminal while stopped; take raw mode back on SIGCONT.
+    restore_from_signal(sig);
+    install(SIGTSTP, on_stop);
+    on_continue(SIGCONT);
+}
+
+class Terminal {
+  public:
+    Terminal() {
+        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_termios) == 0) {
+            raw_termios = saved_termios;
+            // No echo, no line editing; Enter arrives as 13 (ICRNL off), Ctrl+C as 3
+            // (ISIG off), Ctrl+S/Ctrl+Q/Ctrl+V as keys (IXON, IEXTEN off). Output
+            // processing stays on, so "\n" reaches the screen as CR LF.
+            raw_termios.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
+            raw_termios.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+            raw_termios.c_cc[VMIN] = 1;
+            raw_termios.c_cc[VTIME] = 0;
+            for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+                install(sig, restore_from_signal);
+            }
+            install(SIGTSTP, on_stop);
+            install(SIGCONT, on_continue);
+            raw_active = 1;
+            apply(raw_termios);
+            winsize size{};
+            if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+                terminal_rows = size.ws_row;
+            }
+        }
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    ~Terminal() {
+        flush();
+        if (raw_active) {
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+            raw_active = 0;
+        }
+    }
+
+    // ---- Output ---------------------------------------------------------------
+    // One buffer, written out before every key read, delay and exit, so a frame
+    // reaches the terminal in one write.
+
+    void put(char c) {
+        if (used == out.size()) {
+            flush();
+        }
+        out[used++] = c;
+    }
+    void put(std::string_view bytes) {
+        for (const char c : bytes) {
+            put(c);
+        }
+    }
+    void flush() {
+        std::size_t done = 0;
+        while (done < used) {
+            const ssize_t n = write(STDOUT_FILENO, out.data() + done, used - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break; // the screen is gone; nothing left to show it on
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        used = 0;
+    }
+
+    // ---- Cursor and mode --------------------------------------------------------
+
+    int mode_rows() const { return mode == TEXT_MODE_80x50 ? 50 : 25; }
+
+    void text(std::string_view bytes) {
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b == '\n') {
+                put('\n');
+                column = 1;
+                if (row < terminal_rows) {
+                    ++row;
+                }
+                continue;
+            }
+            put(b >= 0x20 && b < 0x7F ? c : '?');
+            if (++column > SCREEN_COLUMNS) {
+                cursor_known = false; // where a terminal puts it after the last column varies
+            }
+        }
+    }
+
+    void clear() {
+        put("\x1b[H\x1b[2J");
+        column = 1;
+        row = 1;
+        cursor_known = true;
+    }
+
+    void go(int to_column, int to_row) {
+        if (to_column < 1 || to_column > SCREEN_COLUMNS || to_row < 1 || to_row > mode_rows()) {
+            return;
+        }
+        if (cursor_known && column == to_column && row == to_row) {
+            return;
+        }
+        std::array<char, 16> seq{};
+        const int n = std::snprintf(seq.data(), seq.size(), "\x1b[%d;%dH", to_row, to_column);
+        put(std::string_view(seq.data(), static_cast<std::size_t>(n)));
+        column = to_column;
+        row = to_row;
+        cursor_known = true;
+    }
+
+    // ---- Keys ------------------------------------------------------------------
+
+    std::uint8_t read_key() {
+        flush();
+        while (!keys.has_code()) {
+            if (keys.in_sequence() && !byte_within(keys.lone_escape() ? 50 : 200)) {
+                keys.timeout();
+                continue;
+            }
+            std::array<std::uint8_t, 64> bytes{};
+            const ssize_t n = read(STDIN_FILENO, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                keys.timeout();
+                if (keys.has_code()) {
+                    break;
+                }
+                flush();
+                std::fputs("qh3voter: the keyboard input ended while a key was awaited\n", stderr);
+                console_exit(1);
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                keys.feed(bytes[static_cast<std::size_t>(i)]);
+            }
+        }
+        return keys.next();
+    }
+
+    TextMode mode = TEXT_MODE_80x25;
+
+  private:
+    bool byte_within(int milliseconds) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        for (;;) {
+            const int r = poll(&in, 1, milliseconds);
+            if (r >= 0 || errno != EINTR) {
+                return r > 0;
+            }
+        }
+    }
+
+    std::array<char, 8192> out{};
+    std::size_t used = 0;
+    int column = 1;
+    int row = 1;
+    bool cursor_known = false;
+    int terminal_rows = 25;
+    KeyDecoder keys;
+};
+
+Terminal& terminal() {
+    static Terminal instance;
+    return instance;
+}
+
+} // namespace
+
+void console_clear() {
+    terminal().clear();
+}
+
+void console_goto(int column, int row) {
+    terminal().go(column, row);
+}
+
+void console_set_mode(TextMode mode) {
+    Terminal& t = terminal();
+    // The window keeps its size; leaving the tall mode resets the screen as the
+    // display would.
+    if (mode == TEXT_MODE_80x25 && t.mode == TEXT_MODE_80x50) {
+        t.clear();
+    }
+    t.mode = mode;
+}
+
+std::uint8_t console_read_key() {
+    return terminal().read_key();
+}
+
+void console_delay(std::uint16_t milliseconds) {
+    terminal().flush();
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
+    until.tv_sec += milliseconds / 1000 + until.tv_nsec / 1'000'000'000L;
+    until.tv_nsec %= 1'000'000'000L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+void console_print(std::string_view text) {
+    terminal().text(text);
+}
+
+void console_printf(const char* format, ...) {
+    std::array<char, 512> small{};
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small.data(), small.size(), format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<std::size_t>(n) < small.size()) {
+        console_print(std::string_view(small.data(), static_cast<std::size_t>(n)));
+    } else if (n > 0) {
+        std::string big(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(big.data(), big.size(), format, again);
+        console_print(std::string_view(big.data(), static_cast<std::size_t>(n)));
+    }
+    va_end(again);
+}
+
+void console_exit(int status) {
+    terminal().flush();
+    std::exit(status); // the terminal's destructor gives the settings back
+}
+
+} // namespace qh3

@@ -1,0 +1,33 @@
+// The text console every screen is drawn on: a terminal driven with ANSI/VT
+// sequences, its keyboard read in raw mode through termios.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qh3 {
+
+enum class TextMode { mode_80x25, mode_80x50 };
+inline constexpr TextMode TEXT_MODE_80x25 = TextMode::mode_80x25;
+inline constexpr TextMode TEXT_MODE_80x50 = TextMode::mode_80x50;
+
+inline constexpr int SCREEN_COLUMNS = 80;
+
+// Blanks the screen in the current colours; the cursor goes to column 1, row 1.
+void console_clear();
+// 1-based; a position outside the current mode's screen leaves the cursor alone.
+void console_goto(int column, int row);
+void console_set_mode(TextMode mode);
+// One key code; an extended key gives 0, then its BIOS code on the next call.
+std::uint8_t console_read_key();
+void console_delay(std::uint16_t milliseconds);
+
+// Text at the cursor. Bytes a terminal would act on (control characters other
+// than the line end, and bytes above 126) are shown as '?'.
+void console_print(std::string_view text);
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Flushes the screen, gives the terminal back as it was found and ends the process.
+[[noreturn]] void console_exit(int status);
+
+} // namespace qh3

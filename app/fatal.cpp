@@ -1,0 +1,33 @@
+#include "app/fatal.h"
+
+#include "app/console.h"
+
+#include <string>
+
+namespace qh3 {
+namespace {
+
+[[noreturn]] void fail(std::string_view message) {
+    console_clear();
+    console_print("\n\n");
+    console_print(message);
+    console_read_key();
+    console_set_mode(TEXT_MODE_80x25);
+    console_exit(1);
+}
+
+} // namespace
+
+void fail_open(const char* name) {
+    fail(std::string(name) + " could not be opened... hit a key to exit.");
+}
+
+void fail_data(const char* name, std::string_view detail) {
+    fail(std::string(name) + " cannot be used: " + std::string(detail) + ".\n\nHit a key to exit.");
+}
+
+void fail_write(const char* name) {
+    fail(std::string(name) + " could not be written... hit a key to exit.");
+}
+
+} // namespace qh3

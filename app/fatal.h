@@ -1,0 +1,15 @@
+// The fatal exits: a message on the cleared screen, one key, the 80x25 mode back,
+// exit status 1.
+#pragma once
+
+#include <string_view>
+
+namespace qh3 {
+
+[[noreturn]] void fail_open(const char* name);
+// The file opened but cannot be used; `detail` says what is wrong and where.
+[[noreturn]] void fail_data(const char* name, std::string_view detail);
+// A form could not be written completely; nothing was put in its place.
+[[noreturn]] void fail_write(const char* name);
+
+} // namespace qh3

@@ -1,0 +1,53 @@
+// Turns the bytes a terminal sends into the key codes of a PC keyboard: an ordinary
+// key is its character code, an extended key is 0 followed by its BIOS code.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace qh3 {
+
+// Second code of a complete sequence that names no key we know; it equals no
+// character a prompt tests for.
+inline constexpr std::uint8_t UNKNOWN_KEY = 255;
+
+class KeyDecoder {
+  public:
+    // Takes the next input byte; any codes it completes become available to next().
+    void feed(std::uint8_t byte);
+    // No further byte arrived in time: an ESC on its own is the Escape key, a
+    // sequence cut short is an unknown key.
+    void timeout();
+    // True while bytes of an escape sequence are held back awaiting the rest.
+    bool in_sequence() const { return in_escape_; }
+    // True while all that is held is an ESC with nothing after it yet.
+    bool lone_escape() const { return in_escape_ && seq_len_ == 0; }
+    bool has_code() const { return count_ > 0; }
+    std::uint8_t next();
+
+  private:
+    void push(std::uint8_t code);
+    void push_extended(std::uint8_t code) {
+        push(0);
+        push(code);
+    }
+    void evaluate();
+    void end_sequence() {
+        in_escape_ = false;
+        seq_len_ = 0;
+        overflow_ = false;
+    }
+
+    static constexpr std::size_t MAX_SEQUENCE = 32;
+    bool in_escape_ = false;
+    std::array<std::uint8_t, MAX_SEQUENCE> seq_{};
+    std::size_t seq_len_ = 0;
+    bool overflow_ = false;
+
+    std::array<std::uint8_t, 256> queue_{};
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
+
+} // namespace qh3

@@ -1,0 +1,33 @@
+// The contest as the judge program holds it: the song list, the signed-in judge and
+// the players, filled once from QH3VOTER.DAT and only read afterwards.
+#pragma once
+
+#include "contest/format.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace qh3 {
+
+extern std::array<SongEntry, MAX_SONGS> song_table;
+extern std::uint8_t song_count;
+extern JudgeRecord judge;
+extern std::array<PlayerEntry, MAX_PLAYERS> player_table;
+extern std::uint8_t player_count;
+
+// First pass: the song section into song_table and song_count.
+void load_song_list();
+// Second pass: the judge whose ID equals typed_id (the last such record) into
+// judge, and the players into player_table. True when a record matched.
+bool find_judge(const char* typed_id);
+
+// The loaded song at a 0-based position, or null when the position names none.
+const SongEntry* song_at(std::uint8_t position);
+// The player a song's 1-based player number names, or null when it names none.
+const PlayerEntry* player_numbered(std::uint8_t number);
+
+// Resets the tables to their state at program start (for tests).
+void reset_contest();
+
+} // namespace qh3

@@ -1,0 +1,91 @@
+#include "tests/support/contest_bytes.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace qh3::test {
+namespace {
+
+void put_fixed(std::vector<std::uint8_t>& out, const std::string& text, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) {
+        out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+    }
+}
+
+void put_le32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+}
+
+void put_count(std::vector<std::uint8_t>& out, std::size_t n) {
+    if (n < 1 || n > 256) {
+        throw std::invalid_argument("a section holds 1 to 256 records");
+    }
+    out.push_back(static_cast<std::uint8_t>(n - 1));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> contest_bytes(const ContestSpec& contest) {
+    std::vector<std::uint8_t> out;
+    put_count(out, contest.songs.size());
+    for (const SongSpec& s : contest.songs) {
+        put_fixed(out, s.name, 7);
+        put_fixed(out, s.ext, 3);
+        put_le32(out, s.length);
+        put_le32(out, s.packed_size);
+        out.push_back(s.player);
+    }
+    put_count(out, contest.judges.size());
+    for (const JudgeSpec& j : contest.judges) {
+        put_fixed(out, j.id, 5);
+        out.push_back(static_cast<std::uint8_t>(j.category));
+        out.push_back(static_cast<std::uint8_t>(j.division));
+        out.push_back(static_cast<std::uint8_t>(j.songs.size()));
+        out.insert(out.end(), j.songs.begin(), j.songs.end());
+    }
+    put_count(out, contest.players.size());
+    for (const PlayerSpec& p : contest.players) {
+        out.push_back(p.tag);
+        out.insert(out.end(), p.name.begin(), p.name.end());
+        out.push_back(0);
+    }
+    return out;
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+    if (!f) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qh3test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a scratch folder");
+    }
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace qh3::test
