@@ -127,19 +127,35 @@ struct Numbered {
 };
 constexpr std::array<Numbered, 28> NUMBERED{{
     {1, Key::home, 0}, // VT220, Linux console, tmux, screen
-    {2, Key::insert, 0},  {3, Key::del, 0},       {4, Key::end, 0},  // VT220, Linux console, tmux,
-                                                                     // screen
-    {5, Key::page_up, 0}, {6, Key::page_down, 0}, {7, Key::home, 0}, // rxvt
-    {8, Key::end, 0},                                                // rxvt
-    {11, Key::f1, 0},                                                // rxvt and old xterm F1-F4
-    {12, Key::f2, 0},     {13, Key::f3, 0},       {14, Key::f4, 0},      {15, Key::f5, 0},
-    {17, Key::f6, 0},     {18, Key::f7, 0},       {19, Key::f8, 0},      {20, Key::f9, 0},
-    {21, Key::f10, 0},    {23, Key::f11, 0}, // also Shift+F1 on rxvt and the Linux console: F11
-                                             // wins
-    {24, Key::f12, 0},                       // also Shift+F2 there
-    {25, Key::f3, SHIFT},                    // rxvt, Linux console: Shift+F3-F10 arrive as F13-F20
-    {26, Key::f4, SHIFT}, {28, Key::f5, SHIFT},   {29, Key::f6, SHIFT},  {31, Key::f7, SHIFT},
-    {32, Key::f8, SHIFT}, {33, Key::f9, SHIFT},   {34, Key::f10, SHIFT},
+    {2, Key::insert, 0},
+    {3, Key::del, 0},
+    {4, Key::end, 0}, // VT220, Linux console, tmux,
+                      // screen
+    {5, Key::page_up, 0},
+    {6, Key::page_down, 0},
+    {7, Key::home, 0}, // rxvt
+    {8, Key::end, 0},  // rxvt
+    {11, Key::f1, 0},  // rxvt and old xterm F1-F4
+    {12, Key::f2, 0},
+    {13, Key::f3, 0},
+    {14, Key::f4, 0},
+    {15, Key::f5, 0},
+    {17, Key::f6, 0},
+    {18, Key::f7, 0},
+    {19, Key::f8, 0},
+    {20, Key::f9, 0},
+    {21, Key::f10, 0},
+    {23, Key::f11, 0},    // also Shift+F1 on rxvt and the Linux console: F11
+                          // wins
+    {24, Key::f12, 0},    // also Shift+F2 there
+    {25, Key::f3, SHIFT}, // rxvt, Linux console: Shift+F3-F10 arrive as F13-F20
+    {26, Key::f4, SHIFT},
+    {28, Key::f5, SHIFT},
+    {29, Key::f6, SHIFT},
+    {31, Key::f7, SHIFT},
+    {32, Key::f8, SHIFT},
+    {33, Key::f9, SHIFT},
+    {34, Key::f10, SHIFT},
 }};
 
 // Keypad keys in application keypad mode (ESC O p ... ESC O y) are ordinary keys.
@@ -293,15 +309,15 @@ struct Decoded {
 Decoded decode_complete(std::span<const std::uint8_t> body, std::uint8_t alt) {
     const std::uint8_t introducer = body[0];
     const std::uint8_t final = body.back();
-    const Params params = parse_params(body.subspan(1, body.size() - 2));
-    if (!params.ok) {
-        return {UNKNOWN_KEY, true};
-    }
     if (introducer == '[' && body.size() == 3 && body[1] == '[') {
         const char whole[3] = {'[', '[', static_cast<char>(final)};
         const Sequence* s = find_sequence(std::string_view(whole, 3));
         return {s ? bios_code(s->key, static_cast<std::uint8_t>(s->mods | alt)) : UNKNOWN_KEY,
                 true};
+    }
+    const Params params = parse_params(body.subspan(1, body.size() - 2));
+    if (!params.ok) {
+        return {UNKNOWN_KEY, true};
     }
     if (introducer == '[' && (final == '~' || final == '$' || final == '^' || final == '@')) {
         std::uint8_t mods = params.count == 2 ? xterm_mods(params.value[1]) : 0;

@@ -67,8 +67,7 @@ std::string where(Section section, std::size_t record, std::size_t offset) {
            ", byte offset " + std::to_string(offset);
 }
 
-// Shared by both passes: a file that ends early, or holds more than the tables can,
-// is refused rather than read past.
+// Shared by both passes: the first problem found ends the walk.
 class Loader : public DataFileVisitor {
   public:
     void section(Section s, std::size_t records, std::size_t offset) override {
@@ -87,13 +86,21 @@ class Loader : public DataFileVisitor {
         if (record < 0) {
             refuse("it ends before the " + std::string(section_name(s)) + " (byte offset " +
                    std::to_string(offset) + ")");
+        } else {
+            refuse("it ends early, at byte offset " + std::to_string(offset) + ", inside record " +
+                   std::to_string(record + 1) + " of the " + std::string(section_name(s)));
         }
-        refuse("it ends early: " + where(s, static_cast<std::size_t>(record), offset));
     }
 
+    bool stopped() const override { return problem.has_value(); }
+
+    std::optional<std::string> problem;
+
   protected:
-    [[noreturn]] static void refuse(const std::string& detail) {
-        fail_data(DATA_FILE_NAME, detail);
+    void refuse(const std::string& detail) {
+        if (!problem) {
+            problem = detail;
+        }
     }
 };
 
@@ -122,6 +129,7 @@ class JudgeFinder : public Loader {
                    std::to_string(record.songs.size()) + " songs, more than " +
                    std::to_string(MAX_JUDGE_SONGS) + " (" + where(Section::judges, index, offset) +
                    ")");
+            return;
         }
         qh3::judge.category = record.category;
         qh3::judge.division = {record.division, '\0'};
@@ -137,6 +145,7 @@ class JudgeFinder : public Loader {
                    std::to_string(name.size()) + " characters, more than " +
                    std::to_string(MAX_PLAYER_NAME) + " (" + where(Section::players, index, offset) +
                    ")");
+            return;
         }
         PlayerEntry& entry = player_table[index];
         entry.tag = tag;
@@ -153,17 +162,30 @@ class JudgeFinder : public Loader {
 
 } // namespace
 
-void load_song_list() {
-    const std::vector<std::uint8_t> bytes = read_data_file();
+std::optional<std::string> load_songs_from(std::span<const std::uint8_t> file) {
     SongLoader loader;
-    walk_data_file(bytes, loader, Section::songs);
+    walk_data_file(file, loader, Section::songs);
+    return loader.problem;
+}
+
+JudgeLookup find_judge_in(std::span<const std::uint8_t> file, const char* typed_id) {
+    JudgeFinder finder(typed_id);
+    walk_data_file(file, finder, Section::players);
+    return {finder.found, finder.problem};
+}
+
+void load_song_list() {
+    if (const auto problem = load_songs_from(read_data_file())) {
+        fail_data(DATA_FILE_NAME, *problem);
+    }
 }
 
 bool find_judge(const char* typed_id) {
-    const std::vector<std::uint8_t> bytes = read_data_file();
-    JudgeFinder finder(typed_id);
-    walk_data_file(bytes, finder, Section::players);
-    return finder.found;
+    const JudgeLookup lookup = find_judge_in(read_data_file(), typed_id);
+    if (lookup.problem) {
+        fail_data(DATA_FILE_NAME, *lookup.problem);
+    }
+    return lookup.found;
 }
 
 const SongEntry* song_at(std::uint8_t position) {

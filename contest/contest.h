@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace qh3 {
 
@@ -21,6 +23,16 @@ void load_song_list();
 // Second pass: the judge whose ID equals typed_id (the last such record) into
 // judge, and the players into player_table. True when a record matched.
 bool find_judge(const char* typed_id);
+
+// The two passes over a file already in memory. A file that ends early or holds
+// more than the tables can is refused: the result then says what is wrong and where,
+// and no table entry past the capacity is touched.
+std::optional<std::string> load_songs_from(std::span<const std::uint8_t> file);
+struct JudgeLookup {
+    bool found = false;
+    std::optional<std::string> problem;
+};
+JudgeLookup find_judge_in(std::span<const std::uint8_t> file, const char* typed_id);
 
 // The loaded song at a 0-based position, or null when the position names none.
 const SongEntry* song_at(std::uint8_t position);

@@ -66,7 +66,7 @@ void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor
         records = std::size_t{file[at]} + 1;
         visitor.section(section, records, at);
         ++at;
-        return true;
+        return !visitor.stopped();
     };
 
     std::size_t records = 0;
@@ -79,6 +79,9 @@ void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor
             return;
         }
         visitor.song(k, at, decode_song_record(file.subspan(at).first<SONG_RECORD_SIZE>()));
+        if (visitor.stopped()) {
+            return;
+        }
         at += SONG_RECORD_SIZE;
     }
     if (last == Section::songs) {
@@ -99,6 +102,9 @@ void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor
                              static_cast<char>(record[JUDGE_DIVISION_OFFSET]),
                              record.subspan(JUDGE_HEADER_SIZE, record[JUDGE_COUNT_OFFSET])};
         visitor.judge(k, at, view);
+        if (visitor.stopped()) {
+            return;
+        }
         at += JUDGE_HEADER_SIZE + view.songs.size();
     }
     if (last == Section::judges) {
@@ -117,6 +123,9 @@ void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor
         }
         const auto name_size = static_cast<std::size_t>(zero - rest.begin()) - 1;
         visitor.player(k, at, rest[0], rest.subspan(1, name_size));
+        if (visitor.stopped()) {
+            return;
+        }
         at += 1 + name_size + 1;
     }
     if (at < file.size()) {

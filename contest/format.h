@@ -109,9 +109,11 @@ class DataFileVisitor {
     virtual void truncated(Section, std::ptrdiff_t /*record*/, std::size_t /*offset*/) {}
     // Bytes behind the last player record.
     virtual void trailing(std::size_t /*offset*/, std::size_t /*count*/) {}
+    // Asked after every report: true ends the walk there.
+    virtual bool stopped() const { return false; }
 };
 
-// Walks the file from its start through section `last`.
+// Walks the file from its start through section `last`, or until the visitor stops it.
 void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor,
                     Section last = Section::players);
 

@@ -1,0 +1,282 @@
+#include "contest/contest.h"
+
+#include "tests/support/contest_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace qh3 {
+namespace {
+
+using test::contest_bytes;
+using test::ContestSpec;
+
+ContestSpec small_contest() {
+    return {
+        {{"ALPHA", "MOD", 1000, 500, 1}, {"BETA", "S3M", 2000, 900, 2}, {"GAMMA", "XM", 3, 2, 1}},
+        {{"11111", 'E', 'C', {0, 1}}, {"22222", 'O', 'E', {2}}, {"33333", 'E', 'O', {}}},
+        {{7, "TrackPlay 2.1"}, {200, "ModBox 1.07"}},
+    };
+}
+
+struct Loaded {
+    std::optional<std::string> song_problem;
+    JudgeLookup lookup;
+};
+
+// Both passes, as the program runs them, from fresh tables.
+Loaded load(const std::vector<std::uint8_t>& bytes, const char* id) {
+    reset_contest();
+    Loaded loaded;
+    loaded.song_problem = load_songs_from(bytes);
+    if (!loaded.song_problem) {
+        std::array<char, 6> typed{};
+        std::copy_n(id, 5, typed.begin());
+        judge.id = typed;
+        loaded.lookup = find_judge_in(bytes, id);
+    }
+    return loaded;
+}
+
+std::string text(const auto& field) {
+    return std::string(field.data());
+}
+
+TEST(Reader, FillsTheTablesFromEachSection) {
+    const Loaded r = load(contest_bytes(small_contest()), "22222");
+    ASSERT_FALSE(r.song_problem);
+    ASSERT_FALSE(r.lookup.problem);
+    EXPECT_TRUE(r.lookup.found);
+    EXPECT_EQ(song_count, 3);
+    EXPECT_EQ(text(song_table[1].name), "BETA");
+    EXPECT_EQ(text(song_table[1].ext), "S3M");
+    EXPECT_EQ(song_table[1].length, 2000u);
+    EXPECT_EQ(song_table[1].packed_size, 900u);
+    EXPECT_EQ(song_table[1].player, 2);
+    EXPECT_EQ(text(song_table[2].ext), "XM");
+    EXPECT_EQ(text(judge.id), "22222");
+    EXPECT_EQ(judge.category, 'O'); // stored before the division in the file
+    EXPECT_EQ(text(judge.division), "E");
+    EXPECT_EQ(judge.song_count, 1);
+    EXPECT_EQ(judge.songs[0], 2);
+    EXPECT_EQ(player_count, 2);
+    EXPECT_EQ(player_table[1].tag, 200);
+    EXPECT_EQ(text(player_table[1].name), "ModBox 1.07");
+    EXPECT_EQ(player_numbered(1), &player_table[0]);
+    EXPECT_EQ(player_numbered(0), nullptr);
+    EXPECT_EQ(player_numbered(3), nullptr);
+    EXPECT_EQ(song_at(2), &song_table[2]);
+    EXPECT_EQ(song_at(3), nullptr);
+}
+
+// Each case: a contest, the typed ID, and what the tables must then hold.
+struct ReadCase {
+    const char* what;
+    ContestSpec contest;
+    const char* id;
+    bool found;
+    std::vector<std::uint8_t> songs; // of the judge, when found
+    std::vector<std::uint8_t> trailing = {};
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ReaderCases : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderCases, MatchAsTheJudgeProgramDoes) {
+    const ReadCase& c = GetParam();
+    std::vector<std::uint8_t> bytes = contest_bytes(c.contest);
+    bytes.insert(bytes.end(), c.trailing.begin(), c.trailing.end());
+    const Loaded r = load(bytes, c.id);
+    ASSERT_FALSE(r.song_problem) << *r.song_problem;
+    ASSERT_FALSE(r.lookup.problem) << *r.lookup.problem;
+    EXPECT_EQ(r.lookup.found, c.found);
+    if (c.found) {
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(judge.songs.begin(), judge.songs.begin() + judge.song_count),
+            c.songs);
+    }
+    // The player section is read from its true start, found or not.
+    EXPECT_EQ(player_count, c.contest.players.size());
+    EXPECT_EQ(text(player_table[0].name), c.contest.players[0].name);
+}
+
+ContestSpec with_judges(std::vector<test::JudgeSpec> judges) {
+    ContestSpec c = small_contest();
+    c.judges = std::move(judges);
+    return c;
+}
+
+ContestSpec many_judges() {
+    ContestSpec c = small_contest();
+    c.judges.clear();
+    for (int i = 0; i < 256; ++i) {
+        c.judges.push_back(
+            {std::to_string(50000 + i), 'E', 'C', {static_cast<std::uint8_t>(i % 3)}});
+    }
+    return c;
+}
+
+const ReadCase READ_CASES[] = {
+    {"the first judge", small_contest(), "11111", true, {0, 1}},
+    {"a judge with no songs; the next record follows its count byte",
+     with_judges({{"44444", 'E', 'C', {}}, {"55555", 'O', 'O', {2, 1}}}),
+     "55555",
+     true,
+     {2, 1}},
+    {"a judge with no songs is found", small_contest(), "33333", true, {}},
+    {"an ID not in the file", small_contest(), "99999", false, {}},
+    {"the last of two records with the ID wins",
+     with_judges(
+         {{"12345", 'E', 'C', {0, 1, 2}}, {"12345", 'O', 'O', {1}}, {"00001", 'E', 'E', {}}}),
+     "12345",
+     true,
+     {1}},
+    {"a stored ID ended early by a zero byte matches no typed ID",
+     with_judges({{std::string("1234\0", 5), 'E', 'C', {0}}}),
+     "12340",
+     false,
+     {}},
+    {"256 judges are all scanned", many_judges(), "50255", true, {0}},
+    {"bytes behind the player section have no effect",
+     small_contest(),
+     "11111",
+     true,
+     {0, 1},
+     {0xFF, 0x00, 0x41}},
+    {"another judge may list any number of songs",
+     with_judges(
+         {{"77777", 'E', 'C', std::vector<std::uint8_t>(255, 1)}, {"88888", 'E', 'C', {2}}}),
+     "88888",
+     true,
+     {2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderCases, testing::ValuesIn(READ_CASES));
+
+TEST(Reader, KeepsNamesAsStored) {
+    ContestSpec c = small_contest();
+    c.songs = {{"AB", "", 0, 0, 1}, {"PAD    ", "S ", 0, 0, 1}, {"SEVENCH", "ABC", 0, 0, 1}};
+    c.players = {{0, ""}, {255, std::string(MAX_PLAYER_NAME, 'p')}};
+    ASSERT_FALSE(load(contest_bytes(c), "11111").lookup.problem);
+    EXPECT_EQ(text(song_table[0].name), "AB");
+    EXPECT_EQ(text(song_table[0].ext), "");
+    EXPECT_EQ(text(song_table[1].name), "PAD    ");
+    EXPECT_EQ(text(song_table[1].ext), "S ");
+    EXPECT_EQ(text(song_table[2].name), "SEVENCH");
+    EXPECT_EQ(text(player_table[0].name), "");
+    EXPECT_EQ(text(player_table[1].name), std::string(MAX_PLAYER_NAME, 'p'));
+}
+
+TEST(Reader, TakesTheCountByteAsRecordsMinusOne) {
+    ContestSpec one = small_contest();
+    one.songs.resize(1);
+    EXPECT_FALSE(load(contest_bytes(one), "11111").song_problem);
+    EXPECT_EQ(song_count, 1);
+
+    // Three songs put the judge section's count byte at offset 58.
+    std::vector<std::uint8_t> bytes = contest_bytes(small_contest());
+    bytes.resize(58);
+    reset_contest();
+    EXPECT_FALSE(load_songs_from(bytes));
+    EXPECT_EQ(find_judge_in(bytes, "11111").problem,
+              "it ends before the judge section (byte offset 58)");
+}
+
+// Each case: a file the judge program cannot hold, and the start of what it says.
+struct RefusedCase {
+    const char* what;
+    ContestSpec contest;
+    const char* id;
+    std::string problem;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class RefusedFiles : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFiles, SayWhatIsWrongAndWhere) {
+    const RefusedCase& c = GetParam();
+    const Loaded r = load(contest_bytes(c.contest), c.id);
+    const std::optional<std::string> problem = r.song_problem ? r.song_problem : r.lookup.problem;
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(*problem, c.problem);
+}
+
+ContestSpec with_songs(std::size_t n) {
+    ContestSpec c = small_contest();
+    c.songs.assign(n, {"SONG", "MOD", 1, 1, 1});
+    return c;
+}
+
+ContestSpec with_players(std::size_t n, std::size_t name_length) {
+    ContestSpec c = small_contest();
+    c.players.assign(n, {0, std::string(name_length, 'n')});
+    return c;
+}
+
+const RefusedCase REFUSED_CASES[] = {
+    {"141 songs", with_songs(141), "11111",
+     "it lists 141 songs, more than 140 (song section, byte offset 0)"},
+    {"the matching judge with 51 songs",
+     with_judges({{"11111", 'E', 'C', {}}, {"12345", 'E', 'C', std::vector<std::uint8_t>(51, 0)}}),
+     "12345", "judge 12345 has 51 songs, more than 50 (judge section, record 2, byte offset 67)"},
+    {"21 players", with_players(21, 3), "11111",
+     "it lists 21 players, more than 20 (player section, byte offset 86)"},
+    {"a player name of 46 characters", with_players(2, 46), "11111",
+     "the name of player 1 has 46 characters, more than 45 (player section, record 1, byte offset "
+     "87)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Capacities, RefusedFiles, testing::ValuesIn(REFUSED_CASES));
+
+TEST(Reader, HoldsEveryCapacityExactly) {
+    ContestSpec c = with_songs(MAX_SONGS);
+    c.players = with_players(MAX_PLAYERS, MAX_PLAYER_NAME).players;
+    c.judges = {{"12345", 'E', 'C', std::vector<std::uint8_t>(MAX_JUDGE_SONGS, 139)}};
+    const Loaded r = load(contest_bytes(c), "12345");
+    ASSERT_FALSE(r.song_problem);
+    ASSERT_FALSE(r.lookup.problem);
+    EXPECT_EQ(song_count, MAX_SONGS);
+    EXPECT_EQ(judge.song_count, MAX_JUDGE_SONGS);
+    EXPECT_EQ(player_count, MAX_PLAYERS);
+}
+
+// Every cut of a small file is refused with its place named, and never read past.
+TEST(Reader, RefusesAFileCutAtAnyByte) {
+    const std::vector<std::uint8_t> whole = contest_bytes(small_contest());
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(size));
+        const Loaded r = load(cut, "33333");
+        const std::optional<std::string> problem =
+            r.song_problem ? r.song_problem : r.lookup.problem;
+        ASSERT_TRUE(problem.has_value()) << "cut at " << size;
+        EXPECT_NE(problem->find("byte offset " + std::to_string(size)), std::string::npos)
+            << *problem;
+        EXPECT_EQ(problem->rfind("it ends", 0), 0u) << *problem;
+    }
+    EXPECT_EQ(load(whole, "33333").lookup.problem, std::nullopt);
+}
+
+TEST(Reader, OpensTheDataFileInAnyLetterCase) {
+    test::ScratchDir dir;
+    test::write_bytes(dir.path() / "qh3voter.dat", contest_bytes(small_contest()));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    reset_contest();
+    load_song_list();
+    const bool found = find_judge("11111");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(song_count, 3);
+    EXPECT_TRUE(found);
+}
+
+} // namespace
+} // namespace qh3
