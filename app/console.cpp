@@ -89,10 +89,10 @@ class Terminal {
             install(SIGCONT, on_continue);
             raw_active = 1;
             apply(raw_termios);
-            winsize size{};
-            if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-                terminal_rows = size.ws_row;
-            }
+        }
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+            terminal_rows = size.ws_row;
         }
         std::signal(SIGPIPE, SIG_IGN);
     }

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Builds qh3voter and the sample contest, then starts the program in a scratch
+# folder, so the forms it writes stay out of the repository.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+cmake -S . -B build -DQH3_TESTS=OFF >/dev/null
+cmake --build build -j "$(nproc)" --target qh3voter sample_contest >/dev/null
+dir="$(mktemp -d "${TMPDIR:-/tmp}/qh3voter-XXXXXX")"
+cp build/examples/QH3VOTER.DAT "$dir/"
+cat <<'IDS'
+Sample judge IDs:
+  10001 core veteran      10002 core rookie
+  20001 entrant veteran   20002 entrant rookie
+  30001 observer veteran  30002 observer rookie
+  40000 a judge with no songs
+  90001 a bad division letter, 90002 a bad category letter, 55555 not a judge
+Press Enter to start.
+IDS
+read -r _
+program="$(pwd)/build/app/qh3voter"
+status=0
+(cd "$dir" && "$program") || status=$?
+echo
+echo "qh3voter ended with status $status; its folder: $dir"
+ls -l "$dir"
