@@ -1,0 +1,293 @@
+#include "forms/voting_form.h"
+
+#include "app/console.h"
+#include "contest/contest.h"
+#include "forms/form_file.h"
+#include "forms/form_text.h"
+#include "forms/forms.h"
+#include "forms/rating_table.h"
+#include "forms/settings.h"
+
+#include <cinttypes>
+#include <span>
+
+namespace qh3 {
+namespace {
+
+// ---- Fixed text, as it stands in the form ------------------------------------------
+
+constexpr std::string_view TITLE_LINE =
+    "Quaverholmsby.]I[.Voting.Form.................................................";
+constexpr std::string_view CLOSING_LINE =
+    ".................................................Quaverholmsby.]I[.Voting.Form";
+
+constexpr std::string_view SECTION_DIRECTORY =
+    " This form is divided into logical sections:\n"
+    "\n"
+    " General Information - You're reading it now.  :)\n"
+    " Voting Key          - Descriptions on _how_ songs should be judged.\n"
+    " Rating - Main       - Where you enter in the scores for songs.\n"
+    " Rating - Comments   - Where you enter in comments for each song.\n"
+    " Checklist           - Here you mark off stuff as you do it.\n"
+    " Final Stuff         - A little questionaire and wrapup.\n"
+    "\n"
+    " Here are some general things to remember:\n"
+    "\n"
+    " -all voting forms are due by July 11th, 1995\n";
+
+constexpr std::string_view LAST_REMINDERS = " -report any problems with songs immediately to us\n"
+                                            " -use ONLY the player listed for each song\n"
+                                            " -don't discuss your scores with other people\n"
+                                            " -you can always write us with questions or comments\n"
+                                            " -you are special and important :)\n"
+                                            "\n"
+                                            " Here is the information on the players:\n"
+                                            "\n";
+
+constexpr std::string_view VOTING_KEY =
+    "[VOTING KEY]\n"
+    "\n"
+    " Every song is rated on a 10 point scale: 0.0 is the lowest score there is\n"
+    " and 10.0 the best possible.  Scores go in steps of 0.1, so 7.3 is fine but\n"
+    " 7.35 is not.  Each song is rated in the 5 areas listed below.\n"
+    "\n"
+    " Samples     - Are the samples right for the song?  Are they ripped?  (Ripped\n"
+    "               samples aren't necessarily bad -- use your own judgement.)  Too\n"
+    "               loud, too quiet, sampled too low?  Loops go under Technical.\n"
+    "\n"
+    " Technical   - Are samples looped wrong?  Too much bass or treble?  Are the\n"
+    "               chords faded out completely, or are there hanging notes?  Are\n"
+    "               pitch bends, vibratos and retriggers right?  Too fast or slow?\n"
+    "\n"
+    " Form        - Does the song have a good structure?  Does it start and end\n"
+    "               well?  Too short or long, too intense or weak?  Good chords?\n"
+    "\n"
+    " Personal    - How much did you like the song?\n"
+    "\n"
+    " Originality - This isn't necessarily a measure of innovation.  Does the song\n"
+    "               sound fresh and new, or is it a theme re-used from lots of\n"
+    "               other songs?  Is it creative or clever?\n"
+    "\n"
+    " Besides the scores in the 5 categories, please give comments for each song.\n"
+    " The text file qh3vote.txt has examples of what comments should look like.\n"
+    "\n"
+    "\n"
+    "[RATING - MAIN]\n"
+    "\n"
+    " Here is where you enter the scores for each song.  Each column in upper case\n"
+    " stands for one of the categories above.  There is a line of dashes after\n"
+    " every 3 songs, so you won't get confused when you enter the numbers.\n"
+    "\n";
+
+constexpr std::string_view COMMENTS_HEAD =
+    "[RATING - COMMENTS]\n"
+    "\n"
+    " Here is where you comment on the songs and their authors.  Your comments\n"
+    " will be included when the final results are released -- your ID number\n"
+    " won't.  Please try to be objective; a comment may be deleted if it is\n"
+    " offensive.  Be tough on the Veterans and compassionate with the Rookies,\n"
+    " who are just getting started.  If you need more room for a song, add as\n"
+    " many extra lines as you like.\n"
+    "\n";
+
+constexpr std::string_view CHECKLIST_HEAD =
+    "[CHECKLIST]\n"
+    "\n"
+    " This is an easy reference list of things to do.  Tick each one off as you\n"
+    " go along by putting an X between its brackets.\n"
+    "\n"
+    " [ ] Made sure my ID number is correct at the top of this form.\n"
+    " [ ] If I entered a song, and it is on this list, delete it immediately.\n"
+    "       We didn't have time to check for all such cases, and judging your\n"
+    "       own song means being disqualified.\n"
+    " [ ] Looked over the entire form so I know what's here.\n"
+    " [ ] Downloaded the entries I'm supposed to vote on.\n";
+
+constexpr std::string_view CHECKLIST_MIDDLE =
+    " [ ] Printed out this form so I can use it when voting (not required).\n"
+    " [ ] Listened to each song in the correct player and wrote down scores and\n"
+    "       comments for each one.  I know that a judge who uses the wrong\n"
+    "       player can be disqualified.\n"
+    " [ ] Added other songs to my list and voted on them (not required).\n"
+    " [ ] Checked over the scores to make sure there were no errors.\n"
+    " [ ] Deleted the [GENERAL INFORMATION] section from this form.\n"
+    " [ ] Deleted the [STATISTICS] section from this form.\n"
+    " [ ] I will finish this form before July 11th, 1995.\n";
+
+constexpr std::string_view FINAL_STUFF =
+    "       the final results together.\n"
+    " [ ] Deleted this section of the form ([CHECKLIST])\n"
+    "\n"
+    "\n"
+    "[FINAL STUFF]\n"
+    "\n"
+    " Please take a moment to fill out this little questionnaire; it helps us\n"
+    " make Quaverholmsby 4 even better.  The 'Other comments :' part is the place\n"
+    " for anything else on your mind, such as how high you thought the quality\n"
+    " of the entries was this year.  These comments might be included in the\n"
+    " final results.\n"
+    "\n"
+    " What I liked most about this voting system was :\n"
+    "\n"
+    "\n"
+    "\n"
+    "\n"
+    " What I liked least about this voting system was :\n"
+    "\n"
+    "\n"
+    "\n"
+    "\n"
+    " Other comments :\n"
+    "\n"
+    "\n"
+    "\n"
+    "\n"
+    " [ ] I promise that all the information on this form is correct to the best\n"
+    "     of my knowledge.\n"
+    "\n";
+
+// ---- The parts that vary -------------------------------------------------------------
+
+std::string_view division_word(char letter) {
+    for (const DivisionName& d : DIVISIONS) {
+        if (d.letter == letter) {
+            return d.word;
+        }
+    }
+    return "?"; // the judge summary has already ended the program for any other letter
+}
+
+std::string_view category_word(char letter) {
+    for (const DivisionName& c : CATEGORIES) {
+        if (c.letter == letter) {
+            return c.word;
+        }
+    }
+    return "?";
+}
+
+std::span<const std::uint8_t> assigned_songs() {
+    return {judge.songs.data(), judge.song_count};
+}
+
+void write_general_information(std::string& form) {
+    form += TITLE_LINE;
+    form += "\n\n[GENERAL INFORMATION]\n\n";
+    append_format(form, " Judge ID : %s\n", std::string(text_of(judge.id)).c_str());
+    append_format(form, " Division : %s\n", std::string(division_word(judge.division[0])).c_str());
+    append_format(form, " Category : %s\n", std::string(category_word(judge.category)).c_str());
+    append_format(form, " Songs    : %u\n\n", unsigned{judge.song_count});
+    form += SECTION_DIRECTORY;
+    append_format(form, " -questions about ID numbers should be sent to %.*s at\n    %.*s\n",
+                  static_cast<int>(ID_COORDINATOR_NICK.size()), ID_COORDINATOR_NICK.data(),
+                  static_cast<int>(ID_COORDINATOR_EMAIL.size()), ID_COORDINATOR_EMAIL.data());
+    append_format(form, " -questions about the voting system should be sent to %.*s at\n    %.*s\n",
+                  static_cast<int>(VOTING_COORDINATOR_NICK.size()), VOTING_COORDINATOR_NICK.data(),
+                  static_cast<int>(VOTING_COORDINATOR_EMAIL.size()),
+                  VOTING_COORDINATOR_EMAIL.data());
+    form += LAST_REMINDERS;
+    for (const std::string_view row : PLAYER_INFO_ROWS) {
+        form += row;
+        form += '\n';
+    }
+    form += "\n All players can be found under /pub/demos/gorvel/qh3/players on\n";
+    append_format(form, " %.*s.\n\n\n", static_cast<int>(ARCHIVE_HOST.size()), ARCHIVE_HOST.data());
+}
+
+void write_rating_main(std::string& form, const VotingTotals& totals) {
+    form += VOTING_KEY;
+    form += RATING_HEADER;
+    form += RATING_RULE;
+    write_rating_rows(form, assigned_songs());
+    form += RATING_RULE;
+    append_format(form, "   %2u songs %8" PRIu64 " bytes\n\n\n", unsigned{judge.song_count},
+                  totals.length);
+}
+
+void write_comment_blocks(std::string& form) {
+    form += COMMENTS_HEAD;
+    for (const std::uint8_t position : assigned_songs()) {
+        if (const SongEntry* song = song_at(position)) {
+            const std::string_view name = text_of(song->name);
+            append_format(form, " Comments About %.*s - \n", static_cast<int>(name.size()),
+                          name.data());
+        } else {
+            append_format(form, " Comments About (no song at position %u) - \n",
+                          unsigned{position});
+        }
+        form += "\n\n\n\n\n";
+    }
+}
+
+void write_statistics(std::string& form, const VotingTotals& totals) {
+    form += "[STATISTICS]\n\n";
+    append_format(form, " Total Uncompressed Size of Songs  : %8" PRIu64 " bytes\n", totals.length);
+    append_format(form, " Total Compressed   Size of Songs  : %8" PRIu64 " bytes\n",
+                  totals.packed_size);
+    append_format(form, " Estimated Download time for 14.4k : %8" PRIu64 " minutes\n",
+                  download_minutes_14k4(totals.packed_size));
+    append_format(form, " Estimated Download time for 28.8k : %8" PRIu64 " minutes\n\n\n",
+                  download_minutes_28k8(totals.packed_size));
+}
+
+void write_checklist_and_final_stuff(std::string& form) {
+    const int host_width = static_cast<int>(ARCHIVE_HOST.size());
+    form += CHECKLIST_HEAD;
+    append_format(form, "       %.*s /pub/demos/gorvel/qh3/veteran and\n", host_width,
+                  ARCHIVE_HOST.data());
+    form += "                     /pub/demos/gorvel/qh3/rookie\n";
+    form += " [ ] Downloaded the players I'm supposed to vote with.\n";
+    append_format(form, "       %.*s /pub/demos/gorvel/qh3/players\n", host_width,
+                  ARCHIVE_HOST.data());
+    form += CHECKLIST_MIDDLE;
+    append_format(form, " [ ] I will send this form to %.*s so that %.*s can put\n",
+                  static_cast<int>(VOTING_COORDINATOR_EMAIL.size()),
+                  VOTING_COORDINATOR_EMAIL.data(), static_cast<int>(VOTING_COORDINATOR_NICK.size()),
+                  VOTING_COORDINATOR_NICK.data());
+    form += FINAL_STUFF;
+    form += CLOSING_LINE;
+}
+
+} // namespace
+
+VotingTotals voting_totals() {
+    VotingTotals totals;
+    for (const std::uint8_t position : assigned_songs()) {
+        if (const SongEntry* song = song_at(position)) {
+            totals.length += song->length;
+            totals.packed_size += song->packed_size;
+        }
+    }
+    return totals;
+}
+
+std::string voting_form_name() {
+    std::string name = "     .FRM";
+    const std::string_view id = text_of(judge.id);
+    name.replace(0, id.size() < 5 ? id.size() : 5, id.substr(0, 5));
+    return name;
+}
+
+std::string voting_form_text() {
+    const VotingTotals totals = voting_totals();
+    std::string form;
+    write_general_information(form);
+    write_rating_main(form, totals);
+    write_comment_blocks(form);
+    write_statistics(form, totals);
+    write_checklist_and_final_stuff(form);
+    return form;
+}
+
+void write_voting_form() {
+    console_clear();
+    console_print("Now its time to create a voting form.\n");
+    const std::string name = voting_form_name();
+    console_printf("We will call the form %s\n\n", name.c_str());
+    write_form_file(name.c_str(), voting_form_text());
+    console_print("OK, your voting form has been created.\n");
+    console_print("Everything you need to know should be in there.\n");
+    console_print("Hit a key to get out of here and start having FUN!  :)");
+}
+
+} // namespace qh3

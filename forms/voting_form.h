@@ -1,0 +1,30 @@
+// The pieces of the voting form that can be checked without writing a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qh3 {
+
+// Summed over the judge's assigned songs in 64 bits: a 32-bit total would wrap.
+struct VotingTotals {
+    std::uint64_t length = 0;
+    std::uint64_t packed_size = 0;
+};
+VotingTotals voting_totals();
+
+// Whole minutes to download `packed_size` bytes: 1420 bytes a second at 14.4k,
+// 2840 at 28.8k.
+inline constexpr std::uint64_t download_minutes_14k4(std::uint64_t packed_size) {
+    return packed_size / 1420 / 60;
+}
+inline constexpr std::uint64_t download_minutes_28k8(std::uint64_t packed_size) {
+    return packed_size / 2840 / 60;
+}
+
+// "<ID>.FRM": the judge's five digits over the spaces of "     .FRM".
+std::string voting_form_name();
+// The whole form for the signed-in judge, "\n" line ends, no final line end.
+std::string voting_form_text();
+
+} // namespace qh3

@@ -1,0 +1,211 @@
+// The rating table's fixed lines and rows, checked column by column.
+#include "forms/rating_table.h"
+
+#include "contest/contest.h"
+#include "tests/forms/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qh3 {
+namespace {
+
+using test::ContestSpec;
+using test::lines_of;
+using test::load_tables;
+
+std::vector<int> bar_columns(std::string_view line) {
+    std::vector<int> columns;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '|') {
+            columns.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return columns;
+}
+
+// Columns counted from 1, both ends included.
+std::string_view cols(std::string_view line, std::size_t first, std::size_t last) {
+    return line.substr(first - 1, last - first + 1);
+}
+
+TEST(RatingTableFixedLines, StandInTheirColumnsWithOneLineEnd) {
+    for (std::string_view line : {RATING_HEADER, RATING_RULE, BLANK_BAR_ROW, GROUP_DASH_LINE}) {
+        ASSERT_EQ(line.back(), '\n');
+        EXPECT_EQ(line.find('\n'), line.size() - 1);
+    }
+    const std::string_view header = RATING_HEADER.substr(0, RATING_HEADER.size() - 1);
+    EXPECT_EQ(header.size(), 64u);
+    EXPECT_EQ(bar_columns(header), (std::vector<int>{13, 22, 28, 34, 40, 46, 52}));
+    EXPECT_EQ(cols(header, 4, 7), "Song");
+    EXPECT_EQ(cols(header, 15, 20), "Length");
+    EXPECT_EQ(cols(header, 24, 26), "SAM");
+    EXPECT_EQ(cols(header, 30, 32), "TEC");
+    EXPECT_EQ(cols(header, 36, 38), "FRM");
+    EXPECT_EQ(cols(header, 42, 44), "ORI");
+    EXPECT_EQ(cols(header, 48, 50), "PER");
+    EXPECT_EQ(cols(header, 54, 64), "Song Player");
+
+    EXPECT_EQ(RATING_RULE, std::string(75, '-') + "\n");
+
+    const std::string_view bars = BLANK_BAR_ROW.substr(0, BLANK_BAR_ROW.size() - 1);
+    EXPECT_EQ(bars.size(), 52u);
+    EXPECT_EQ(bar_columns(bars), (std::vector<int>{13, 22, 28, 34, 40, 46, 52}));
+    EXPECT_EQ(bars.find_first_not_of(" |"), std::string_view::npos);
+
+    const std::string_view dashes = GROUP_DASH_LINE.substr(0, GROUP_DASH_LINE.size() - 1);
+    ASSERT_EQ(dashes.size(), 76u);
+    for (std::size_t column = 1; column <= 76; ++column) {
+        EXPECT_EQ(dashes[column - 1], column % 2 == 1 ? '-' : ' ') << "column " << column;
+    }
+}
+
+const ContestSpec ROW_CONTEST{
+    .songs =
+        {
+            {"MOONLIT", "MOD", 123456, 1, 1},  // 0: every field full
+            {"HARBOUR", "XM", 999999, 1, 2},   // 1: two-letter extension, widest length
+            {"ECHOES1", "", 0, 1, 3},          // 2: empty extension, length 0, empty player name
+            {"DUSK   ", "S3M", 1000000, 1, 1}, // 3: padded name, seven-digit length
+            {"AB", "IT", 42, 1, 2},            // 4: short name
+            {"NOPLAYR", "MOD", 5, 1, 0},       // 5: player number 0
+            {"FARPLAY", "MOD", 5, 1, 4},       // 6: player above the loaded three
+        },
+    .judges = {},
+    .players = {{0, "TrackPlay 2.1"}, {0, "ModBox 1.07"}, {0, ""}},
+};
+
+struct SongLineCase {
+    const char* what;
+    std::uint8_t position;
+    std::string line;
+    std::vector<int> bars;
+};
+
+class SongLine : public testing::TestWithParam<SongLineCase> {};
+
+TEST_P(SongLine, IsABlankBarRowThenTheSongLine) {
+    load_tables(ROW_CONTEST);
+    std::string form;
+    write_song_row(form, GetParam().position);
+    EXPECT_EQ(form, std::string(BLANK_BAR_ROW) + GetParam().line + "\n");
+    EXPECT_EQ(bar_columns(GetParam().line), GetParam().bars);
+}
+
+const std::vector<int> SONG_BARS{13, 22, 34, 40, 52};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SongLine,
+    testing::Values(
+        SongLineCase{"full", 0,
+                     "MOONLIT.MOD | 123456 |           |     |           | TrackPlay 2.1",
+                     SONG_BARS},
+        SongLineCase{"two_letter_ext", 1,
+                     "HARBOUR.XM  | 999999 |           |     |           | ModBox 1.07", SONG_BARS},
+        SongLineCase{"empty_ext_zero_length", 2,
+                     "ECHOES1.    |      0 |           |     |           | ", SONG_BARS},
+        SongLineCase{"padded_name_seven_digits",
+                     3,
+                     "DUSK   .S3M | 1000000 |           |     |           | TrackPlay 2.1",
+                     {13, 23, 35, 41, 53}},
+        SongLineCase{"short_name_moves_left",
+                     4,
+                     "AB.IT  |     42 |           |     |           | ModBox 1.07",
+                     {8, 17, 29, 35, 47}},
+        SongLineCase{"player_zero", 5,
+                     "NOPLAYR.MOD |      5 |           |     |           | "
+                     "(player 0 is not in the player list)",
+                     SONG_BARS},
+        SongLineCase{"player_not_loaded", 6,
+                     "FARPLAY.MOD |      5 |           |     |           | "
+                     "(player 4 is not in the player list)",
+                     SONG_BARS},
+        SongLineCase{"position_past_song_count", 7,
+                     "(no song)   |      - |           |     |           | "
+                     "(position 7 is not in the song list)",
+                     SONG_BARS},
+        SongLineCase{"last_position", 255,
+                     "(no song)   |      - |           |     |           | "
+                     "(position 255 is not in the song list)",
+                     SONG_BARS}),
+    [](const testing::TestParamInfo<SongLineCase>& p) { return std::string(p.param.what); });
+
+TEST(SongLine, EndsDirectlyAfterThePlayersName) {
+    load_tables(ROW_CONTEST);
+    std::string form;
+    write_song_row(form, 0);
+    const std::string line = lines_of(form)[1];
+    EXPECT_EQ(line.size(), 53u + std::string_view("TrackPlay 2.1").size());
+    EXPECT_EQ(cols(line, 54, line.size()), "TrackPlay 2.1");
+}
+
+TEST(GroupRule, IsABlankBarRowThenTheDashLine) {
+    std::string form;
+    write_group_rule(form);
+    EXPECT_EQ(form, std::string(BLANK_BAR_ROW) + std::string(GROUP_DASH_LINE));
+}
+
+// B blank bar row, S song line, D dash line.
+std::string line_kinds(std::string_view body) {
+    std::string kinds;
+    for (const std::string& line : lines_of(body)) {
+        if (line.empty()) {
+            continue; // after the last line end
+        }
+        kinds += line + "\n" == BLANK_BAR_ROW ? 'B' : line + "\n" == GROUP_DASH_LINE ? 'D' : 'S';
+    }
+    return kinds;
+}
+
+struct BodyCase {
+    std::size_t n;
+    std::string kinds; // empty: check the count only
+};
+
+class RatingRows : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(RatingRows, GroupThreeRowsAndCloseWithABlankBarRow) {
+    load_tables(ROW_CONTEST);
+    const std::size_t n = GetParam().n;
+    std::vector<std::uint8_t> positions(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        positions[k] = static_cast<std::uint8_t>(k % 3);
+    }
+    std::string body;
+    write_rating_rows(body, positions);
+    const std::string kinds = line_kinds(body);
+    const std::size_t expected_lines = n == 0 ? 1 : 2 * n + 2 * ((n - 1) / 3) + 1;
+    EXPECT_EQ(kinds.size(), expected_lines);
+    EXPECT_EQ(body.back(), '\n');
+    if (!GetParam().kinds.empty()) {
+        EXPECT_EQ(kinds, GetParam().kinds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RatingRows,
+                         testing::Values(BodyCase{0, "B"}, BodyCase{1, "BSB"},
+                                         BodyCase{3, "BSBSBSB"}, BodyCase{4, "BSBSBSBDBSB"},
+                                         BodyCase{6, "BSBSBSBDBSBSBSB"},
+                                         BodyCase{7, "BSBSBSBDBSBSBSBDBSB"}, BodyCase{50, ""},
+                                         BodyCase{140, ""}));
+
+TEST(RatingRows, FollowThePositionsInOrderAndRepeatARepeatedSong) {
+    load_tables(ROW_CONTEST);
+    const std::vector<std::uint8_t> positions{3, 0, 3};
+    std::string body;
+    write_rating_rows(body, positions);
+    std::string expected;
+    for (const std::uint8_t p : positions) {
+        write_song_row(expected, p);
+    }
+    expected += BLANK_BAR_ROW;
+    EXPECT_EQ(body, expected);
+    const std::vector<std::string> lines = lines_of(body);
+    EXPECT_EQ(lines[1], lines[5]);
+    EXPECT_EQ(lines[1].substr(0, 11), "DUSK   .S3M");
+}
+
+} // namespace
+} // namespace qh3
