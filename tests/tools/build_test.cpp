@@ -1,0 +1,379 @@
+// build turns a description into exactly the bytes it describes, and refuses a faulty
+// one line by line without writing anything.
+#include "tests/support/contest_bytes.h"
+#include "tools/qh3dat/commands.h"
+#include "tools/qh3dat/description.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qh3::dat {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> diagnostics_of(const BuildResult& result) {
+    std::vector<std::string> out;
+    for (const Diagnostic& d : result.diagnostics) {
+        out.push_back(format_diagnostic("case.toml", d));
+    }
+    return out;
+}
+
+// What each spelling of the description stores, against an encoder of its own.
+TEST(BuildMeaning, EverySpellingStoresItsBytes) {
+    const std::string description = R"(# Every field spelt its own way.
+trailing_bytes = [0x1A, 0, 255]
+
+[[player]]
+name = "TrackPlay 2.1"
+tag = 7
+
+[[player]]
+name = "Caf\u00e9 \u0001"
+
+[[player]]
+name = ""
+tag = 255
+
+[[song]]
+file = "A.B.MOD"
+length = 4294967295
+packed = 0
+player = 2
+
+[[song]]
+file = "README"
+length = 1
+packed = 2
+player = "TrackPlay 2.1"
+
+[[song]]
+name = "AB\u0000XY"
+ext = "\u0000\u00ff"
+length = 3
+packed = 4
+player = ""
+
+[[song]]
+file = "PAD    .M  "
+length = 5
+packed = 6
+player = 3
+
+[[judge]]
+id = "20002"
+division = "Entrant"
+category = "ROOKIE"
+songs = ["README", 1, "AB", "PAD    .M  ", 2]
+
+[[judge]]
+id = "1234\u0000"
+division = "c"
+category = "\u0000"
+songs = []
+)";
+    test::ContestSpec expected{
+        {{"A.B", "MOD", 0xFFFFFFFFu, 0, 2},
+         {"README", "", 1, 2, 1},
+         {std::string("AB\0XY", 5), std::string("\0\xFF", 2), 3, 4, 3},
+         {"PAD    ", "M  ", 5, 6, 3}},
+        {{"20002", 'O', 'E', {1, 0, 2, 3, 1}}, {std::string("1234\0", 5), '\0', 'c', {}}},
+        {{7, "TrackPlay 2.1"}, {0, "Caf\xE9 \x01"}, {255, ""}}};
+    std::vector<std::uint8_t> bytes = test::contest_bytes(expected);
+    bytes.insert(bytes.end(), {0x1A, 0x00, 0xFF});
+
+    const BuildResult result = build_data_file(description, "case.toml");
+    ASSERT_TRUE(result.file.has_value()) << ::testing::PrintToString(diagnostics_of(result));
+    EXPECT_EQ(*result.file, bytes);
+    // The file loads; what the judge program turns away is reported at the judge's line.
+    EXPECT_EQ(diagnostics_of(result),
+              (std::vector<std::string>{
+                  "case.toml:2: warning: after the player section: 3 bytes that the judge "
+                  "program never reads",
+                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): the ID is not "
+                  "five digits, so no judge can sign in with it",
+                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): category "
+                  "letter '\\x00' is not E or O (veteran, rookie); the summary screen rejects this "
+                  "judge",
+                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): division "
+                  "letter 'c' is not C, E or O (core, entrant, observer); the summary screen "
+                  "rejects this judge",
+              }));
+}
+
+// A valid description whose lines the faulty cases edit; line numbers below count
+// from its first line.
+constexpr std::string_view BASE = R"([[player]]
+name = "TrackPlay 2.1"
+
+[[song]]
+file = "ALPHA.MOD"
+length = 100
+packed = 50
+player = "TrackPlay 2.1"
+
+[[judge]]
+id = "10001"
+division = "core"
+category = "veteran"
+songs = ["ALPHA.MOD"]
+)";
+
+std::string edited(std::string_view from, std::string_view to) {
+    std::string text(BASE);
+    const auto at = text.find(from);
+    if (at == std::string::npos) {
+        throw std::logic_error("no such text in the base description");
+    }
+    return text.replace(at, from.size(), to);
+}
+
+std::string repeat(std::string_view text, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// `count` records, each a header line, its body with # replaced by its index, and a
+// blank line.
+std::string records(std::string_view header, std::size_t count, std::string_view body) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string record(body);
+        for (auto at = record.find('#'); at != std::string::npos; at = record.find('#')) {
+            record.replace(at, 1, std::to_string(i));
+        }
+        text += std::string(header) + "\n" + record + "\n";
+    }
+    return text;
+}
+
+struct Fault {
+    std::string label;
+    std::string description;
+    std::vector<std::string> messages; // each line as printed
+    bool message_start_only = false;   // for the TOML library's own wording
+    // Names the case in test listings instead of dumping its bytes.
+    friend void PrintTo(const Fault& c, std::ostream* os) { *os << c.label; }
+};
+
+std::vector<Fault> faults() {
+    const std::string player = "[[player]]\nname = \"P\"\n";
+    const std::string judge = "[[judge]]\nid = \"10001\"\ndivision = \"C\"\ncategory = \"E\"\n"
+                              "songs = [1]\n";
+    return {
+        {"toml_syntax", edited("length = 100", "length = "), {"case.toml:6: "}, true},
+        {"unknown_key",
+         edited("length = 100", "lenght = 100"),
+         {"case.toml:4: song 1 (ALPHA.MOD): no length; give length = BYTES, or build with "
+          "--songs DIR to take its size from ALPHA.MOD",
+          "case.toml:6: unknown key 'lenght' in a [[song]]; the keys are file (or name and ext), "
+          "length, packed and player"}},
+        {"name_too_long",
+         edited("file = \"ALPHA.MOD\"", "file = \"ALPHABET.MOD\""),
+         {"case.toml:5: song 1: the name 'ALPHABET' has 8 characters; at most 7 fit",
+          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+        {"extension_too_long",
+         edited("file = \"ALPHA.MOD\"", "name = \"ALPHA\"\next = \"MODS\""),
+         {"case.toml:6: song 1: the extension 'MODS' has 4 characters; at most 3 fit",
+          "case.toml:15: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+        {"file_and_name",
+         edited("file = \"ALPHA.MOD\"", "file = \"ALPHA.MOD\"\nname = \"ALPHA\""),
+         {"case.toml:5: song 1: give either file or name and ext, not both",
+          "case.toml:15: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+        {"unknown_player",
+         edited("player = \"TrackPlay 2.1\"", "player = \"ModBox 1.07\""),
+         {"case.toml:8: song 1 (ALPHA.MOD): no player is named 'ModBox 1.07'"}},
+        {"player_number_past_list",
+         edited("player = \"TrackPlay 2.1\"", "player = 2"),
+         {"case.toml:8: song 1 (ALPHA.MOD): player number 2 names no player; the description "
+          "has 1 player"}},
+        {"unknown_song",
+         edited("songs = [\"ALPHA.MOD\"]", "songs = [\"ALPHA.MOD\", \"alpha.mod\"]"),
+         {"case.toml:14: judge 10001: no song has the file name 'alpha.mod'"}},
+        {"song_number_past_list",
+         edited("songs = [\"ALPHA.MOD\"]", "songs = [\n    1,\n    2,\n]"),
+         {"case.toml:16: judge 10001: song number 2 names no song; the description has 1 song"}},
+        {"song_number_zero",
+         edited("songs = [\"ALPHA.MOD\"]", "songs = [0]"),
+         {"case.toml:14: judge 10001: song number 0 is out of range (1 to 256)"}},
+        {"shared_song_name",
+         edited("[[judge]]", "[[song]]\nfile = \"ALPHA.MOD\"\nlength = 1\npacked = 1\nplayer = "
+                             "1\n\n[[judge]]"),
+         {"case.toml:20: judge 10001: songs 1 and 2 are both named 'ALPHA.MOD'; give the song's "
+          "number"}},
+        {"id_of_four",
+         edited("id = \"10001\"", "id = \"1001\""),
+         {"case.toml:11: judge 1: the ID '1001' has 4 characters; a judge ID has exactly 5"}},
+        {"id_as_number",
+         edited("id = \"10001\"", "id = 10001"),
+         {"case.toml:11: judge 1: 'id' must be a string"}},
+        {"unknown_division",
+         edited("division = \"core\"", "division = \"corps\""),
+         {"case.toml:12: judge 10001: unknown division 'corps'; write core, entrant or observer, "
+          "or a single letter"}},
+        {"missing_songs",
+         edited("songs = [\"ALPHA.MOD\"]\n", ""),
+         {"case.toml:10: judge 10001: 'songs' is missing (write songs = [] for a judge with "
+          "none)"}},
+        {"judge_songs_51",
+         edited("songs = [\"ALPHA.MOD\"]", "songs = [" + repeat("1, ", 51) + "]"),
+         {"case.toml:14: judge 10001: 51 songs; the judge program holds at most 50 for a judge"}},
+        // The 141st [[song]] header stands behind the player's 3 lines and 140 songs of 6.
+        {"songs_141",
+         player + "\n" +
+             records("[[song]]", 141, "file = \"S#\"\nlength = 1\npacked = 1\nplayer = 1\n") +
+             judge,
+         {"case.toml:844: song 141: more than 140 songs; the judge program holds at most 140"}},
+        {"players_21",
+         records("[[player]]", 21, "name = \"P#\"\n") +
+             "[[song]]\nfile = \"A\"\nlength = 1\npacked = 1\nplayer = 1\n\n" + judge,
+         {"case.toml:61: player 21: more than 20 players; the judge program holds at most 20"}},
+        {"player_name_46",
+         edited("name = \"TrackPlay 2.1\"", "name = \"" + std::string(46, 'N') + "\""),
+         {"case.toml:2: player 1: a name of 46 characters; the judge program holds at most 45",
+          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+        {"player_name_with_zero",
+         edited("name = \"TrackPlay 2.1\"", "name = \"Track\\u0000\""),
+         {"case.toml:2: player 1: a player name cannot hold a zero byte",
+          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+        {"character_without_byte",
+         edited("name = \"TrackPlay 2.1\"", "name = \"TrackPlay \u20ac\""),
+         {"case.toml:2: player 1: character U+20AC has no byte; text is one byte a character, "
+          "U+0000 to U+00FF",
+          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+        {"length_negative",
+         edited("length = 100", "length = -1"),
+         {"case.toml:6: song 1 (ALPHA.MOD): length -1 is out of range (0 to 4294967295)"}},
+        {"packed_too_large",
+         edited("packed = 50", "packed = 4294967296"),
+         {"case.toml:7: song 1 (ALPHA.MOD): packed 4294967296 is out of range (0 to "
+          "4294967295)"}},
+        {"tag_too_large",
+         edited("name = \"TrackPlay 2.1\"", "name = \"TrackPlay 2.1\"\ntag = 256"),
+         {"case.toml:3: player 1: tag 256 is out of range (0 to 255)"}},
+        {"no_judges",
+         std::string(BASE.substr(0, BASE.find("[[judge]]"))),
+         {"case.toml:1: no [[judge]]: the file needs at least one judge"}},
+        {"single_song_table",
+         edited("[[song]]", "[song]"),
+         {"case.toml:4: 'song' must be a list of tables: write [[song]] before each song",
+          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+    };
+}
+
+class BuildFaultTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
+    const Fault& fault = GetParam();
+    const BuildResult result = build_data_file(fault.description, "case.toml");
+    EXPECT_FALSE(result.file.has_value());
+    const std::vector<std::string> found = diagnostics_of(result);
+    ASSERT_EQ(found.size(), fault.messages.size()) << ::testing::PrintToString(found);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (fault.message_start_only) {
+            EXPECT_EQ(found[i].rfind(fault.messages[i], 0), 0u) << found[i];
+        } else {
+            EXPECT_EQ(found[i], fault.messages[i]);
+        }
+    }
+
+    // Through the command: an earlier output file stays as it was, and no
+    // temporary file is left behind.
+    test::ScratchDir dir;
+    write_text(dir.path() / "case.toml", fault.description);
+    const std::vector<std::uint8_t> earlier{1, 2, 3};
+    test::write_bytes(dir.path() / "OUT.DAT", earlier);
+    std::ostringstream out;
+    std::ostringstream err;
+    const fs::path current = fs::current_path();
+    fs::current_path(dir.path());
+    const int status = run_build("case.toml", "OUT.DAT", std::nullopt, out, err);
+    fs::current_path(current);
+    EXPECT_EQ(status, 1);
+    std::vector<std::string> printed = lines_of(err.str());
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), "case.toml: nothing written");
+    printed.pop_back();
+    EXPECT_EQ(printed, found);
+    EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultyDescriptions, BuildFaultTest, ::testing::ValuesIn(faults()),
+                         [](const auto& run) { return run.param.label; });
+
+// Sizes left out are taken from the song folder, whatever the letter case of its files.
+TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
+    test::ScratchDir dir;
+    const fs::path songs = dir.path() / "songs";
+    fs::create_directory(songs);
+    test::write_bytes(songs / "ALPHA.MOD", std::vector<std::uint8_t>(1000, 7));
+    test::write_bytes(songs / "alpha.zip", std::vector<std::uint8_t>(420, 7));
+    test::write_bytes(songs / "BETA.S3M", std::vector<std::uint8_t>(77, 7));
+    const std::string description = edited("length = 100\npacked = 50\n", "") +
+                                    "\n[[song]]\nfile = \"BETA.S3M\"\npacked = 9\nplayer = 1\n";
+
+    BuildResult result = build_data_file(description, "case.toml", {songs});
+    ASSERT_TRUE(result.file.has_value()) << ::testing::PrintToString(diagnostics_of(result));
+    EXPECT_EQ(*result.file,
+              test::contest_bytes({{{"ALPHA", "MOD", 1000, 420, 1}, {"BETA", "S3M", 77, 9, 1}},
+                                   {{"10001", 'E', 'C', {0}}},
+                                   {{0, "TrackPlay 2.1"}}}));
+
+    // What cannot be found is named, each at its song.
+    fs::remove(songs / "alpha.zip");
+    fs::remove(songs / "BETA.S3M");
+    result = build_data_file(description, "case.toml", {songs});
+    EXPECT_FALSE(result.file.has_value());
+    EXPECT_EQ(diagnostics_of(result),
+              (std::vector<std::string>{"case.toml:4: song 1 (ALPHA.MOD): no packed, and " +
+                                            (songs / "ALPHA.ZIP").string() + " was not found",
+                                        "case.toml:14: song 2 (BETA.S3M): no length, and " +
+                                            (songs / "BETA.S3M").string() + " was not found"}));
+
+    result = build_data_file(description, "case.toml", {dir.path() / "absent"});
+    EXPECT_EQ(diagnostics_of(result).at(0),
+              "case.toml:4: song 1 (ALPHA.MOD): no length, and the songs folder " +
+                  (dir.path() / "absent").string() + " cannot be read");
+}
+
+TEST(BuildOutput, ReplacesAnEarlierFileWhole) {
+    test::ScratchDir dir;
+    write_text(dir.path() / "case.toml", std::string(BASE));
+    test::write_bytes(dir.path() / "OUT.DAT", std::vector<std::uint8_t>(500, 0xEE));
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_build(dir.path() / "case.toml", dir.path() / "OUT.DAT", std::nullopt, out, err),
+              0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(
+        test::read_bytes(dir.path() / "OUT.DAT"),
+        test::contest_bytes(
+            {{{"ALPHA", "MOD", 100, 50, 1}}, {{"10001", 'E', 'C', {0}}}, {{0, "TrackPlay 2.1"}}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+} // namespace
+} // namespace qh3::dat

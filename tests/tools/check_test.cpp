@@ -1,0 +1,214 @@
+// check reads a damaged file as the judge program would and names each problem.
+#include "tests/support/contest_bytes.h"
+#include "tools/qh3dat/check.h"
+#include "tools/qh3dat/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qh3::dat {
+namespace {
+
+using test::ContestSpec;
+
+// Songs at offsets 1, 20, 39; judge count byte at 58, judges at 59 and 70; player
+// count byte at 79, players at 80 and 95; 108 bytes in all.
+ContestSpec base() {
+    return {{{"ALPHA", "MOD", 1000, 500, 1},
+             {"BETA", "S3M", 2000, 900, 2},
+             {"GAMMA", "XM", 3000, 1200, 1}},
+            {{"10001", 'E', 'C', {0, 1, 2}}, {"10002", 'O', 'E', {1}}},
+            {{0, "TrackPlay 2.1"}, {0, "ModBox 1.07"}}};
+}
+
+std::vector<std::uint8_t> bytes_of(const std::function<void(ContestSpec&)>& change) {
+    ContestSpec c = base();
+    change(c);
+    return test::contest_bytes(c);
+}
+
+std::vector<std::uint8_t> cut(std::size_t size) {
+    std::vector<std::uint8_t> file = test::contest_bytes(base());
+    file.resize(size);
+    return file;
+}
+
+struct Damage {
+    std::string label;
+    std::vector<std::uint8_t> file;
+    std::vector<std::string> problems;
+    int status;
+    // Names the case in test listings instead of dumping its bytes.
+    friend void PrintTo(const Damage& c, std::ostream* os) { *os << c.label; }
+};
+
+std::vector<Damage> damages() {
+    const std::string ends = "the file ends where the section's count byte should stand";
+    return {
+        {"sound", test::contest_bytes(base()), {}, 0},
+        {"empty", {}, {"error: song section, byte offset 0: " + ends}, 1},
+        {"ends_in_song",
+         cut(30),
+         {"error: song section, record 2, byte offset 20: the file ends at byte offset 30, inside "
+          "this record"},
+         1},
+        {"ends_before_judges", cut(58), {"error: judge section, byte offset 58: " + ends}, 1},
+        {"ends_in_judge_songs",
+         cut(68),
+         {"error: judge section, record 1, byte offset 59: the file ends at byte offset 68, inside "
+          "this record"},
+         1},
+        {"ends_before_players", cut(79), {"error: player section, byte offset 79: " + ends}, 1},
+        {"ends_in_player_name",
+         cut(100),
+         {"error: player section, record 2, byte offset 95: the file ends at byte offset 100, "
+          "inside this record"},
+         1},
+        {"songs_141",
+         bytes_of([](ContestSpec& c) {
+             c.songs.resize(141, {"X", "MOD", 1, 1, 1});
+             for (std::size_t i = 3; i < 141; ++i) {
+                 c.songs[i].name = "S" + std::to_string(i);
+             }
+         }),
+         {"error: song section, byte offset 0: 141 songs, more than the 140 the judge program "
+          "holds"},
+         1},
+        {"players_21",
+         bytes_of([](ContestSpec& c) {
+             c.players.resize(21, {0, "Spare"});
+         }),
+         {"error: player section, byte offset 79: 21 players, more than the 20 the judge program "
+          "holds"},
+         1},
+        {"judge_songs_51",
+         bytes_of([](ContestSpec& c) {
+             c.judges[0].songs.clear();
+             for (std::uint8_t i = 0; i < 51; ++i) {
+                 c.judges[0].songs.push_back(i % 3);
+             }
+         }),
+         {"error: judge section, judge 10001 (record 1), byte offset 66: 51 songs, more than the "
+          "50 the judge program holds for a judge"},
+         1},
+        {"player_name_46",
+         bytes_of([](ContestSpec& c) { c.players[0].name = std::string(46, 'N'); }),
+         {"error: player section, player 1, byte offset 81: a name of 46 characters, more than "
+          "the 45 the judge program holds"},
+         1},
+        {"song_position_past_list",
+         bytes_of([](ContestSpec& c) {
+             c.judges[0].songs = {0, 1, 3};
+         }),
+         {"error: judge section, judge 10001 (record 1), byte offset 69: its song 3 is position "
+          "3, past the song list of 3 songs"},
+         1},
+        {"player_number_past_list",
+         bytes_of([](ContestSpec& c) { c.songs[1].player = 3; }),
+         {"error: song section, song 2 (BETA.S3M), byte offset 38: player number 3 names no "
+          "player; the player section has 2 players"},
+         1},
+        {"player_number_zero",
+         bytes_of([](ContestSpec& c) { c.songs[2].player = 0; }),
+         {"error: song section, song 3 (GAMMA.XM), byte offset 57: player number 0 names no "
+          "player; the player section has 2 players"},
+         1},
+        {"id_not_five_digits",
+         bytes_of([](ContestSpec& c) { c.judges[1].id = std::string("1234\0", 5); }),
+         {"warning: judge section, judge 1234\\x00 (record 2), byte offset 70: the ID is not five "
+          "digits, so no judge can sign in with it"},
+         0},
+        {"letters_outside_tables",
+         bytes_of([](ContestSpec& c) {
+             c.judges[0].division = 'c';
+             c.judges[1].category = 'X';
+         }),
+         {"warning: judge section, judge 10001 (record 1), byte offset 65: division letter 'c' is "
+          "not C, E or O (core, entrant, observer); the summary screen rejects this judge",
+          "warning: judge section, judge 10002 (record 2), byte offset 75: category letter 'X' is "
+          "not E or O (veteran, rookie); the summary screen rejects this judge"},
+         0},
+        {"duplicate_judge_id",
+         bytes_of([](ContestSpec& c) { c.judges[1].id = "10001"; }),
+         {"warning: judge section, judge 10001 (record 1), byte offset 59: the same ID as record "
+          "2, which counts instead"},
+         0},
+        {"duplicate_song_name",
+         bytes_of([](ContestSpec& c) { c.songs[2] = c.songs[0]; }),
+         {"warning: song section, song 3 (ALPHA.MOD), byte offset 39: the same file name as song "
+          "1; the forms list both alike"},
+         0},
+        {"bytes_after_players",
+         [] {
+             std::vector<std::uint8_t> file = test::contest_bytes(base());
+             file.insert(file.end(), {0x1A, 0x00});
+             return file;
+         }(),
+         {"warning: after the player section, byte offset 108: 2 bytes that the judge program "
+          "never reads"},
+         0},
+        // Problems are listed in file order, every one of them.
+        {"several",
+         bytes_of([](ContestSpec& c) {
+             c.songs[0].player = 9;
+             c.judges[0].songs = {7};
+             c.judges[1].division = 'Q';
+         }),
+         {"error: song section, song 1 (ALPHA.MOD), byte offset 19: player number 9 names no "
+          "player; the player section has 2 players",
+          "error: judge section, judge 10001 (record 1), byte offset 67: its song 1 is position "
+          "7, past the song list of 3 songs",
+          "warning: judge section, judge 10002 (record 2), byte offset 74: division letter 'Q' is "
+          "not C, E or O (core, entrant, observer); the summary screen rejects this judge"},
+         1},
+    };
+}
+
+class CheckTest : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(CheckTest, NamesEachProblemWithItsOffset) {
+    const Damage& damage = GetParam();
+    std::vector<std::string> found;
+    for (const Problem& problem : check_data_file(damage.file)) {
+        found.push_back(format_problem(problem));
+    }
+    EXPECT_EQ(found, damage.problems);
+
+    test::ScratchDir dir;
+    test::write_bytes(dir.path() / "QH3VOTER.DAT", damage.file);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_check(dir.path() / "QH3VOTER.DAT", out, err), damage.status);
+    std::istringstream lines(out.str());
+    std::vector<std::string> printed;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = (dir.path() / "QH3VOTER.DAT").string() + ": ";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        printed.push_back(line.substr(prefix.size()));
+    }
+    ASSERT_FALSE(printed.empty());
+    const std::string summary = printed.back();
+    printed.pop_back();
+    EXPECT_EQ(printed, damage.problems);
+    EXPECT_EQ(summary.rfind(damage.status == 0 ? "sound, " : "not sound, ", 0), 0u) << summary;
+    EXPECT_EQ(err.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, CheckTest, ::testing::ValuesIn(damages()),
+                         [](const auto& run) { return run.param.label; });
+
+TEST(CheckFile, MissingFileIsAnError) {
+    test::ScratchDir dir;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_check(dir.path() / "QH3VOTER.DAT", out, err), 1);
+    EXPECT_NE(err.str().find("cannot be opened"), std::string::npos) << err.str();
+}
+
+} // namespace
+} // namespace qh3::dat

@@ -1,0 +1,137 @@
+// The bundled sample contest: its description and the data file the build makes of
+// it agree byte for byte, and it holds what its judges are meant to show.
+#include "contest/format.h"
+#include "tests/support/contest_bytes.h"
+#include "tests/tools/run_program.h"
+#include "tools/qh3dat/check.h"
+#include "tools/qh3dat/description.h"
+#include "tools/qh3dat/image.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace qh3::dat {
+namespace {
+
+const std::filesystem::path SAMPLE_SOURCE = QH3_SAMPLE_SOURCE;
+const std::filesystem::path SAMPLE_DATA = QH3_SAMPLE_DATA;
+
+std::string sample_description() {
+    std::ifstream f(SAMPLE_SOURCE, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(SampleContest, BuiltFileIsItsDescription) {
+    const std::vector<std::uint8_t> built = test::read_bytes(SAMPLE_DATA);
+    const BuildResult fresh = build_data_file(sample_description(), "contest.toml");
+    ASSERT_TRUE(fresh.file.has_value());
+    EXPECT_EQ(*fresh.file, built);
+
+    const BuildResult again = build_data_file(describe(decode_image(built).image), "dump.toml");
+    ASSERT_TRUE(again.file.has_value());
+    EXPECT_EQ(*again.file, built);
+}
+
+TEST(SampleContest, SoundButForTheTwoRejectedJudges) {
+    std::vector<std::string> found;
+    for (const Problem& problem : check_data_file(test::read_bytes(SAMPLE_DATA))) {
+        found.push_back(format_problem(problem));
+    }
+    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0].rfind("warning: judge section, judge 90001 (record 8), byte offset ", 0),
+              0u);
+    EXPECT_NE(found[0].find("division letter 'c'"), std::string::npos) << found[0];
+    EXPECT_EQ(found[1].rfind("warning: judge section, judge 90002 (record 9), byte offset ", 0),
+              0u);
+    EXPECT_NE(found[1].find("category letter 'X'"), std::string::npos) << found[1];
+}
+
+TEST(SampleContest, HoldsTheIntendedContest) {
+    const ContestImage contest = decode_image(test::read_bytes(SAMPLE_DATA)).image;
+    std::vector<std::string> players;
+    for (const PlayerImage& player : contest.players) {
+        players.push_back(player.name);
+    }
+    EXPECT_EQ(players,
+              (std::vector<std::string>{"TrackPlay 2.1", "ModBox 1.07", "Quaver Player 3.0",
+                                        "Spindle 0.95", "Looptone 1.2"}));
+    EXPECT_GE(contest.songs.size(), 10u);
+    EXPECT_LE(contest.songs.size(), 14u);
+    std::set<std::size_t> players_used;
+    bool short_name = false;
+    for (const SongImage& song : contest.songs) {
+        EXPECT_LE(song.name.size(), SONG_NAME_SIZE);
+        EXPECT_LE(song.ext.size(), SONG_EXT_SIZE);
+        short_name = short_name || song.name.size() < SONG_NAME_SIZE;
+        players_used.insert(song.player);
+    }
+    EXPECT_TRUE(short_name);
+    EXPECT_EQ(players_used, (std::set<std::size_t>{1, 2, 3, 4, 5}));
+
+    struct Judge {
+        std::string id;
+        char division;
+        char category;
+    };
+    const std::vector<Judge> expected{
+        {"10001", 'C', 'E'}, {"10002", 'C', 'O'}, {"20001", 'E', 'E'},
+        {"20002", 'E', 'O'}, {"30001", 'O', 'E'}, {"30002", 'O', 'O'},
+        {"40000", 'C', 'E'}, {"90001", 'c', 'E'}, {"90002", 'C', 'X'}};
+    ASSERT_EQ(contest.judges.size(), expected.size());
+    bool group = false;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const JudgeImage& judge = contest.judges[i];
+        SCOPED_TRACE(judge.id);
+        EXPECT_EQ(judge.id, expected[i].id);
+        EXPECT_EQ(judge.division, expected[i].division);
+        EXPECT_EQ(judge.category, expected[i].category);
+        if (judge.id == "40000") {
+            EXPECT_TRUE(judge.songs.empty());
+        } else {
+            EXPECT_GE(judge.songs.size(), 3u);
+            EXPECT_LE(judge.songs.size(), 7u);
+        }
+        group = group || judge.songs.size() >= 4;
+    }
+    EXPECT_TRUE(group);
+}
+
+// Signed in on the judge program, each sample judge reaches the summary it is meant
+// to show.
+struct SignIn {
+    std::string id;
+    std::string summary;
+    // Names the case in test listings instead of dumping its bytes.
+    friend void PrintTo(const SignIn& c, std::ostream* os) { *os << c.id; }
+};
+
+class SampleSignInTest : public ::testing::TestWithParam<SignIn> {};
+
+TEST_P(SampleSignInTest, SummaryScreen) {
+    test::ScratchDir dir;
+    std::filesystem::copy_file(SAMPLE_DATA, dir.path() / DATA_FILE_NAME);
+    const test::ProgramRun run =
+        test::run_program(QH3VOTER_PROGRAM, "", dir.path(), GetParam().id + "  1 ");
+    EXPECT_NE(run.out.find(GetParam().summary), std::string::npos) << run.out << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Judges, SampleSignInTest,
+    ::testing::Values(SignIn{"10001", "a CORE judge on 7 VETERAN songs."},
+                      SignIn{"10002", "a CORE judge on 4 ROOKIE songs."},
+                      SignIn{"20001", "an ENTRANT judge on 5 VETERAN songs."},
+                      SignIn{"20002", "an ENTRANT judge on 3 ROOKIE songs."},
+                      SignIn{"30001", "an OBSERVER judge on 6 VETERAN songs."},
+                      SignIn{"30002", "an OBSERVER judge on 3 ROOKIE songs."},
+                      SignIn{"40000", "a CORE judge on 0 VETERAN songs."},
+                      SignIn{"90001", "Invalid judge type c (CORE, etc.)..exiting!"},
+                      SignIn{"90002", "Invalid judge category X (VETERAN, etc.)..exiting!"}),
+    [](const auto& run) { return "judge_" + run.param.id; });
+
+} // namespace
+} // namespace qh3::dat

@@ -1,0 +1,63 @@
+// A data file as plain records: what `build` encodes and what `dump` decodes.
+// Text fields hold the stored bytes, one byte per character.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qh3::dat {
+
+struct SongImage {
+    std::string name; // the 7-byte field without its trailing zero padding
+    std::string ext;  // the 3-byte field without its trailing zero padding
+    std::uint32_t length = 0;
+    std::uint32_t packed_size = 0;
+    std::uint8_t player = 0; // 1-based
+};
+
+struct JudgeImage {
+    std::string id; // exactly the 5 stored bytes
+    char category = 'E';
+    char division = 'C';
+    std::vector<std::uint8_t> songs; // 0-based positions
+};
+
+struct PlayerImage {
+    std::uint8_t tag = 0;
+    std::string name; // no zero byte
+};
+
+struct ContestImage {
+    std::vector<SongImage> songs;
+    std::vector<JudgeImage> judges;
+    std::vector<PlayerImage> players;
+    std::vector<std::uint8_t> trailing; // bytes behind the last player record
+};
+
+// Throws std::invalid_argument when a section is empty or too long for its count
+// byte, or a field too wide for its record.
+std::vector<std::uint8_t> encode_image(const ContestImage& contest);
+
+struct DecodedImage {
+    ContestImage image;
+    // Empty when the file holds every record its counts announce; otherwise says
+    // where it ends, and image holds the complete records before that.
+    std::string ended_early;
+};
+DecodedImage decode_image(std::span<const std::uint8_t> file);
+
+// The name the forms show: the name and extension up to their first zero byte,
+// joined by a dot unless the extension is empty.
+std::string song_file_name(const SongImage& song);
+
+// NAME.EXT split at its last dot into name and extension; no dot, no extension.
+std::pair<std::string, std::string> split_file_name(std::string_view file);
+
+// Bytes outside printable ASCII as \xNN, for messages.
+std::string printable(std::string_view bytes);
+
+} // namespace qh3::dat
