@@ -1,0 +1,208 @@
+// The fatal paths and signals: the message, the exit status, and the terminal's
+// settings given back as they were found.
+#include "tests/e2e/screens.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace qh3::e2e {
+namespace {
+
+using qh3::e2e::PrintTo;
+
+// ---- Data file missing ----------------------------------------------------------------
+
+const std::string CANNOT_OPEN = "QH3VOTER.DAT could not be opened... hit a key to exit.";
+
+TEST(MissingDataFile, AtStartShowsTheMessageAndEndsAfterOneKey) {
+    const ContestFolder folder = ContestFolder::empty();
+    const auto s = folder.start();
+    const ExpectedScreen e = ExpectedScreen{}.put(1, 3, CANNOT_OPEN);
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
+    s->poll_output();
+    EXPECT_FALSE(s->exited()) << "the program must wait for a key";
+    s->send("k");
+    ASSERT_TRUE(exits_with(*s, 1));
+    // The tall mode was never set, so nothing resets the screen.
+    EXPECT_TRUE(shows(*s, e)) << s->dump();
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+TEST(MissingDataFile, AtTheLookupEndsBeforeTheKeyTurns) {
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(reach_lock_screen(*s));
+    std::filesystem::remove(folder.path() / DATA_FILE);
+    s->send(PLAIN_ID);
+    const ExpectedScreen e = ExpectedScreen{}.put(1, 3, CANNOT_OPEN);
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, LONG_WAIT))
+        << screen_difference(e, *s) << s->dump();
+    s->send("\r");
+    ASSERT_TRUE(exits_with(*s, 1));
+    EXPECT_TRUE(shows(*s, ExpectedScreen{})) << "leaving the tall mode resets the screen\n"
+                                             << s->dump();
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+TEST(MissingDataFile, ALowerCaseNameIsRead) {
+    const ContestFolder folder;
+    std::filesystem::rename(folder.path() / DATA_FILE, folder.path() / "qh3voter.dat");
+    const auto s = folder.start();
+    EXPECT_TRUE(reach_summary(*s, PLAIN_ID));
+}
+
+// ---- Data file damaged -----------------------------------------------------------------
+
+struct DamagedCase {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::string id; // typed when the damage shows only at the lookup
+};
+
+class DamagedDataFile : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedDataFile, IsRefusedWithAMessageAndOneKey) {
+    const DamagedCase& c = GetParam();
+    const ContestFolder folder(c.bytes);
+    const auto s = folder.start();
+    if (!c.id.empty()) {
+        ASSERT_TRUE(reach_lock_screen(*s));
+        s->send(c.id);
+    }
+    const std::string head = "QH3VOTER.DAT cannot be used: ";
+    const std::string tail = "Hit a key to exit.";
+    // "<name> cannot be used: <detail>.", a blank row, then the prompt with the cursor.
+    const auto message_shown = [&] {
+        const Position at = s->cursor();
+        return s->text(1, 3, static_cast<int>(head.size())) == head && at.row >= 5 &&
+               at.column == static_cast<int>(tail.size()) + 1 &&
+               s->row_text(at.row) == tail + std::string(80 - tail.size(), ' ') &&
+               s->row_text(at.row - 1) == std::string(80, ' ') &&
+               s->row_text(at.row - 2).find_last_not_of(' ') != std::string::npos &&
+               s->row_text(at.row - 2)[s->row_text(at.row - 2).find_last_not_of(' ')] == '.';
+    };
+    ASSERT_TRUE(s->wait_for(message_shown, c.id.empty() ? SHORT_WAIT : LONG_WAIT)) << s->dump();
+    for (const int row : {1, 2}) {
+        EXPECT_EQ(s->row_text(row), std::string(80, ' ')) << s->dump();
+    }
+    s->poll_output();
+    EXPECT_FALSE(s->exited()) << "the program must wait for a key";
+    s->send(" ");
+    ASSERT_TRUE(exits_with(*s, 1));
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+std::vector<std::uint8_t> sample_bytes() {
+    return test::contest_bytes(sample_contest());
+}
+
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<std::uint8_t> songs(std::size_t n) {
+    test::ContestSpec c = sample_contest();
+    c.songs.assign(n, test::SongSpec{"FILLER", "MOD", 1000, 500, 1});
+    return test::contest_bytes(c);
+}
+
+// Song section of the sample: a count byte and 6 records of 19 bytes.
+constexpr std::size_t SONG_SECTION = 1 + 6 * 19;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedDataFile,
+    ::testing::Values(DamagedCase{"Empty", {}, ""},
+                      DamagedCase{"EndsInTheSongs", cut(sample_bytes(), 30), ""},
+                      DamagedCase{"TooManySongs", songs(141), ""},
+                      DamagedCase{"EndsInTheJudges", cut(sample_bytes(), SONG_SECTION + 12),
+                                  std::string(PLAIN_ID)}),
+    CaseName{});
+
+// ---- Signals ---------------------------------------------------------------------------
+
+enum class Stage { entry, animation, menu };
+
+struct SignalCase {
+    std::string name;
+    int signal;
+    Stage stage;
+};
+
+class Signalled : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Signalled, EndsByTheSignalWithTheTerminalGivenBack) {
+    const SignalCase& c = GetParam();
+    const ContestFolder folder;
+    const auto s = folder.start();
+    switch (c.stage) {
+    case Stage::entry:
+        ASSERT_TRUE(reach_lock_screen(*s));
+        break;
+    case Stage::animation:
+        ASSERT_TRUE(reach_lock_screen(*s));
+        s->send(PLAIN_ID);
+        ASSERT_TRUE(s->wait_for_text(50, 13, VERIFYING)) << s->dump();
+        break;
+    case Stage::menu:
+        ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+        break;
+    }
+    s->send_signal(c.signal);
+    const std::optional<ExitStatus> status = s->wait_exit();
+    ASSERT_TRUE(status.has_value()) << s->dump();
+    EXPECT_FALSE(status->exited) << status->describe();
+    EXPECT_EQ(status->signal, c.signal) << status->describe();
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
+                         ::testing::Values(SignalCase{"TermInAnimation", SIGTERM, Stage::animation},
+                                           SignalCase{"IntInAnimation", SIGINT, Stage::animation},
+                                           SignalCase{"HupAtEntry", SIGHUP, Stage::entry},
+                                           SignalCase{"QuitAtEntry", SIGQUIT, Stage::entry},
+                                           SignalCase{"TermAtMenu", SIGTERM, Stage::menu}),
+                         CaseName{});
+
+bool raw(const termios& t) {
+    return (t.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesRawModeAgain) {
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(reach_lock_screen(*s));
+    s->send("1");
+    ASSERT_TRUE(s->wait_for(
+        [&] {
+            return s->cell(4, 14) == 'X' && s->cursor() == Position{5, 14};
+        },
+        SHORT_WAIT))
+        << s->dump();
+
+    s->send_signal(SIGTSTP);
+    ASSERT_TRUE(s->wait_for([&] { return s->program_stopped(); }, SHORT_WAIT));
+    EXPECT_TRUE(settings_restored(*s)) << "while stopped";
+
+    s->send_signal(SIGCONT);
+    ASSERT_TRUE(
+        s->wait_for([&] { return !s->program_stopped() && raw(s->settings_now()); }, SHORT_WAIT))
+        << settings_difference(s->settings_before(), s->settings_now());
+    // Keys work as before: no echo from the terminal, no line to end with Enter.
+    s->send("3");
+    ExpectedScreen e = lock_screen(2);
+    e.cursor_at({6, 14});
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
+
+    s->send_signal(SIGTERM);
+    const std::optional<ExitStatus> status = s->wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->signal, SIGTERM) << status->describe();
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+} // namespace
+} // namespace qh3::e2e

@@ -1,0 +1,91 @@
+// Menu choice to written form: the writer's screen messages, the one file it
+// leaves, and the last key.
+#include "tests/e2e/screens.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace qh3::e2e {
+namespace {
+
+using qh3::e2e::PrintTo;
+
+ExpectedScreen voting_screen() {
+    ExpectedScreen e;
+    e.put(1, 1, "Now its time to create a voting form.\n");
+    e.put(1, 2, "We will call the form " + std::string(PLAIN_ID) + ".FRM\n\n");
+    e.put(1, 4, "OK, your voting form has been created.\n");
+    e.put(1, 5, "Everything you need to know should be in there.\n");
+    e.put(1, 6, "Hit a key to get out of here and start having FUN!  :)");
+    return e;
+}
+
+ExpectedScreen supplemental_screen() {
+    ExpectedScreen e;
+    e.put(1, 1,
+          "Now its time to create a supplemental voting form.\n\n"
+          "We would have just asked you to add extra songs yourself,\n"
+          "but then you wouldn't know which players to use.\n\n"
+          "We are going to create a file called SUPMENT.FRM.\n"
+          "It will contain a list of ALL songs entered in the contest\n"
+          "formatted in the same style as those on your own voting\n"
+          "form.  Take this form, cut out the extra songs you want to\n"
+          "vote on, and paste them in your own voting form.\n\n"
+          "The supplemental file was sucessfully created.\n\n"
+          "Hit any key to exit...");
+    return e;
+}
+
+std::set<std::string> files_in(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+struct FormCase {
+    std::string name;
+    std::string choice;
+    std::string last_key;
+    bool voting;
+};
+
+class FormScreen : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormScreen, WritesTheFormShowsTheMessagesAndEndsOnAnyKey) {
+    const FormCase& c = GetParam();
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    s->send(c.choice);
+    const ExpectedScreen e = c.voting ? voting_screen() : supplemental_screen();
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
+
+    // Written and closed before the closing prompt; nothing else left behind.
+    const std::string form = c.voting ? std::string(PLAIN_ID) + ".FRM" : "SUPMENT.FRM";
+    EXPECT_EQ(files_in(folder.path()), (std::set<std::string>{std::string(DATA_FILE), form}));
+    std::error_code error;
+    EXPECT_GT(std::filesystem::file_size(folder.path() / form, error), 0u) << error.message();
+
+    s->poll_output();
+    EXPECT_FALSE(s->exited()) << "the program must wait for a key";
+    s->send(c.last_key);
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_TRUE(shows(*s, ExpectedScreen{})) << "leaving the tall mode resets the screen\n"
+                                             << s->dump();
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, FormScreen,
+    ::testing::Values(FormCase{"One", "1", " ", true},
+                      FormCase{"AltN", "\x1bn", "\x1bOP", true}, // F1: one extended key
+                      FormCase{"Two", "2", "\r", false},
+                      FormCase{"AltM", "\x1bm", "\x1b", false}), // a lone Escape
+    CaseName{});
+
+} // namespace
+} // namespace qh3::e2e

@@ -1,0 +1,456 @@
+#include "tests/e2e/terminal_session.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef QH3VOTER_PATH
+#error "QH3VOTER_PATH must name the program under test"
+#endif
+
+namespace qh3::e2e {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// What a login shell leaves on a terminal: line editing, echo, signals, CR to NL.
+termios cooked_settings() {
+    termios t{};
+    t.c_iflag = ICRNL | IXON | BRKINT | IMAXBEL | IUTF8;
+    t.c_oflag = OPOST | ONLCR;
+    t.c_cflag = CS8 | CREAD | HUPCL;
+    t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
+    t.c_cc[VINTR] = 3;
+    t.c_cc[VQUIT] = 28;
+    t.c_cc[VERASE] = 127;
+    t.c_cc[VKILL] = 21;
+    t.c_cc[VEOF] = 4;
+    t.c_cc[VTIME] = 0;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VSTART] = 17;
+    t.c_cc[VSTOP] = 19;
+    t.c_cc[VSUSP] = 26;
+    t.c_cc[VREPRINT] = 18;
+    t.c_cc[VWERASE] = 23;
+    t.c_cc[VLNEXT] = 22;
+    t.c_cc[VDISCARD] = 15;
+    cfsetispeed(&t, B38400);
+    cfsetospeed(&t, B38400);
+    return t;
+}
+
+void write_all(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+bool read_all(int fd, void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Runs in the forked child, like a shell: it owns the terminal as session leader
+// and starts the program as the foreground job in a process group of its own, so
+// job-control stops work as they do for a program started from a shell. It
+// reports the program's pid, then its wait status.
+[[noreturn]] void launch(int slave, int report, const std::filesystem::path& folder) {
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 || chdir(folder.c_str()) != 0) {
+        _exit(126);
+    }
+    int go[2];
+    if (pipe(go) != 0) {
+        _exit(126);
+    }
+    const pid_t program = fork();
+    if (program < 0) {
+        _exit(126);
+    }
+    if (program == 0) {
+        close(go[1]);
+        setpgid(0, 0);
+        char ready = 0;
+        if (!read_all(go[0], &ready, 1)) {
+            _exit(126);
+        }
+        close(go[0]);
+        close(report);
+        for (int fd = 0; fd <= 2; ++fd) {
+            dup2(slave, fd);
+        }
+        if (slave > 2) {
+            close(slave);
+        }
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        // A sanitizer report must not pass for the program's own status 1.
+        setenv("ASAN_OPTIONS", "exitcode=86", 0);
+        setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execl(QH3VOTER_PATH, QH3VOTER_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(go[0]);
+    setpgid(program, program);
+    std::signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(slave, program);
+    write_all(go[1], "g", 1);
+    close(go[1]);
+    write_all(report, &program, sizeof program);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    write_all(report, &status, sizeof status);
+    _exit(0);
+}
+
+void discard_output(const char*, size_t, void*) {}
+
+} // namespace
+
+std::string ExitStatus::describe() const {
+    if (exited) {
+        return "exit status " + std::to_string(code);
+    }
+    return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+TerminalSession::TerminalSession(const SessionOptions& options)
+    : columns_(options.columns), rows_(options.rows) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        fail("cannot open a pseudo-terminal");
+    }
+    const char* name = ptsname(master_);
+    if (name == nullptr) {
+        fail("cannot name the pseudo-terminal");
+    }
+    // Kept open for the whole session: output written just before the program
+    // ends stays readable, and the settings stay readable after it.
+    slave_ = open(name, O_RDWR | O_NOCTTY);
+    if (slave_ < 0) {
+        fail("cannot open the terminal side");
+    }
+    const termios cooked = cooked_settings();
+    if (tcsetattr(slave_, TCSANOW, &cooked) != 0) {
+        fail("cannot set the terminal's settings");
+    }
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(rows_);
+    if (ioctl(slave_, TIOCSWINSZ, &size) != 0) {
+        fail("cannot set the window size");
+    }
+    if (tcgetattr(master_, &before_) != 0) {
+        fail("cannot read the terminal's settings");
+    }
+
+    vt_ = vterm_new(rows_, columns_);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, discard_output, nullptr);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+
+    if (!options.typed_ahead.empty()) {
+        write_all(master_, options.typed_ahead.data(), options.typed_ahead.size());
+    }
+
+    int report[2];
+    if (pipe(report) != 0) {
+        fail("cannot make a pipe");
+    }
+    std::fflush(nullptr);
+    launcher_ = fork();
+    if (launcher_ < 0) {
+        fail("cannot fork");
+    }
+    if (launcher_ == 0) {
+        close(report[0]);
+        close(master_);
+        launch(slave_, report[1], options.folder);
+    }
+    close(report[1]);
+    status_pipe_ = report[0];
+    if (!read_all(status_pipe_, &program_, sizeof program_)) {
+        throw std::runtime_error("the program could not be started");
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+TerminalSession::~TerminalSession() {
+    if (!status_ && program_ > 0) {
+        kill(program_, SIGKILL);
+        kill(program_, SIGCONT);
+    }
+    if (launcher_ > 0) {
+        while (waitpid(launcher_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    for (const int fd : {status_pipe_, slave_, master_}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    if (vt_ != nullptr) {
+        vterm_free(vt_);
+    }
+}
+
+void TerminalSession::send(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            fail("cannot send keys");
+        } else {
+            pump(1ms); // the program is busy; keep its output flowing meanwhile
+        }
+    }
+}
+
+char TerminalSession::cell(int column, int row) const {
+    if (column < 1 || column > columns_ || row < 1 || row > rows_) {
+        return '\0';
+    }
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    const std::uint32_t ch = c.chars[0];
+    if (ch == 0) {
+        return ' ';
+    }
+    return ch < 0x80 ? static_cast<char>(ch) : '?';
+}
+
+std::string TerminalSession::text(int column, int row, int length) const {
+    std::string out;
+    for (int i = 0; i < length; ++i) {
+        out += cell(column, row);
+        if (++column > columns_) {
+            column = 1;
+            ++row;
+        }
+    }
+    return out;
+}
+
+std::string TerminalSession::row_text(int row) const {
+    return text(1, row, columns_);
+}
+
+Position TerminalSession::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.col + 1, pos.row + 1};
+}
+
+std::string TerminalSession::dump() const {
+    std::ostringstream out;
+    out << "screen (cursor at column " << cursor().column << ", row " << cursor().row << "; "
+        << (status_ ? status_->describe() : std::string("program running")) << "):\n";
+    for (int r = 1; r <= rows_; ++r) {
+        std::string line = row_text(r);
+        line.erase(line.find_last_not_of(' ') + 1);
+        out << (r < 10 ? " " : "") << r << "|" << line << "\n";
+    }
+    return out.str();
+}
+
+void TerminalSession::feed_all() {
+    if (!pending_.empty()) {
+        vterm_input_write(vt_, pending_.data(), pending_.size());
+        pending_.clear();
+    }
+}
+
+void TerminalSession::check_exit() {
+    if (status_ || launcher_ <= 0) {
+        return;
+    }
+    int launcher_status = 0;
+    const pid_t r = waitpid(launcher_, &launcher_status, WNOHANG);
+    if (r != launcher_) {
+        return;
+    }
+    launcher_ = -1;
+    int status = 0;
+    ExitStatus s;
+    if (read_all(status_pipe_, &status, sizeof status)) {
+        if (WIFEXITED(status)) {
+            s.exited = true;
+            s.code = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            s.signal = WTERMSIG(status);
+        }
+    }
+    status_ = s;
+}
+
+void TerminalSession::pump(std::chrono::milliseconds wait) {
+    pollfd in{master_, POLLIN, 0};
+    const int ready = ::poll(&in, 1, static_cast<int>(wait.count()));
+    bool got = false;
+    if (ready > 0) {
+        std::array<char, 4096> buffer{};
+        for (;;) {
+            const ssize_t n = ::read(master_, buffer.data(), buffer.size());
+            if (n <= 0) {
+                break;
+            }
+            got = true;
+            pending_.insert(pending_.end(), buffer.begin(), buffer.begin() + n);
+        }
+    }
+    check_exit();
+    // The terminal passes output on a little after it was written: after the end,
+    // it is all in once a short while goes by with nothing new.
+    if (status_ && !got && !drained_) {
+        pollfd again{master_, POLLIN, 0};
+        if (::poll(&again, 1, 100) == 0) {
+            drained_ = true;
+        }
+    }
+}
+
+void TerminalSession::poll_output() {
+    pump(0ms);
+    feed_all();
+}
+
+bool TerminalSession::wait_for(const std::function<bool()>& holds,
+                               std::chrono::milliseconds timeout, Step step) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (step == Step::byte) {
+            std::size_t used = 0;
+            bool held = holds();
+            while (!held && used < pending_.size()) {
+                vterm_input_write(vt_, pending_.data() + used, 1);
+                ++used;
+                held = holds();
+            }
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+            if (held) {
+                return true;
+            }
+        } else {
+            feed_all();
+            if (holds()) {
+                return true;
+            }
+        }
+        if (status_ && drained_ && pending_.empty()) {
+            return false; // nothing more can arrive
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        pump(std::min<std::chrono::milliseconds>(left + 1ms, 20ms));
+    }
+}
+
+bool TerminalSession::wait_for_text(int column, int row, std::string_view wanted,
+                                    std::chrono::milliseconds timeout) {
+    const int length = static_cast<int>(wanted.size());
+    return wait_for([&] { return text(column, row, length) == wanted; }, timeout);
+}
+
+std::optional<ExitStatus> TerminalSession::wait_exit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!(status_ && drained_)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        pump(20ms);
+    }
+    feed_all();
+    return status_;
+}
+
+void TerminalSession::send_signal(int sig) const {
+    if (program_ > 0 && !status_) {
+        kill(program_, sig);
+    }
+}
+
+bool TerminalSession::program_stopped() const {
+    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which stands in parentheses.
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+termios TerminalSession::settings_now() const {
+    termios t{};
+    if (tcgetattr(master_, &t) != 0) {
+        fail("cannot read the terminal's settings");
+    }
+    return t;
+}
+
+std::string settings_difference(const termios& expected, const termios& actual) {
+    std::ostringstream out;
+    const auto flags = [&](const char* name, tcflag_t e, tcflag_t a) {
+        if (e != a) {
+            out << name << " expected 0" << std::oct << e << " got 0" << a << std::dec
+                << " (changed bits 0" << std::oct << (e ^ a) << std::dec << "); ";
+        }
+    };
+    flags("c_iflag", expected.c_iflag, actual.c_iflag);
+    flags("c_oflag", expected.c_oflag, actual.c_oflag);
+    flags("c_cflag", expected.c_cflag, actual.c_cflag);
+    flags("c_lflag", expected.c_lflag, actual.c_lflag);
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        if (expected.c_cc[i] != actual.c_cc[i]) {
+            out << "c_cc[" << i << "] expected " << unsigned{expected.c_cc[i]} << " got "
+                << unsigned{actual.c_cc[i]} << "; ";
+        }
+    }
+    return out.str();
+}
+
+} // namespace qh3::e2e

@@ -1,0 +1,116 @@
+// Runs the real program on a pseudo-terminal and renders what it writes with
+// libvterm, so tests can look at screen cells the way a judge would see them.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace qh3::e2e {
+
+using namespace std::chrono_literals;
+
+// Upper bounds only: every wait returns as soon as its condition holds.
+inline constexpr std::chrono::milliseconds SHORT_WAIT = 15s;
+// Covers the sign-in animation (about 2.7 s) on a slow, busy or sanitized build.
+inline constexpr std::chrono::milliseconds LONG_WAIT = 40s;
+
+struct ExitStatus {
+    bool exited = false; // true: ended with code; false: killed by signal
+    int code = -1;
+    int signal = 0;
+    std::string describe() const;
+};
+
+struct Position {
+    int column = 0; // 1-based
+    int row = 0;    // 1-based
+    bool operator==(const Position&) const = default;
+};
+
+struct SessionOptions {
+    std::filesystem::path folder; // the program's working folder
+    int columns = 80;
+    int rows = 25;
+    // Written to the terminal before the program starts, as keys typed ahead.
+    std::string typed_ahead;
+};
+
+// How finely output is fed to the screen while waiting.
+enum class Step {
+    chunk, // all that has arrived, then test
+    byte,  // one byte at a time, testing after each: stops at the first screen that holds
+};
+
+class TerminalSession {
+  public:
+    explicit TerminalSession(const SessionOptions& options);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Keys, as the bytes a terminal sends.
+    void send(std::string_view bytes);
+
+    // The character in a cell, ' ' for an empty one.
+    char cell(int column, int row) const;
+    // length characters from (column, row) in reading order, going on to the next rows.
+    std::string text(int column, int row, int length) const;
+    std::string row_text(int row) const; // the whole row, blanks included
+    Position cursor() const;
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    // The screen, for failure messages.
+    std::string dump() const;
+
+    bool wait_for(const std::function<bool()>& holds, std::chrono::milliseconds timeout,
+                  Step step = Step::chunk);
+    bool wait_for_text(int column, int row, std::string_view text,
+                       std::chrono::milliseconds timeout = SHORT_WAIT);
+    std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout = SHORT_WAIT);
+    // Takes in whatever has arrived without waiting.
+    void poll_output();
+
+    bool exited() const { return status_.has_value(); }
+    pid_t program_pid() const { return program_; }
+    void send_signal(int sig) const;
+    // True while the program is stopped by a signal (job control).
+    bool program_stopped() const;
+
+    const termios& settings_before() const { return before_; }
+    termios settings_now() const;
+
+  private:
+    void pump(std::chrono::milliseconds wait);
+    void check_exit();
+    void feed_all();
+
+    int columns_;
+    int rows_;
+    int master_ = -1;
+    int slave_ = -1;
+    int status_pipe_ = -1;
+    pid_t launcher_ = -1;
+    pid_t program_ = -1;
+    std::optional<ExitStatus> status_;
+    bool drained_ = false;
+    std::vector<char> pending_;
+    termios before_{};
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+};
+
+// What differs between two terminal settings (flags and control characters);
+// empty when they are the same.
+std::string settings_difference(const termios& expected, const termios& actual);
+
+} // namespace qh3::e2e
