@@ -48,18 +48,11 @@ std::vector<std::uint8_t> read_data_file() {
     if (f == nullptr) {
         fail_open(DATA_FILE_NAME);
     }
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 4096> chunk{};
-    std::size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0) {
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
+    auto bytes = read_all_and_close(f);
+    if (!bytes) {
         fail_data(DATA_FILE_NAME, "it could not be read to its end");
     }
-    return bytes;
+    return *std::move(bytes);
 }
 
 std::string where(Section section, std::size_t record, std::size_t offset) {

@@ -5,9 +5,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qh3 {
 
@@ -116,6 +119,9 @@ class DataFileVisitor {
 // Walks the file from its start through section `last`, or until the visitor stops it.
 void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor,
                     Section last = Section::players);
+
+// All the bytes of an open file, which is closed; nothing when a read fails.
+std::optional<std::vector<std::uint8_t>> read_all_and_close(std::FILE* file);
 
 // Text of a fixed-width field up to its first zero byte.
 std::string field_text(std::span<const std::uint8_t> field);

@@ -1,5 +1,7 @@
 #include "tools/qh3dat/files.h"
 
+#include "contest/format.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -17,17 +19,9 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& 
         error = path.string() + ": cannot be opened: " + std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 4096> chunk{};
-    std::size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0) {
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
+    auto bytes = qh3::read_all_and_close(f);
+    if (!bytes) {
         error = path.string() + ": cannot be read";
-        return std::nullopt;
     }
     return bytes;
 }
