@@ -7,6 +7,6 @@ sh scripts/deps.sh
 sanitize="${QH3_SANITIZE:-OFF}"
 if [ "$sanitize" = ON ]; then build=build-sanitize; else build=build; fi
 jobs="$(nproc)"
-cmake -S . -B "$build" -DQH3_SANITIZE="$sanitize" >/dev/null
+cmake -S . -B "$build" -DQH3_TESTS=ON -DQH3_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 120

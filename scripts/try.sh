@@ -4,8 +4,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
-cmake -S . -B build -DQH3_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target qh3voter sample_contest >/dev/null
+log="$(mktemp)"
+if ! { cmake -S . -B build && cmake --build build -j "$(nproc)" --target qh3voter sample_contest; } >"$log" 2>&1; then
+    cat "$log"
+    rm -f "$log"
+    exit 1
+fi
+rm -f "$log"
 dir="$(mktemp -d "${TMPDIR:-/tmp}/qh3voter-XXXXXX")"
 cp build/examples/QH3VOTER.DAT "$dir/"
 cat <<'IDS'
