@@ -77,9 +77,11 @@ class Terminal {
             raw_termios = saved_termios;
             // No echo, no line editing; Enter arrives as 13 (ICRNL off), Ctrl+C as 3
             // (ISIG off), Ctrl+S/Ctrl+Q/Ctrl+V as keys (IXON, IEXTEN off). Output
-            // processing stays on, so "\n" reaches the screen as CR LF.
+            // processing stays on (and is made sure of), so "\n" reaches the
+            // screen as CR LF.
             raw_termios.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
             raw_termios.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+            raw_termios.c_oflag |= OPOST | ONLCR;
             raw_termios.c_cc[VMIN] = 1;
             raw_termios.c_cc[VTIME] = 0;
             for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
