@@ -45,8 +45,6 @@ void restore_from_signal(int sig) {
     errno = saved_errno;
 }
 
-void on_stop(int sig);
-
 void on_continue(int) {
     const int saved_errno = errno;
     if (raw_active) {

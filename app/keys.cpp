@@ -76,8 +76,8 @@ struct Sequence {
     std::string_view bytes; // after the ESC
     Key key;
     std::uint8_t mods;
-    // Which terminals send it, where that is not all of them.
 };
+// Each entry's comment names the terminals that send it, where not all of them do.
 constexpr std::array<Sequence, 37> SEQUENCES{{
     {"[A", Key::up, 0}, // normal cursor mode: xterm, VT220, Linux console, rxvt, tmux, screen
     {"[B", Key::down, 0},
