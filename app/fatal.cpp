@@ -1,6 +1,6 @@
 #include "app/fatal.h"
 
-#include "app/console.h"
+#include "console/console.h"
 
 #include <string>
 

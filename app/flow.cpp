@@ -1,58 +1,37 @@
 #include "app/flow.h"
 
-#include "app/console.h"
+#include "app/data_file.h"
+#include "app/form_writers.h"
+#include "console/console.h"
 #include "contest/contest.h"
-#include "forms/forms.h"
+#include "contest/letters.h"
 #include "signin/signin.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace qh3 {
 namespace {
-
-std::string_view division_text(char letter) {
-    switch (letter) {
-    case 'C':
-        return "a CORE ";
-    case 'E':
-        return "an ENTRANT ";
-    case 'O':
-        return "an OBSERVER ";
-    default:
-        return {};
-    }
-}
-
-std::string_view category_text(char letter) {
-    switch (letter) {
-    case 'E':
-        return "VETERAN ";
-    case 'O':
-        return "ROOKIE ";
-    default:
-        return {};
-    }
-}
 
 // The judge's assignment in one sentence; a letter outside the tables ends the
 // program on the spot, its message left on the screen.
 void show_summary() {
     console_printf("Judge ID #%s.\n\n", judge.id.data());
     console_print("You will be voting as ");
-    const std::string_view division = division_text(judge.division[0]);
-    if (division.empty()) {
+    const LetterMeaning* division = meaning_of(DIVISIONS, judge.division[0]);
+    if (division == nullptr) {
         console_printf("Invalid judge type %c (CORE, etc.)..exiting!", judge.division[0]);
         console_exit(1);
     }
-    console_print(division);
+    console_printf("%.*s %.*s ", static_cast<int>(division->article.size()),
+                   division->article.data(), static_cast<int>(division->word.size()),
+                   division->word.data());
     console_printf("judge on %u ", unsigned{judge.song_count});
-    const std::string_view category = category_text(judge.category);
-    if (category.empty()) {
+    const LetterMeaning* category = meaning_of(CATEGORIES, judge.category);
+    if (category == nullptr) {
         console_printf("Invalid judge category %c (VETERAN, etc.)..exiting!", judge.category);
         console_exit(1);
     }
-    console_print(category);
+    console_printf("%.*s ", static_cast<int>(category->word.size()), category->word.data());
     console_print("songs.\n\n");
     console_print("Hit any key to continue...");
     console_read_key();
@@ -82,7 +61,7 @@ void run_judge_program() {
     load_song_list();
     console_clear();
     console_set_mode(TEXT_MODE_80x50);
-    sign_in_judge(judge.id);
+    sign_in_judge(judge.id, find_judge);
 
     console_goto(50, 16);
     console_print("Slap a key!");

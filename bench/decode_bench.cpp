@@ -1,8 +1,8 @@
 // How fast keys are decoded and a data file is read: both run between a key press
 // and the screen's answer, so both must stay far below a frame's 70 ms.
-#include "app/keys.h"
+#include "console/keys.h"
 #include "contest/contest.h"
-#include "tests/support/contest_bytes.h"
+#include "contest/records.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,7 @@ BENCHMARK(KeyDecoding);
 
 // The largest file the judge program accepts: 140 songs, 256 judges, 20 players.
 std::vector<std::uint8_t> largest_contest() {
-    qh3::test::ContestSpec c;
+    qh3::ContestImage c;
     for (int i = 0; i < 140; ++i) {
         c.songs.push_back({"SONG" + std::to_string(i), "MOD", 123456, 65432, 1});
     }
@@ -39,7 +39,7 @@ std::vector<std::uint8_t> largest_contest() {
     for (int p = 0; p < 20; ++p) {
         c.players.push_back({0, std::string(45, 'p')});
     }
-    return qh3::test::contest_bytes(c);
+    return qh3::encode_image(c);
 }
 
 void FindJudgeInLargestFile(benchmark::State& state) {

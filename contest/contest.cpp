@@ -1,14 +1,11 @@
 #include "contest/contest.h"
 
-#include "app/fatal.h"
-
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <strings.h>
-#include <vector>
 
 namespace qh3 {
 
@@ -21,21 +18,15 @@ std::uint8_t player_count = 0;
 namespace {
 
 // Contest files copied from DOS media often arrive with lower-case names.
-std::FILE* open_data_file() {
-    if (std::FILE* f = std::fopen(DATA_FILE_NAME, "rb")) {
-        return f;
-    }
-    if (errno != ENOENT) {
-        return nullptr;
-    }
+std::optional<std::string> name_in_other_case() {
     DIR* dir = opendir(".");
     if (dir == nullptr) {
-        return nullptr;
+        return std::nullopt;
     }
-    std::FILE* found = nullptr;
+    std::optional<std::string> found;
     while (const dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, DATA_FILE_NAME) == 0) {
-            found = std::fopen(entry->d_name, "rb");
+            found = entry->d_name;
             break;
         }
     }
@@ -43,56 +34,24 @@ std::FILE* open_data_file() {
     return found;
 }
 
-std::vector<std::uint8_t> read_data_file() {
-    std::FILE* f = open_data_file();
-    if (f == nullptr) {
-        fail_open(DATA_FILE_NAME);
-    }
-    auto bytes = read_all_and_close(f);
-    if (!bytes) {
-        fail_data(DATA_FILE_NAME, "it could not be read to its end");
-    }
-    return *std::move(bytes);
-}
-
-std::string where(Section section, std::size_t record, std::size_t offset) {
-    return std::string(section_name(section)) + ", record " + std::to_string(record + 1) +
-           ", byte offset " + std::to_string(offset);
-}
-
 // Shared by both passes: the first problem found ends the walk.
 class Loader : public DataFileVisitor {
   public:
     void section(Section s, std::size_t records, std::size_t offset) override {
-        if (s == Section::songs && records > MAX_SONGS) {
-            refuse("it lists " + std::to_string(records) + " songs, more than " +
-                   std::to_string(MAX_SONGS) + " (song section, byte offset " +
-                   std::to_string(offset) + ")");
-        }
-        if (s == Section::players && records > MAX_PLAYERS) {
-            refuse("it lists " + std::to_string(records) + " players, more than " +
-                   std::to_string(MAX_PLAYERS) + " (player section, byte offset " +
-                   std::to_string(offset) + ")");
-        }
+        refuse(section_over_capacity(s, records, offset));
     }
-    void truncated(Section s, std::ptrdiff_t record, std::size_t offset) override {
-        if (record < 0) {
-            refuse("it ends before the " + std::string(section_name(s)) + " (byte offset " +
-                   std::to_string(offset) + ")");
-        } else {
-            refuse("it ends early, at byte offset " + std::to_string(offset) + ", inside record " +
-                   std::to_string(record + 1) + " of the " + std::string(section_name(s)));
-        }
+    void truncated(Section s, std::ptrdiff_t record, std::size_t offset,
+                   std::size_t file_end) override {
+        refuse(ended_early(s, record, offset, file_end));
     }
-
     bool stopped() const override { return problem.has_value(); }
 
-    std::optional<std::string> problem;
+    std::optional<Finding> problem;
 
   protected:
-    void refuse(const std::string& detail) {
+    void refuse(std::optional<Finding> finding) {
         if (!problem) {
-            problem = detail;
+            problem = std::move(finding);
         }
     }
 };
@@ -117,11 +76,9 @@ class JudgeFinder : public Loader {
         if (std::strcmp(id.data(), typed_id_) != 0) {
             return;
         }
-        if (record.songs.size() > MAX_JUDGE_SONGS) {
-            refuse("judge " + std::string(id.data()) + " has " +
-                   std::to_string(record.songs.size()) + " songs, more than " +
-                   std::to_string(MAX_JUDGE_SONGS) + " (" + where(Section::judges, index, offset) +
-                   ")");
+        // Other judges' lists are only stepped over, so only this one must fit.
+        if (auto over = judge_over_capacity(index, offset, record)) {
+            refuse(std::move(over));
             return;
         }
         qh3::judge.category = record.category;
@@ -133,11 +90,8 @@ class JudgeFinder : public Loader {
 
     void player(std::size_t index, std::size_t offset, std::uint8_t tag,
                 std::span<const std::uint8_t> name) override {
-        if (name.size() > MAX_PLAYER_NAME) {
-            refuse("the name of player " + std::to_string(index + 1) + " has " +
-                   std::to_string(name.size()) + " characters, more than " +
-                   std::to_string(MAX_PLAYER_NAME) + " (" + where(Section::players, index, offset) +
-                   ")");
+        if (auto over = player_over_capacity(index, offset, name)) {
+            refuse(std::move(over));
             return;
         }
         PlayerEntry& entry = player_table[index];
@@ -155,7 +109,17 @@ class JudgeFinder : public Loader {
 
 } // namespace
 
-std::optional<std::string> load_songs_from(std::span<const std::uint8_t> file) {
+WholeFile read_data_file() {
+    WholeFile file = read_whole_file(DATA_FILE_NAME);
+    if (file.status == WholeFile::Status::cannot_open && file.error == ENOENT) {
+        if (const auto other = name_in_other_case()) {
+            return read_whole_file(*other);
+        }
+    }
+    return file;
+}
+
+std::optional<Finding> load_songs_from(std::span<const std::uint8_t> file) {
     SongLoader loader;
     walk_data_file(file, loader, Section::songs);
     return loader.problem;
@@ -165,20 +129,6 @@ JudgeLookup find_judge_in(std::span<const std::uint8_t> file, const char* typed_
     JudgeFinder finder(typed_id);
     walk_data_file(file, finder, Section::players);
     return {finder.found, finder.problem};
-}
-
-void load_song_list() {
-    if (const auto problem = load_songs_from(read_data_file())) {
-        fail_data(DATA_FILE_NAME, *problem);
-    }
-}
-
-bool find_judge(const char* typed_id) {
-    const JudgeLookup lookup = find_judge_in(read_data_file(), typed_id);
-    if (lookup.problem) {
-        fail_data(DATA_FILE_NAME, *lookup.problem);
-    }
-    return lookup.found;
 }
 
 const SongEntry* song_at(std::uint8_t position) {

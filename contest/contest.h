@@ -2,13 +2,14 @@
 // the players, filled once from QH3VOTER.DAT and only read afterwards.
 #pragma once
 
+#include "common/files.h"
 #include "contest/format.h"
+#include "contest/rules.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 namespace qh3 {
 
@@ -18,20 +19,21 @@ extern JudgeRecord judge;
 extern std::array<PlayerEntry, MAX_PLAYERS> player_table;
 extern std::uint8_t player_count;
 
-// First pass: the song section into song_table and song_count.
-void load_song_list();
-// Second pass: the judge whose ID equals typed_id (the last such record) into
-// judge, and the players into player_table. True when a record matched.
-bool find_judge(const char* typed_id);
+// The bytes of QH3VOTER.DAT in the current folder, or of a file whose name differs
+// from it in letter case only.
+WholeFile read_data_file();
 
-// The two passes over a file already in memory. A file that ends early or holds
-// more than the tables can is refused: the result then says what is wrong and where,
-// and no table entry past the capacity is touched.
-std::optional<std::string> load_songs_from(std::span<const std::uint8_t> file);
+// The two passes over the file's bytes. A file that ends early or holds more than
+// the tables can is refused: the result then says what is wrong and where, and no
+// table entry past the capacity is touched.
+// First pass: the song section into song_table and song_count.
+std::optional<Finding> load_songs_from(std::span<const std::uint8_t> file);
 struct JudgeLookup {
     bool found = false;
-    std::optional<std::string> problem;
+    std::optional<Finding> problem;
 };
+// Second pass: the judge whose ID equals typed_id (the last such record) into
+// judge, and the players into player_table.
 JudgeLookup find_judge_in(std::span<const std::uint8_t> file, const char* typed_id);
 
 // The loaded song at a 0-based position, or null when the position names none.

@@ -1,6 +1,7 @@
 #include "contest/format.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qh3 {
 
@@ -49,102 +50,113 @@ std::string_view section_name(Section section) {
     return "section";
 }
 
-std::optional<std::vector<std::uint8_t>> read_all_and_close(std::FILE* file) {
-    std::vector<std::uint8_t> bytes;
-    std::array<std::uint8_t, 4096> chunk{};
-    std::size_t n = 0;
-    while ((n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+namespace {
+
+// Where the walk stands in the file.
+class Cursor {
+  public:
+    explicit Cursor(std::span<const std::uint8_t> file) : file_(file) {}
+    std::size_t at() const { return at_; }
+    std::size_t end() const { return file_.size(); }
+    std::size_t left() const { return file_.size() - at_; }
+    std::span<const std::uint8_t> rest() const { return file_.subspan(at_); }
+    void skip(std::size_t n) { at_ += n; }
+
+  private:
+    std::span<const std::uint8_t> file_;
+    std::size_t at_ = 0;
+};
+
+// A section's count byte as a record count; nothing when the file ends first or
+// the visitor stops.
+std::optional<std::size_t> walk_count(Cursor& cursor, Section section, DataFileVisitor& visitor) {
+    if (cursor.left() == 0) {
+        visitor.truncated(section, -1, cursor.at(), cursor.end());
         return std::nullopt;
     }
-    return bytes;
+    const std::size_t records = std::size_t{cursor.rest()[0]} + 1;
+    visitor.section(section, records, cursor.at());
+    cursor.skip(1);
+    return visitor.stopped() ? std::nullopt : std::optional(records);
 }
 
-std::string field_text(std::span<const std::uint8_t> field) {
-    auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-    return {field.begin(), end};
-}
-
-void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor, Section last) {
-    std::size_t at = 0;
-    auto have = [&](std::size_t n) { return file.size() - at >= n; };
-
-    auto count_byte = [&](Section section, std::size_t& records) {
-        if (!have(1)) {
-            visitor.truncated(section, -1, at);
+bool walk_songs(Cursor& cursor, DataFileVisitor& visitor) {
+    const auto records = walk_count(cursor, Section::songs, visitor);
+    for (std::size_t k = 0; records && k < *records; ++k) {
+        if (cursor.left() < SONG_RECORD_SIZE) {
+            visitor.truncated(Section::songs, static_cast<std::ptrdiff_t>(k), cursor.at(),
+                              cursor.end());
             return false;
         }
-        records = std::size_t{file[at]} + 1;
-        visitor.section(section, records, at);
-        ++at;
-        return !visitor.stopped();
-    };
-
-    std::size_t records = 0;
-    if (!count_byte(Section::songs, records)) {
-        return;
-    }
-    for (std::size_t k = 0; k < records; ++k) {
-        if (!have(SONG_RECORD_SIZE)) {
-            visitor.truncated(Section::songs, static_cast<std::ptrdiff_t>(k), file.size());
-            return;
-        }
-        visitor.song(k, at, decode_song_record(file.subspan(at).first<SONG_RECORD_SIZE>()));
+        visitor.song(k, cursor.at(), decode_song_record(cursor.rest().first<SONG_RECORD_SIZE>()));
         if (visitor.stopped()) {
-            return;
+            return false;
         }
-        at += SONG_RECORD_SIZE;
+        cursor.skip(SONG_RECORD_SIZE);
     }
-    if (last == Section::songs) {
-        return;
-    }
+    return records.has_value();
+}
 
-    if (!count_byte(Section::judges, records)) {
-        return;
-    }
-    for (std::size_t k = 0; k < records; ++k) {
-        if (!have(JUDGE_HEADER_SIZE) || !have(JUDGE_HEADER_SIZE + file[at + JUDGE_COUNT_OFFSET])) {
-            visitor.truncated(Section::judges, static_cast<std::ptrdiff_t>(k), file.size());
-            return;
+bool walk_judges(Cursor& cursor, DataFileVisitor& visitor) {
+    const auto records = walk_count(cursor, Section::judges, visitor);
+    for (std::size_t k = 0; records && k < *records; ++k) {
+        const auto record = cursor.rest();
+        if (record.size() < JUDGE_HEADER_SIZE ||
+            record.size() < JUDGE_HEADER_SIZE + record[JUDGE_COUNT_OFFSET]) {
+            visitor.truncated(Section::judges, static_cast<std::ptrdiff_t>(k), cursor.at(),
+                              cursor.end());
+            return false;
         }
-        const auto record = file.subspan(at);
         const JudgeView view{record.first<JUDGE_ID_SIZE>(),
                              static_cast<char>(record[JUDGE_CATEGORY_OFFSET]),
                              static_cast<char>(record[JUDGE_DIVISION_OFFSET]),
                              record.subspan(JUDGE_HEADER_SIZE, record[JUDGE_COUNT_OFFSET])};
-        visitor.judge(k, at, view);
+        visitor.judge(k, cursor.at(), view);
         if (visitor.stopped()) {
-            return;
+            return false;
         }
-        at += JUDGE_HEADER_SIZE + view.songs.size();
+        cursor.skip(JUDGE_HEADER_SIZE + view.songs.size());
     }
-    if (last == Section::judges) {
-        return;
-    }
+    return records.has_value();
+}
 
-    if (!count_byte(Section::players, records)) {
+bool walk_players(Cursor& cursor, DataFileVisitor& visitor) {
+    const auto records = walk_count(cursor, Section::players, visitor);
+    for (std::size_t k = 0; records && k < *records; ++k) {
+        // A tag byte, then the name up to and with its zero.
+        const auto record = cursor.rest();
+        const auto zero =
+            record.empty() ? record.end() : std::find(record.begin() + 1, record.end(), 0);
+        if (zero == record.end()) {
+            visitor.truncated(Section::players, static_cast<std::ptrdiff_t>(k), cursor.at(),
+                              cursor.end());
+            return false;
+        }
+        const auto name_size = static_cast<std::size_t>(zero - record.begin()) - 1;
+        visitor.player(k, cursor.at(), record[0], record.subspan(1, name_size));
+        if (visitor.stopped()) {
+            return false;
+        }
+        cursor.skip(1 + name_size + 1);
+    }
+    return records.has_value();
+}
+
+} // namespace
+
+void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor, Section last) {
+    Cursor cursor(file);
+    if (!walk_songs(cursor, visitor) || last == Section::songs) {
         return;
     }
-    for (std::size_t k = 0; k < records; ++k) {
-        const auto rest = file.subspan(at);
-        const auto zero = std::find(rest.begin() + (rest.empty() ? 0 : 1), rest.end(), 0);
-        if (rest.empty() || zero == rest.end()) {
-            visitor.truncated(Section::players, static_cast<std::ptrdiff_t>(k), file.size());
-            return;
-        }
-        const auto name_size = static_cast<std::size_t>(zero - rest.begin()) - 1;
-        visitor.player(k, at, rest[0], rest.subspan(1, name_size));
-        if (visitor.stopped()) {
-            return;
-        }
-        at += 1 + name_size + 1;
+    if (!walk_judges(cursor, visitor) || last == Section::judges) {
+        return;
     }
-    if (at < file.size()) {
-        visitor.trailing(at, file.size() - at);
+    if (!walk_players(cursor, visitor)) {
+        return;
+    }
+    if (cursor.left() > 0) {
+        visitor.trailing(cursor.at(), cursor.left());
     }
 }
 

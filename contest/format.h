@@ -2,15 +2,12 @@
 // judge program and the coordinator's tools.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace qh3 {
 
@@ -37,25 +34,11 @@ inline constexpr std::size_t JUDGE_HEADER_SIZE = 8;
 
 // Player record: tag[1], then a zero-terminated name.
 
-// What the judge program can hold.
+// What the judge program can hold (contest/rules.h words what lies beyond).
 inline constexpr std::size_t MAX_SONGS = 140;
 inline constexpr std::size_t MAX_JUDGE_SONGS = 50;
 inline constexpr std::size_t MAX_PLAYERS = 20;
 inline constexpr std::size_t MAX_PLAYER_NAME = 45;
-
-struct DivisionName {
-    char letter;
-    std::string_view word;
-};
-inline constexpr std::array<DivisionName, 3> DIVISIONS{{
-    {'C', "CORE"},
-    {'E', "ENTRANT"},
-    {'O', "OBSERVER"},
-}};
-inline constexpr std::array<DivisionName, 2> CATEGORIES{{
-    {'E', "VETERAN"},
-    {'O', "ROOKIE"},
-}};
 
 struct SongEntry {
     std::array<char, SONG_NAME_SIZE + 1> name;
@@ -77,6 +60,12 @@ struct PlayerEntry {
     std::uint8_t tag;
     std::array<char, MAX_PLAYER_NAME + 1> name;
 };
+
+// A zero-terminated field of a record as stored, up to its zero; never past its end.
+template <std::size_t N> std::string_view text_of(const std::array<char, N>& field) {
+    const auto end = std::find(field.begin(), field.end(), '\0');
+    return {field.data(), static_cast<std::size_t>(end - field.begin())};
+}
 
 std::uint32_t read_le32(std::span<const std::uint8_t, 4> bytes);
 void write_le32(std::span<std::uint8_t, 4> bytes, std::uint32_t value);
@@ -108,8 +97,10 @@ class DataFileVisitor {
     // name holds the bytes before the terminating zero.
     virtual void player(std::size_t /*index*/, std::size_t /*offset*/, std::uint8_t /*tag*/,
                         std::span<const std::uint8_t> /*name*/) {}
-    // The file ended inside a section: record is -1 at the count byte.
-    virtual void truncated(Section, std::ptrdiff_t /*record*/, std::size_t /*offset*/) {}
+    // The file ends at `file_end` inside a section: in the record that starts at
+    // `offset`, or at the count byte when record is -1.
+    virtual void truncated(Section, std::ptrdiff_t /*record*/, std::size_t /*offset*/,
+                           std::size_t /*file_end*/) {}
     // Bytes behind the last player record.
     virtual void trailing(std::size_t /*offset*/, std::size_t /*count*/) {}
     // Asked after every report: true ends the walk there.
@@ -119,11 +110,5 @@ class DataFileVisitor {
 // Walks the file from its start through section `last`, or until the visitor stops it.
 void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor,
                     Section last = Section::players);
-
-// All the bytes of an open file, which is closed; nothing when a read fails.
-std::optional<std::vector<std::uint8_t>> read_all_and_close(std::FILE* file);
-
-// Text of a fixed-width field up to its first zero byte.
-std::string field_text(std::span<const std::uint8_t> field);
 
 } // namespace qh3

@@ -1,33 +1,55 @@
 #include "forms/rating_table.h"
 
-#include "contest/contest.h"
-#include "forms/form_text.h"
+#include "common/text.h"
 
 namespace qh3 {
+namespace {
 
-void write_song_row(std::string& form, std::uint8_t position) {
+// The song cell holds NAME.EXT and a blank before its bar.
+static_assert(width(SONG_LINE_CELLS[SONG_CELL]) == SONG_NAME_SIZE + 1 + SONG_EXT_SIZE + 1);
+// The length cell: a blank, the digits right-aligned, a blank.
+constexpr int LENGTH_DIGITS = static_cast<int>(width(SONG_LINE_CELLS[LENGTH_CELL])) - 2;
+
+} // namespace
+
+SongRow song_row(const SongEntry& song, std::string_view player_name) {
+    SongRow row;
+    const std::string_view name = text_of(song.name);
+    const std::string_view ext = text_of(song.ext);
+    append_format(row.song, "%.*s.%-*.*s", static_cast<int>(name.size()), name.data(),
+                  static_cast<int>(SONG_EXT_SIZE), static_cast<int>(ext.size()), ext.data());
+    row.length = std::to_string(song.length);
+    row.player = player_name;
+    return row;
+}
+
+SongRow missing_song_row(std::uint8_t position) {
+    SongRow row;
+    append_format(row.song, "%-*s", static_cast<int>(SONG_NAME_SIZE + 1 + SONG_EXT_SIZE),
+                  "(no song)");
+    row.length = "-";
+    append_format(row.player, "(position %u is not in the song list)", unsigned{position});
+    return row;
+}
+
+std::string missing_player_text(std::uint8_t player) {
+    std::string text;
+    append_format(text, "(player %u is not in the player list)", unsigned{player});
+    return text;
+}
+
+void write_song_row(std::string& form, const SongRow& row) {
     form += BLANK_BAR_ROW;
-    const SongEntry* song = song_at(position);
-    if (song == nullptr) {
-        // Same columns as a song line, so the table still lines up around it.
-        append_format(form, "%-11s |", "(no song)");
-        append_format(form, " %6s", "-");
-        form += SCORE_CELLS;
-        append_format(form, " (position %u is not in the song list)\n", unsigned{position});
-        return;
+    form += row.song;
+    form += " |";
+    append_format(form, " %*s |", LENGTH_DIGITS, row.length.c_str());
+    for (std::size_t cell = FIRST_SCORE_CELL; cell < PLAYER_CELL; ++cell) {
+        form.append(width(SONG_LINE_CELLS[cell]), ' ');
+        form += '|';
     }
-    const std::string_view name = text_of(song->name);
-    const std::string_view ext = text_of(song->ext);
-    append_format(form, "%.*s.%-3.*s |", static_cast<int>(name.size()), name.data(),
-                  static_cast<int>(ext.size()), ext.data());
-    append_format(form, " %6lu", static_cast<unsigned long>(song->length));
-    form += SCORE_CELLS;
-    if (const PlayerEntry* player = player_numbered(song->player)) {
-        const std::string_view player_name = text_of(player->name);
-        append_format(form, " %.*s\n", static_cast<int>(player_name.size()), player_name.data());
-    } else {
-        append_format(form, " (player %u is not in the player list)\n", unsigned{song->player});
-    }
+    form += ' ';
+    form += row.player;
+    form += '\n';
 }
 
 void write_group_rule(std::string& form) {
@@ -35,12 +57,12 @@ void write_group_rule(std::string& form) {
     form += GROUP_DASH_LINE;
 }
 
-void write_rating_rows(std::string& form, std::span<const std::uint8_t> positions) {
-    for (std::size_t k = 0; k < positions.size(); ++k) {
+void write_table_body(std::string& form, std::span<const SongRow> rows) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
         if (k > 0 && k % 3 == 0) {
             write_group_rule(form);
         }
-        write_song_row(form, positions[k]);
+        write_song_row(form, rows[k]);
     }
     form += BLANK_BAR_ROW;
 }

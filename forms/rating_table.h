@@ -1,6 +1,9 @@
-// The rating table both forms carry, line for line alike, so that a row cut out of
-// SUPMENT.FRM fits the table of a voting form.
+// The body of the rating table: a row per song, group rules between threes. Built
+// from what a row shows, so it needs no contest tables.
 #pragma once
+
+#include "contest/format.h"
+#include "forms/rating_layout.h"
 
 #include <cstdint>
 #include <span>
@@ -9,25 +12,24 @@
 
 namespace qh3 {
 
-inline constexpr std::string_view RATING_HEADER =
-    "   Song     | Length | SAM | TEC | FRM | ORI | PER | Song Player\n";
-inline constexpr std::string_view RATING_RULE =
-    "---------------------------------------------------------------------------\n";
-inline constexpr std::string_view BLANK_BAR_ROW =
-    "            |        |     |     |     |     |     |\n";
-// One column wider than the rule, ending in a space.
-inline constexpr std::string_view GROUP_DASH_LINE =
-    "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - \n";
+// What a song line shows in its three cells of text.
+struct SongRow {
+    std::string song;   // NAME.EXT with the extension padded to three, or a placeholder
+    std::string length; // right-aligned by the writer
+    std::string player;
+};
 
-// The song line's cells: SAM and TEC share one, so do ORI and PER.
-inline constexpr std::string_view SCORE_CELLS = " |           |     |           |";
+SongRow song_row(const SongEntry& song, std::string_view player_name);
+// Same cells, so the table still lines up around a song or player that is missing.
+SongRow missing_song_row(std::uint8_t position);
+std::string missing_player_text(std::uint8_t player);
 
-// A blank bar row, then the song line of the song at `position` in song_table.
-void write_song_row(std::string& form, std::uint8_t position);
-// A blank bar row, then the dash line that stands between groups of three rows.
+// A blank bar row, then the song line.
+void write_song_row(std::string& form, const SongRow& row);
+// A blank bar row, then the dash line.
 void write_group_rule(std::string& form);
-// The table body: one row per position in order, a group rule before every fourth,
-// seventh, ... row, and a closing blank bar row.
-void write_rating_rows(std::string& form, std::span<const std::uint8_t> positions);
+// The table body: the rows in order, a group rule before the fourth, seventh, ...
+// row, and a closing blank bar row.
+void write_table_body(std::string& form, std::span<const SongRow> rows);
 
 } // namespace qh3

@@ -1,10 +1,7 @@
 #include "forms/supplemental_form.h"
 
-#include "app/console.h"
 #include "contest/contest.h"
-#include "forms/form_file.h"
-#include "forms/forms.h"
-#include "forms/rating_table.h"
+#include "forms/table_rows.h"
 
 #include <array>
 #include <cstdint>
@@ -37,21 +34,6 @@ std::string supplemental_form_text() {
     form += "\n\n";
     form += CLOSING_LINE;
     return form;
-}
-
-void write_supplemental_form() {
-    console_clear();
-    console_print("Now its time to create a supplemental voting form.\n\n");
-    console_print("We would have just asked you to add extra songs yourself,\n");
-    console_print("but then you wouldn't know which players to use.\n\n");
-    console_printf("We are going to create a file called %s.\n", SUPPLEMENTAL_FORM_NAME);
-    console_print("It will contain a list of ALL songs entered in the contest\n");
-    console_print("formatted in the same style as those on your own voting\n");
-    console_print("form.  Take this form, cut out the extra songs you want to\n");
-    console_print("vote on, and paste them in your own voting form.\n\n");
-    write_form_file(SUPPLEMENTAL_FORM_NAME, supplemental_form_text());
-    console_print("The supplemental file was sucessfully created.\n\n");
-    console_print("Hit any key to exit...");
 }
 
 } // namespace qh3

@@ -1,12 +1,10 @@
 #include "forms/voting_form.h"
 
-#include "app/console.h"
+#include "common/text.h"
 #include "contest/contest.h"
-#include "forms/form_file.h"
-#include "forms/form_text.h"
-#include "forms/forms.h"
-#include "forms/rating_table.h"
+#include "contest/letters.h"
 #include "forms/settings.h"
+#include "forms/table_rows.h"
 
 #include <cinttypes>
 #include <span>
@@ -148,22 +146,10 @@ constexpr std::string_view FINAL_STUFF =
 
 // ---- The parts that vary -------------------------------------------------------------
 
-std::string_view division_word(char letter) {
-    for (const DivisionName& d : DIVISIONS) {
-        if (d.letter == letter) {
-            return d.word;
-        }
-    }
-    return "?"; // the judge summary has already ended the program for any other letter
-}
-
-std::string_view category_word(char letter) {
-    for (const DivisionName& c : CATEGORIES) {
-        if (c.letter == letter) {
-            return c.word;
-        }
-    }
-    return "?";
+// The judge summary has already ended the program for a letter outside the table.
+std::string word_for(LetterTable table, char letter) {
+    const LetterMeaning* meaning = meaning_of(table, letter);
+    return meaning != nullptr ? std::string(meaning->word) : "?";
 }
 
 std::span<const std::uint8_t> assigned_songs() {
@@ -174,8 +160,8 @@ void write_general_information(std::string& form) {
     form += TITLE_LINE;
     form += "\n\n[GENERAL INFORMATION]\n\n";
     append_format(form, " Judge ID : %s\n", std::string(text_of(judge.id)).c_str());
-    append_format(form, " Division : %s\n", std::string(division_word(judge.division[0])).c_str());
-    append_format(form, " Category : %s\n", std::string(category_word(judge.category)).c_str());
+    append_format(form, " Division : %s\n", word_for(DIVISIONS, judge.division[0]).c_str());
+    append_format(form, " Category : %s\n", word_for(CATEGORIES, judge.category).c_str());
     append_format(form, " Songs    : %u\n\n", unsigned{judge.song_count});
     form += SECTION_DIRECTORY;
     append_format(form, " -questions about ID numbers should be sent to %.*s at\n    %.*s\n",
@@ -277,17 +263,6 @@ std::string voting_form_text() {
     write_statistics(form, totals);
     write_checklist_and_final_stuff(form);
     return form;
-}
-
-void write_voting_form() {
-    console_clear();
-    console_print("Now its time to create a voting form.\n");
-    const std::string name = voting_form_name();
-    console_printf("We will call the form %s\n\n", name.c_str());
-    write_form_file(name.c_str(), voting_form_text());
-    console_print("OK, your voting form has been created.\n");
-    console_print("Everything you need to know should be in there.\n");
-    console_print("Hit a key to get out of here and start having FUN!  :)");
 }
 
 } // namespace qh3

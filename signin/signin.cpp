@@ -1,7 +1,6 @@
 #include "signin/signin.h"
 
-#include "app/console.h"
-#include "contest/contest.h"
+#include "console/console.h"
 
 #include <array>
 #include <string_view>
@@ -90,7 +89,7 @@ void slide_key() {
 
 } // namespace
 
-void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id) {
+void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_judge) {
     console_print("Welcome to the Quaverholmsby 3 Voter Program\n\n");
     console_print("Enter your 5-digit Judge ID Number now.\n\n");
     console_goto(1, PICTURE_ROW);

@@ -7,8 +7,12 @@
 
 namespace qh3 {
 
-// Returns only when the judge was found: the buffer holds the five typed digits and
-// a zero, and judge and player_table are filled. Otherwise the program ends.
-void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id);
+// Looks the typed ID up (the data file's second pass) and tells whether a judge
+// has it.
+using JudgeLookupPass = bool (*)(const char* typed_id);
+
+// Returns only when `find_judge` found the judge: the buffer then holds the five
+// typed digits and a zero. Otherwise the program ends.
+void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_judge);
 
 } // namespace qh3

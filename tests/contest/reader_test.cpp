@@ -22,21 +22,29 @@ ContestSpec small_contest() {
     };
 }
 
+// What the refusal screen says of a problem.
+std::optional<std::string> said(const std::optional<Finding>& problem) {
+    return problem ? std::optional(describe(*problem)) : std::nullopt;
+}
+
 struct Loaded {
     std::optional<std::string> song_problem;
-    JudgeLookup lookup;
+    bool found = false;
+    std::optional<std::string> judge_problem;
 };
 
 // Both passes, as the program runs them, from fresh tables.
 Loaded load(const std::vector<std::uint8_t>& bytes, const char* id) {
     reset_contest();
     Loaded loaded;
-    loaded.song_problem = load_songs_from(bytes);
+    loaded.song_problem = said(load_songs_from(bytes));
     if (!loaded.song_problem) {
         std::array<char, 6> typed{};
         std::copy_n(id, 5, typed.begin());
         judge.id = typed;
-        loaded.lookup = find_judge_in(bytes, id);
+        const JudgeLookup lookup = find_judge_in(bytes, id);
+        loaded.found = lookup.found;
+        loaded.judge_problem = said(lookup.problem);
     }
     return loaded;
 }
@@ -48,8 +56,8 @@ std::string text(const auto& field) {
 TEST(Reader, FillsTheTablesFromEachSection) {
     const Loaded r = load(contest_bytes(small_contest()), "22222");
     ASSERT_FALSE(r.song_problem);
-    ASSERT_FALSE(r.lookup.problem);
-    EXPECT_TRUE(r.lookup.found);
+    ASSERT_FALSE(r.judge_problem);
+    EXPECT_TRUE(r.found);
     EXPECT_EQ(song_count, 3);
     EXPECT_EQ(text(song_table[1].name), "BETA");
     EXPECT_EQ(text(song_table[1].ext), "S3M");
@@ -94,8 +102,8 @@ TEST_P(ReaderCases, MatchAsTheJudgeProgramDoes) {
     bytes.insert(bytes.end(), c.trailing.begin(), c.trailing.end());
     const Loaded r = load(bytes, c.id);
     ASSERT_FALSE(r.song_problem) << *r.song_problem;
-    ASSERT_FALSE(r.lookup.problem) << *r.lookup.problem;
-    EXPECT_EQ(r.lookup.found, c.found);
+    ASSERT_FALSE(r.judge_problem) << *r.judge_problem;
+    EXPECT_EQ(r.found, c.found);
     if (c.found) {
         EXPECT_EQ(
             std::vector<std::uint8_t>(judge.songs.begin(), judge.songs.begin() + judge.song_count),
@@ -163,7 +171,7 @@ TEST(Reader, KeepsNamesAsStored) {
     ContestSpec c = small_contest();
     c.songs = {{"AB", "", 0, 0, 1}, {"PAD    ", "S ", 0, 0, 1}, {"SEVENCH", "ABC", 0, 0, 1}};
     c.players = {{0, ""}, {255, std::string(MAX_PLAYER_NAME, 'p')}};
-    ASSERT_FALSE(load(contest_bytes(c), "11111").lookup.problem);
+    ASSERT_FALSE(load(contest_bytes(c), "11111").judge_problem);
     EXPECT_EQ(text(song_table[0].name), "AB");
     EXPECT_EQ(text(song_table[0].ext), "");
     EXPECT_EQ(text(song_table[1].name), "PAD    ");
@@ -184,8 +192,9 @@ TEST(Reader, TakesTheCountByteAsRecordsMinusOne) {
     bytes.resize(58);
     reset_contest();
     EXPECT_FALSE(load_songs_from(bytes));
-    EXPECT_EQ(find_judge_in(bytes, "11111").problem,
-              "it ends before the judge section (byte offset 58)");
+    EXPECT_EQ(said(find_judge_in(bytes, "11111").problem),
+              "judge section, byte offset 58: the file ends where the section's count byte should "
+              "stand");
 }
 
 // Each case: a file the judge program cannot hold, and the start of what it says.
@@ -205,7 +214,7 @@ class RefusedFiles : public testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedFiles, SayWhatIsWrongAndWhere) {
     const RefusedCase& c = GetParam();
     const Loaded r = load(contest_bytes(c.contest), c.id);
-    const std::optional<std::string> problem = r.song_problem ? r.song_problem : r.lookup.problem;
+    const std::optional<std::string> problem = r.song_problem ? r.song_problem : r.judge_problem;
     ASSERT_TRUE(problem.has_value());
     EXPECT_EQ(*problem, c.problem);
 }
@@ -224,15 +233,17 @@ ContestSpec with_players(std::size_t n, std::size_t name_length) {
 
 const RefusedCase REFUSED_CASES[] = {
     {"141 songs", with_songs(141), "11111",
-     "it lists 141 songs, more than 140 (song section, byte offset 0)"},
+     "song section, byte offset 0: 141 songs, more than the 140 the judge program holds"},
     {"the matching judge with 51 songs",
      with_judges({{"11111", 'E', 'C', {}}, {"12345", 'E', 'C', std::vector<std::uint8_t>(51, 0)}}),
-     "12345", "judge 12345 has 51 songs, more than 50 (judge section, record 2, byte offset 67)"},
+     "12345",
+     "judge section, judge 12345 (record 2), byte offset 74: 51 songs, more than the 50 the judge "
+     "program holds for a judge"},
     {"21 players", with_players(21, 3), "11111",
-     "it lists 21 players, more than 20 (player section, byte offset 86)"},
+     "player section, byte offset 86: 21 players, more than the 20 the judge program holds"},
     {"a player name of 46 characters", with_players(2, 46), "11111",
-     "the name of player 1 has 46 characters, more than 45 (player section, record 1, byte offset "
-     "87)"},
+     "player section, player 1, byte offset 88: a name of 46 characters, more than the 45 the "
+     "judge program holds"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Capacities, RefusedFiles, testing::ValuesIn(REFUSED_CASES));
@@ -243,7 +254,7 @@ TEST(Reader, HoldsEveryCapacityExactly) {
     c.judges = {{"12345", 'E', 'C', std::vector<std::uint8_t>(MAX_JUDGE_SONGS, 139)}};
     const Loaded r = load(contest_bytes(c), "12345");
     ASSERT_FALSE(r.song_problem);
-    ASSERT_FALSE(r.lookup.problem);
+    ASSERT_FALSE(r.judge_problem);
     EXPECT_EQ(song_count, MAX_SONGS);
     EXPECT_EQ(judge.song_count, MAX_JUDGE_SONGS);
     EXPECT_EQ(player_count, MAX_PLAYERS);
@@ -256,13 +267,13 @@ TEST(Reader, RefusesAFileCutAtAnyByte) {
         const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(size));
         const Loaded r = load(cut, "33333");
         const std::optional<std::string> problem =
-            r.song_problem ? r.song_problem : r.lookup.problem;
+            r.song_problem ? r.song_problem : r.judge_problem;
         ASSERT_TRUE(problem.has_value()) << "cut at " << size;
         EXPECT_NE(problem->find("byte offset " + std::to_string(size)), std::string::npos)
             << *problem;
-        EXPECT_EQ(problem->rfind("it ends", 0), 0u) << *problem;
+        EXPECT_NE(problem->find(": the file ends "), std::string::npos) << *problem;
     }
-    EXPECT_EQ(load(whole, "33333").lookup.problem, std::nullopt);
+    EXPECT_EQ(load(whole, "33333").judge_problem, std::nullopt);
 }
 
 TEST(Reader, OpensTheDataFileInAnyLetterCase) {
@@ -270,12 +281,10 @@ TEST(Reader, OpensTheDataFileInAnyLetterCase) {
     test::write_bytes(dir.path() / "qh3voter.dat", contest_bytes(small_contest()));
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    reset_contest();
-    load_song_list();
-    const bool found = find_judge("11111");
+    const WholeFile file = read_data_file();
     std::filesystem::current_path(before);
-    EXPECT_EQ(song_count, 3);
-    EXPECT_TRUE(found);
+    ASSERT_EQ(file.status, WholeFile::Status::read);
+    EXPECT_EQ(file.bytes, contest_bytes(small_contest()));
 }
 
 } // namespace

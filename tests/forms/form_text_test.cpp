@@ -1,7 +1,7 @@
 // The text of both forms, built in-process from tables filled by the tests.
 #include "contest/contest.h"
 #include "forms/form_file.h"
-#include "forms/rating_table.h"
+#include "forms/table_rows.h"
 #include "forms/settings.h"
 #include "forms/supplemental_form.h"
 #include "forms/voting_form.h"

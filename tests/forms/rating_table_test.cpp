@@ -1,5 +1,5 @@
 // The rating table's fixed lines and rows, checked column by column.
-#include "forms/rating_table.h"
+#include "forms/table_rows.h"
 
 #include "contest/contest.h"
 #include "tests/forms/tables.h"
@@ -89,7 +89,7 @@ class SongLine : public testing::TestWithParam<SongLineCase> {};
 TEST_P(SongLine, IsABlankBarRowThenTheSongLine) {
     load_tables(ROW_CONTEST);
     std::string form;
-    write_song_row(form, GetParam().position);
+    write_song_row(form, row_for_position(GetParam().position));
     EXPECT_EQ(form, std::string(BLANK_BAR_ROW) + GetParam().line + "\n");
     EXPECT_EQ(bar_columns(GetParam().line), GetParam().bars);
 }
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SongLine, EndsDirectlyAfterThePlayersName) {
     load_tables(ROW_CONTEST);
     std::string form;
-    write_song_row(form, 0);
+    write_song_row(form, row_for_position(0));
     const std::string line = lines_of(form)[1];
     EXPECT_EQ(line.size(), 53u + std::string_view("TrackPlay 2.1").size());
     EXPECT_EQ(cols(line, 54, line.size()), "TrackPlay 2.1");
@@ -198,7 +198,7 @@ TEST(RatingRows, FollowThePositionsInOrderAndRepeatARepeatedSong) {
     write_rating_rows(body, positions);
     std::string expected;
     for (const std::uint8_t p : positions) {
-        write_song_row(expected, p);
+        write_song_row(expected, row_for_position(p));
     }
     expected += BLANK_BAR_ROW;
     EXPECT_EQ(body, expected);

@@ -98,8 +98,9 @@ TEST(CommandLineDefaults, DumpOfAFileThatEndsEarly) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("file = \"A.MOD\""), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("B.MOD"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err, "QH3VOTER.DAT: it ends at byte offset 30, inside record 2 of the song "
-                       "section; the description holds only the records before that\n");
+    EXPECT_EQ(run.err, "QH3VOTER.DAT: song section, record 2, byte offset 20: the file ends at "
+                       "byte offset 30, inside this record; the description holds only the "
+                       "records before that\n");
 }
 
 } // namespace

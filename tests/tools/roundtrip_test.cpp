@@ -2,7 +2,7 @@
 #include "tests/support/contest_bytes.h"
 #include "tools/qh3dat/check.h"
 #include "tools/qh3dat/description.h"
-#include "tools/qh3dat/image.h"
+#include "contest/records.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +97,12 @@ std::vector<RoundTrip> round_trips() {
 class RoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
 void expect_round_trip(const std::vector<std::uint8_t>& file) {
-    ASSERT_FALSE(has_error(check_data_file(file))) << "the case must be a sound file";
+    for (const Problem& problem : check_data_file(file)) {
+        ASSERT_EQ(problem.severity, Severity::warning)
+            << "the case must be a sound file: " << format_problem(problem);
+    }
     const DecodedImage decoded = decode_image(file);
-    ASSERT_TRUE(decoded.ended_early.empty());
+    ASSERT_FALSE(decoded.ended_early.has_value());
     const std::string description = describe(decoded.image);
     const BuildResult built = build_data_file(description, "dump.toml");
     for (const Diagnostic& d : built.diagnostics) {

@@ -5,7 +5,7 @@
 #include "tests/tools/run_program.h"
 #include "tools/qh3dat/check.h"
 #include "tools/qh3dat/description.h"
-#include "tools/qh3dat/image.h"
+#include "contest/records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "tools/qh3dat/check.h"
 
-#include "contest/format.h"
-#include "tools/qh3dat/image.h"
+#include "common/text.h"
+#include "contest/letters.h"
+#include "contest/records.h"
 
 #include <algorithm>
 #include <map>
@@ -9,31 +10,12 @@
 namespace qh3::dat {
 namespace {
 
-std::string count_of(std::size_t n, std::string_view thing) {
-    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
-
 bool five_digits(std::span<const std::uint8_t> id) {
     return std::all_of(id.begin(), id.end(), [](std::uint8_t b) { return b >= '0' && b <= '9'; });
 }
 
-template <std::size_t N> bool in_table(char letter, const std::array<DivisionName, N>& table) {
-    return std::any_of(table.begin(), table.end(),
-                       [letter](const DivisionName& entry) { return entry.letter == letter; });
-}
-
-template <std::size_t N> std::string table_words(const std::array<DivisionName, N>& table) {
-    std::string letters;
-    std::string words;
-    for (std::size_t i = 0; i < N; ++i) {
-        const std::string_view joint = i == 0 ? "" : i + 1 == N ? " or " : ", ";
-        letters += std::string(joint) + table[i].letter;
-        std::string word(table[i].word);
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](char c) { return static_cast<char>(c - 'A' + 'a'); });
-        words += std::string(i == 0 ? "" : ", ") + word;
-    }
-    return letters + " (" + words + ")";
+std::string quoted(char letter) {
+    return "'" + printable(std::string(1, letter)) + "'";
 }
 
 // A record already walked whose last word waits for a later section.
@@ -46,98 +28,86 @@ struct Seen {
 class Checker : public DataFileVisitor {
   public:
     void section(Section s, std::size_t records, std::size_t offset) override {
-        next_ = offset + 1;
-        if (s == Section::songs && records > MAX_SONGS) {
-            add(Severity::error, offset, "song section", {},
-                count_of(records, "song") + ", more than the " + std::to_string(MAX_SONGS) +
-                    " the judge program holds");
-        }
         if (s == Section::players) {
             players_ = records;
-            if (records > MAX_PLAYERS) {
-                add(Severity::error, offset, "player section", {},
-                    count_of(records, "player") + ", more than the " + std::to_string(MAX_PLAYERS) +
-                        " the judge program holds");
-            }
+        }
+        if (auto over = section_over_capacity(s, records, offset)) {
+            add(Severity::error, std::move(*over), {});
         }
     }
 
     void song(std::size_t index, std::size_t offset, const SongEntry& entry) override {
-        next_ = offset + SONG_RECORD_SIZE;
-        const std::string name = song_file_name({entry.name.data(), entry.ext.data(), 0, 0, 0});
-        const std::string where =
-            "song section, song " + std::to_string(index + 1) + " (" + printable(name) + ")";
+        const std::string name(song_file_name(entry.name.data(), entry.ext.data()));
+        const std::string where = song_place(index, entry);
         if (auto [it, fresh] = song_names_.try_emplace(name, index); !fresh) {
-            add(Severity::warning, offset, where, {RecordKind::song, index},
-                "the same file name as song " + std::to_string(it->second + 1) +
-                    "; the forms list both alike");
+            add(Severity::warning,
+                {offset, where,
+                 "the same file name as song " + std::to_string(it->second + 1) +
+                     "; the forms list both alike"},
+                {RecordKind::song, index});
         }
         songs_.push_back({index, offset + SONG_PLAYER_OFFSET, where});
         song_players_.push_back(entry.player);
     }
 
     void judge(std::size_t index, std::size_t offset, const JudgeView& record) override {
-        next_ = offset + JUDGE_HEADER_SIZE + record.songs.size();
         const Record at{RecordKind::judge, index};
-        const std::string id(record.id.begin(), record.id.end());
-        const std::string where =
-            "judge section, judge " + printable(id) + " (record " + std::to_string(index + 1) + ")";
+        const std::string where = judge_place(index, record.id);
         if (five_digits(record.id)) {
-            judges_.emplace_back(id, Seen{index, offset, where});
+            judges_.emplace_back(std::string(record.id.begin(), record.id.end()),
+                                 Seen{index, offset, where});
         } else {
-            add(Severity::warning, offset, where, at,
-                "the ID is not five digits, so no judge can sign in with it");
+            add(Severity::warning,
+                {offset, where, "the ID is not five digits, so no judge can sign in with it"}, at);
         }
-        if (!in_table(record.division, DIVISIONS)) {
-            add(Severity::warning, offset + JUDGE_DIVISION_OFFSET, where, at,
-                "division letter " + quoted(record.division) + " is not " + table_words(DIVISIONS) +
-                    "; the summary screen rejects this judge");
+        const struct {
+            std::string_view name;
+            char letter;
+            std::size_t offset;
+            LetterTable table;
+        } letters[] = {{"division", record.division, JUDGE_DIVISION_OFFSET, DIVISIONS},
+                       {"category", record.category, JUDGE_CATEGORY_OFFSET, CATEGORIES}};
+        for (const auto& field : letters) {
+            if (meaning_of(field.table, field.letter) == nullptr) {
+                add(Severity::warning,
+                    {offset + field.offset, where,
+                     std::string(field.name) + " letter " + quoted(field.letter) + " is not " +
+                         letter_list(field.table) + "; the summary screen rejects this judge"},
+                    at);
+            }
         }
-        if (!in_table(record.category, CATEGORIES)) {
-            add(Severity::warning, offset + JUDGE_CATEGORY_OFFSET, where, at,
-                "category letter " + quoted(record.category) + " is not " +
-                    table_words(CATEGORIES) + "; the summary screen rejects this judge");
-        }
-        if (record.songs.size() > MAX_JUDGE_SONGS) {
-            add(Severity::error, offset + JUDGE_COUNT_OFFSET, where, at,
-                count_of(record.songs.size(), "song") + ", more than the " +
-                    std::to_string(MAX_JUDGE_SONGS) + " the judge program holds for a judge");
+        if (auto over = judge_over_capacity(index, offset, record)) {
+            add(Severity::error, std::move(*over), at);
         }
         for (std::size_t i = 0; i < record.songs.size(); ++i) {
             if (record.songs[i] >= songs_.size()) {
-                add(Severity::error, offset + JUDGE_HEADER_SIZE + i, where, at,
-                    "its song " + std::to_string(i + 1) + " is position " +
-                        std::to_string(record.songs[i]) + ", past the song list of " +
-                        count_of(songs_.size(), "song"));
+                add(Severity::error,
+                    {offset + JUDGE_HEADER_SIZE + i, where,
+                     "its song " + std::to_string(i + 1) + " is position " +
+                         std::to_string(record.songs[i]) + ", past the song list of " +
+                         plural(songs_.size(), "song")},
+                    at);
             }
         }
     }
 
     void player(std::size_t index, std::size_t offset, std::uint8_t,
                 std::span<const std::uint8_t> name) override {
-        next_ = offset + 1 + name.size() + 1;
-        if (name.size() > MAX_PLAYER_NAME) {
-            add(Severity::error, offset + 1, "player section, player " + std::to_string(index + 1),
-                {RecordKind::player, index},
-                "a name of " + count_of(name.size(), "character") + ", more than the " +
-                    std::to_string(MAX_PLAYER_NAME) + " the judge program holds");
+        if (auto over = player_over_capacity(index, offset, name)) {
+            add(Severity::error, std::move(*over), {RecordKind::player, index});
         }
     }
 
-    void truncated(Section s, std::ptrdiff_t record, std::size_t offset) override {
-        if (record < 0) {
-            add(Severity::error, offset, std::string(section_name(s)), {},
-                "the file ends where the section's count byte should stand");
-            return;
-        }
-        add(Severity::error, next_,
-            std::string(section_name(s)) + ", record " + std::to_string(record + 1), {},
-            "the file ends at byte offset " + std::to_string(offset) + ", inside this record");
+    void truncated(Section s, std::ptrdiff_t record, std::size_t offset,
+                   std::size_t file_end) override {
+        add(Severity::error, ended_early(s, record, offset, file_end), {});
     }
 
     void trailing(std::size_t offset, std::size_t count) override {
-        add(Severity::warning, offset, "after the player section", {RecordKind::trailing, 0},
-            count_of(count, "byte") + " that the judge program never reads");
+        add(Severity::warning,
+            {offset, "after the player section",
+             plural(count, "byte") + " that the judge program never reads"},
+            {RecordKind::trailing, 0});
     }
 
     std::vector<Problem> finish() {
@@ -147,8 +117,11 @@ class Checker : public DataFileVisitor {
         }
         for (const auto& [id, judge] : judges_) {
             if (const std::size_t last = last_with_id[id]; last != judge.index) {
-                add(Severity::warning, judge.offset, judge.where, {RecordKind::judge, judge.index},
-                    "the same ID as record " + std::to_string(last + 1) + ", which counts instead");
+                add(Severity::warning,
+                    {judge.offset, judge.where,
+                     "the same ID as record " + std::to_string(last + 1) +
+                         ", which counts instead"},
+                    {RecordKind::judge, judge.index});
             }
         }
         // Player numbers can only be judged once the player section is counted.
@@ -156,15 +129,18 @@ class Checker : public DataFileVisitor {
             for (const Seen& song : songs_) {
                 const std::uint8_t player = song_players_[song.index];
                 if (player == 0 || player > players_) {
-                    add(Severity::error, song.offset, song.where, {RecordKind::song, song.index},
-                        "player number " + std::to_string(player) +
-                            " names no player; the player section has " +
-                            count_of(players_, "player"));
+                    add(Severity::error,
+                        {song.offset, song.where,
+                         "player number " + std::to_string(player) +
+                             " names no player; the player section has " +
+                             plural(players_, "player")},
+                        {RecordKind::song, song.index});
                 }
             }
         }
-        std::stable_sort(problems_.begin(), problems_.end(),
-                         [](const Problem& a, const Problem& b) { return a.offset < b.offset; });
+        std::stable_sort(
+            problems_.begin(), problems_.end(),
+            [](const Problem& a, const Problem& b) { return a.finding.offset < b.finding.offset; });
         return std::move(problems_);
     }
 
@@ -174,12 +150,8 @@ class Checker : public DataFileVisitor {
         std::size_t index = 0;
     };
 
-    static std::string quoted(char letter) { return "'" + printable(std::string(1, letter)) + "'"; }
-
-    void add(Severity severity, std::size_t offset, std::string where, Record record,
-             std::string what) {
-        problems_.push_back(
-            {severity, offset, std::move(where), std::move(what), record.kind, record.index});
+    void add(Severity severity, Finding finding, Record record) {
+        problems_.push_back({severity, std::move(finding), record.kind, record.index});
     }
 
     std::vector<Problem> problems_;
@@ -188,7 +160,6 @@ class Checker : public DataFileVisitor {
     std::map<std::string, std::size_t> song_names_;
     std::vector<std::pair<std::string, Seen>> judges_;
     std::size_t players_ = 0;
-    std::size_t next_ = 0;
 };
 
 } // namespace
@@ -199,14 +170,9 @@ std::vector<Problem> check_data_file(std::span<const std::uint8_t> file) {
     return checker.finish();
 }
 
-bool has_error(const std::vector<Problem>& problems) {
-    return std::any_of(problems.begin(), problems.end(),
-                       [](const Problem& p) { return p.severity == Severity::error; });
-}
-
 std::string format_problem(const Problem& problem) {
     return std::string(problem.severity == Severity::error ? "error: " : "warning: ") +
-           problem.where + ", byte offset " + std::to_string(problem.offset) + ": " + problem.what;
+           describe(problem.finding);
 }
 
 } // namespace qh3::dat

@@ -1,9 +1,10 @@
 // What `check` finds in a data file, read exactly as the judge program reads it.
 #pragma once
 
+#include "contest/rules.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,17 +18,13 @@ enum class RecordKind { none, song, judge, player, trailing };
 
 struct Problem {
     Severity severity;
-    std::size_t offset; // byte offset of what is wrong
-    std::string where;  // section and record, e.g. "song section, song 3 (NEBULAE.MOD)"
-    std::string what;
+    Finding finding;
     RecordKind kind = RecordKind::none;
     std::size_t index = 0; // 0-based record index within its section
 };
 
 // Problems in file order. The file is sound when none is an error.
 std::vector<Problem> check_data_file(std::span<const std::uint8_t> file);
-
-bool has_error(const std::vector<Problem>& problems);
 
 // "error: song section, song 3 (A.MOD), byte offset 39: what" (or "warning: ...").
 std::string format_problem(const Problem& problem);

@@ -1,10 +1,14 @@
-// The three commands, apart from the command line so that tests can run them.
+// The three commands. Each file declares its command's options beside the work it
+// does; the run_ functions are the work alone, so that tests can call them.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <string>
+
+namespace CLI {
+class App;
+}
 
 namespace qh3::dat {
 
@@ -17,5 +21,11 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
               std::ostream& err);
 int run_dump(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 int run_check(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+
+// Adds the command to `app`; when it is the one given, parsing runs it and puts its
+// exit status in `status`.
+void add_build_command(CLI::App& app, int& status);
+void add_dump_command(CLI::App& app, int& status);
+void add_check_command(CLI::App& app, int& status);
 
 } // namespace qh3::dat

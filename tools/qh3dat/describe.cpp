@@ -1,4 +1,6 @@
+#include "common/text.h"
 #include "contest/format.h"
+#include "contest/letters.h"
 #include "tools/qh3dat/description.h"
 
 #include <toml++/toml.h>
@@ -71,17 +73,10 @@ std::string hex_byte(std::uint8_t value) {
     return out.str();
 }
 
-template <std::size_t N>
-std::string letter_text(char letter, const std::array<DivisionName, N>& table) {
-    for (const DivisionName& entry : table) {
-        if (entry.letter == letter) {
-            std::string word(entry.word);
-            std::transform(word.begin(), word.end(), word.begin(),
-                           [](char c) { return static_cast<char>(c - 'A' + 'a'); });
-            return toml_text(word);
-        }
-    }
-    return toml_text(std::string(1, letter));
+// The word where the letter has one, else the letter as stored.
+std::string letter_text(char letter, LetterTable table) {
+    const LetterMeaning* meaning = meaning_of(table, letter);
+    return toml_text(meaning != nullptr ? lower(meaning->word) : std::string(1, letter));
 }
 
 // A list on one line while it fits, else one entry a line.

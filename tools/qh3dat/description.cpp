@@ -1,6 +1,8 @@
 #include "tools/qh3dat/description.h"
 
+#include "common/text.h"
 #include "contest/format.h"
+#include "contest/letters.h"
 #include "tools/qh3dat/check.h"
 
 #include <toml++/toml.h>
@@ -38,46 +40,172 @@ std::optional<char32_t> bytes_of_utf8(std::string_view text, std::string& out) {
     return std::nullopt;
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    });
-    return out;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    });
-    return out;
-}
-
-std::string plural(std::size_t n, std::string_view thing) {
-    return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
-}
-
-template <std::size_t N>
-std::optional<char> letter_of(std::string_view text, const std::array<DivisionName, N>& table) {
+// A single letter is stored as written, even outside the table.
+std::optional<char> letter_of(std::string_view text, LetterTable table) {
     if (text.size() == 1) {
-        return text[0]; // a single letter is stored as written, even outside the table
+        return text[0];
     }
-    for (const DivisionName& entry : table) {
-        if (upper(text) == entry.word) {
-            return entry.letter;
+    return letter_of_word(table, text);
+}
+
+std::size_t line_of(const toml::node& node) {
+    return node.source().begin.line == 0 ? 1 : node.source().begin.line;
+}
+
+// What the description gets wrong, or may have meant otherwise, by line.
+class Diagnostics {
+  public:
+    void error(std::size_t line, std::string text) {
+        list.push_back({line, true, std::move(text)});
+    }
+    void error(const toml::node& at, std::string text) { error(line_of(at), std::move(text)); }
+    bool failed() const {
+        return std::any_of(list.begin(), list.end(), [](const Diagnostic& d) { return d.error; });
+    }
+
+    std::vector<Diagnostic> list;
+};
+
+void check_keys(const toml::table& table, std::initializer_list<std::string_view> known,
+                std::string_view in, std::string_view expected, Diagnostics& out) {
+    for (const auto& [key, value] : table) {
+        if (std::find(known.begin(), known.end(), key.str()) == known.end()) {
+            out.error(key.source().begin.line == 0 ? line_of(value) : key.source().begin.line,
+                      "unknown key '" + std::string(key.str()) + "' " + std::string(in) +
+                          "; the keys are " + std::string(expected));
         }
     }
-    return std::nullopt;
 }
 
-template <std::size_t N> std::string word_list(const std::array<DivisionName, N>& table) {
-    std::string out;
-    for (std::size_t i = 0; i < N; ++i) {
-        out += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + lower(table[i].word);
+std::optional<std::int64_t> integer(const toml::node& node, const std::string& what,
+                                    std::int64_t low, std::int64_t high, Diagnostics& out) {
+    const auto* value = node.as_integer();
+    if (value == nullptr) {
+        out.error(node, what + " must be a whole number");
+        return std::nullopt;
     }
-    return out;
+    if (value->get() < low || value->get() > high) {
+        out.error(node, what + " " + std::to_string(value->get()) + " is out of range (" +
+                            std::to_string(low) + " to " + std::to_string(high) + ")");
+        return std::nullopt;
+    }
+    return value->get();
 }
+
+// One [[player]], [[song]] or [[judge]] table being read: its messages start with
+// the record's label ("song 3 (NEBULAE.MOD)"), which grows as the record is read.
+class RecordReader {
+  public:
+    RecordReader(const toml::table& table, std::string label, Diagnostics& out)
+        : table_(table), label_(std::move(label)), out_(out) {}
+
+    const toml::table& table() const { return table_; }
+    const std::string& label() const { return label_; }
+    void relabel(std::string label) { label_ = std::move(label); }
+
+    void error(const toml::node& at, const std::string& text) { out_.error(at, said(text)); }
+    void error(const std::string& text) { out_.error(table_, said(text)); }
+    std::string said(const std::string& text) const { return label_ + ": " + text; }
+
+    void check_keys(std::initializer_list<std::string_view> known, std::string_view in,
+                    std::string_view expected) {
+        qh3::dat::check_keys(table_, known, in, expected, out_);
+    }
+
+    std::optional<std::string> text(std::string_view key, bool required = true) {
+        const toml::node* node = table_.get(key);
+        if (node == nullptr) {
+            if (required) {
+                error("'" + std::string(key) + "' is missing");
+            }
+            return std::nullopt;
+        }
+        const auto* value = node->as_string();
+        if (value == nullptr) {
+            error(*node, "'" + std::string(key) + "' must be a string");
+            return std::nullopt;
+        }
+        return bytes(*node, value->get());
+    }
+
+    std::optional<std::string> bytes(const toml::node& at, std::string_view utf8) {
+        std::string out;
+        if (const auto bad = bytes_of_utf8(utf8, out)) {
+            std::ostringstream code;
+            code << std::hex << std::uppercase << static_cast<std::uint32_t>(*bad);
+            error(at, "character U+" + code.str() +
+                          " has no byte; text is one byte a character, U+0000 to U+00FF");
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    std::optional<std::int64_t> integer(const toml::node& node, const std::string& what,
+                                        std::int64_t low, std::int64_t high) {
+        return qh3::dat::integer(node, said(what), low, high, out_);
+    }
+
+    // Past the capacity of a section: said once, at the first record too many.
+    void refuse_past(std::size_t index, std::size_t limit, std::string_view things,
+                     std::string_view holder) {
+        if (index == limit) {
+            error("more than " + std::to_string(limit) + " " + std::string(things) + "; " +
+                  std::string(holder) + " holds at most " + std::to_string(limit));
+        }
+    }
+
+  private:
+    const toml::table& table_;
+    std::string label_;
+    Diagnostics& out_;
+};
+
+// Names mapped to the 0-based records that carry them.
+using NameIndex = std::map<std::string, std::vector<std::size_t>>;
+
+// The one record `name` names, or an error that says why there is none.
+std::optional<std::size_t> only_one(const NameIndex& index, const std::string& name,
+                                    std::string_view things, std::string_view none,
+                                    std::string_view by_number, RecordReader& record,
+                                    const toml::node& at) {
+    const auto it = index.find(name);
+    if (it == index.end()) {
+        record.error(at, std::string(none) + " '" + printable(name) + "'");
+        return std::nullopt;
+    }
+    if (it->second.size() > 1) {
+        record.error(at, std::string(things) + " " + std::to_string(it->second[0] + 1) + " and " +
+                             std::to_string(it->second[1] + 1) + " are both named '" +
+                             printable(name) + "'; give the " + std::string(by_number));
+        return std::nullopt;
+    }
+    return it->second[0];
+}
+
+// ---- [[player]] ------------------------------------------------------------------
+
+PlayerImage read_player(RecordReader& record, std::size_t index) {
+    record.refuse_past(index, MAX_PLAYERS, "players", "the judge program");
+    record.check_keys({"name", "tag"}, "in a [[player]]", "name and tag");
+    PlayerImage player;
+    if (auto name = record.text("name")) {
+        const toml::node& at = *record.table().get("name");
+        if (name->find('\0') != std::string::npos) {
+            record.error(at, "a player name cannot hold a zero byte");
+        } else if (name->size() > MAX_PLAYER_NAME) {
+            record.error(at, "a name of " + plural(name->size(), "character") +
+                                 "; the judge program holds at most " +
+                                 std::to_string(MAX_PLAYER_NAME));
+        }
+        player.name = std::move(*name);
+    }
+    if (const toml::node* tag = record.table().get("tag")) {
+        player.tag = static_cast<std::uint8_t>(record.integer(*tag, "tag", 0, 255).value_or(0));
+    }
+    return player;
+}
+
+// ---- [[song]] --------------------------------------------------------------------
 
 // Case-insensitive look-up of song and archive files, for contests copied from DOS media.
 class SongFolder {
@@ -115,9 +243,256 @@ class SongFolder {
     bool readable_ = false;
 };
 
-std::size_t line_of(const toml::node& node) {
-    return node.source().begin.line == 0 ? 1 : node.source().begin.line;
+// What a song is read against: the players read before it and the songs folder.
+struct SongContext {
+    const NameIndex& players_by_name;
+    std::size_t players;
+    const std::optional<SongFolder>& folder;
+};
+
+void check_width(RecordReader& record, const toml::node& at, std::string_view part,
+                 std::string& field, std::size_t width) {
+    if (field.size() > width) {
+        record.error(at, "the " + std::string(part) + " '" + printable(field) + "' has " +
+                             plural(field.size(), "character") + "; at most " +
+                             std::to_string(width) + " fit");
+    }
+    // Zero bytes at the end are the field's padding, as the decoder keeps them.
+    while (!field.empty() && field.back() == '\0') {
+        field.pop_back();
+    }
 }
+
+void read_song_name(RecordReader& record, SongImage& song) {
+    const toml::table& t = record.table();
+    const toml::node* file = t.get("file");
+    if (file != nullptr && (t.contains("name") || t.contains("ext"))) {
+        record.error(*file, "give either file or name and ext, not both");
+        return;
+    }
+    if (file != nullptr) {
+        if (auto name = record.text("file")) {
+            std::tie(song.name, song.ext) = split_file_name(*name);
+            check_width(record, *file, "name", song.name, SONG_NAME_SIZE);
+            check_width(record, *file, "extension", song.ext, SONG_EXT_SIZE);
+        }
+        return;
+    }
+    if (!t.contains("name")) {
+        record.error("'file' is missing (the song's NAME.EXT)");
+        return;
+    }
+    if (auto name = record.text("name")) {
+        song.name = std::move(*name);
+        check_width(record, *t.get("name"), "name", song.name, SONG_NAME_SIZE);
+    }
+    if (auto ext = record.text("ext", false)) {
+        song.ext = std::move(*ext);
+        check_width(record, *t.get("ext"), "extension", song.ext, SONG_EXT_SIZE);
+    }
+}
+
+// A size given, or taken from the file of that name in the songs folder.
+std::uint32_t read_size(RecordReader& record, std::string_view key,
+                        const std::optional<SongFolder>& folder, const std::string& file_name,
+                        std::string_view taken_as) {
+    if (const toml::node* node = record.table().get(key)) {
+        return static_cast<std::uint32_t>(
+            record.integer(*node, std::string(key), 0, MAX_SIZE).value_or(0));
+    }
+    const std::string missing = "no " + std::string(key);
+    if (!folder) {
+        record.error(missing + "; give " + std::string(key) +
+                     " = BYTES, or build with --songs DIR to take " + std::string(taken_as) +
+                     " from " + file_name);
+        return 0;
+    }
+    if (!folder->readable()) {
+        record.error(missing + ", and the songs folder " + folder->dir().string() +
+                     " cannot be read");
+        return 0;
+    }
+    const auto found = folder->size_of(file_name);
+    if (!found) {
+        record.error(missing + ", and " + (folder->dir() / file_name).string() + " was not found");
+        return 0;
+    }
+    if (*found > static_cast<std::uintmax_t>(MAX_SIZE)) {
+        record.error((folder->dir() / file_name).string() +
+                     " is larger than a 32-bit size can say");
+        return 0;
+    }
+    return static_cast<std::uint32_t>(*found);
+}
+
+std::uint8_t read_song_player(RecordReader& record, const SongContext& context) {
+    const toml::node* node = record.table().get("player");
+    if (node == nullptr) {
+        record.error("'player' is missing");
+        return 0;
+    }
+    if (node->is_integer()) {
+        const auto n = record.integer(*node, "player number", 0, 255);
+        if (n && (*n < 1 || static_cast<std::size_t>(*n) > context.players)) {
+            record.error(*node, "player number " + std::to_string(*n) +
+                                    " names no player; the description has " +
+                                    plural(context.players, "player"));
+        }
+        return static_cast<std::uint8_t>(n.value_or(0));
+    }
+    if (!node->is_string()) {
+        record.error(*node, "'player' must be a player's name or number");
+        return 0;
+    }
+    const auto name = record.bytes(*node, node->as_string()->get());
+    if (!name) {
+        return 0;
+    }
+    const auto found = only_one(context.players_by_name, *name, "players", "no player is named",
+                                "player's number", record, *node);
+    return found ? static_cast<std::uint8_t>(*found + 1) : 0;
+}
+
+SongImage read_song(RecordReader& record, std::size_t index, const SongContext& context) {
+    record.refuse_past(index, MAX_SONGS, "songs", "the judge program");
+    record.check_keys({"file", "name", "ext", "length", "packed", "player"}, "in a [[song]]",
+                      "file (or name and ext), length, packed and player");
+    SongImage song;
+    read_song_name(record, song);
+    const std::string file_name = song_file_name(song);
+    record.relabel(record.label() + " (" + printable(file_name) + ")");
+    song.length = read_size(record, "length", context.folder, file_name, "its size");
+    song.packed_size = read_size(record, "packed", context.folder, song_file_name(song.name, "ZIP"),
+                                 "its packed size");
+    song.player = read_song_player(record, context);
+    return song;
+}
+
+// ---- [[judge]] -------------------------------------------------------------------
+
+// What a judge is read against: the songs read before.
+struct JudgeContext {
+    const NameIndex& songs_by_name;
+    std::size_t songs;
+};
+
+char read_letter(RecordReader& record, std::string_view key, LetterTable table) {
+    const auto word = record.text(key);
+    if (!word) {
+        return '\0';
+    }
+    if (const auto found = letter_of(*word, table)) {
+        return *found;
+    }
+    record.error(*record.table().get(key), "unknown " + std::string(key) + " '" + printable(*word) +
+                                               "'; write " + word_list(table) +
+                                               ", or a single letter");
+    return '\0';
+}
+
+std::optional<std::uint8_t> read_song_reference(RecordReader& record, const toml::node& entry,
+                                                const JudgeContext& context) {
+    if (entry.is_integer()) {
+        const auto n = record.integer(entry, "song number", 1, 256);
+        if (n && static_cast<std::size_t>(*n) > context.songs) {
+            record.error(entry, "song number " + std::to_string(*n) +
+                                    " names no song; the description has " +
+                                    plural(context.songs, "song"));
+            return std::nullopt;
+        }
+        return n ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*n - 1)) : std::nullopt;
+    }
+    if (!entry.is_string()) {
+        record.error(entry, "a song is named by its file name or its number");
+        return std::nullopt;
+    }
+    const auto name = record.bytes(entry, entry.as_string()->get());
+    if (!name) {
+        return std::nullopt;
+    }
+    const auto found = only_one(context.songs_by_name, *name, "songs", "no song has the file name",
+                                "song's number", record, entry);
+    return found ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*found)) : std::nullopt;
+}
+
+void read_judge_songs(RecordReader& record, const JudgeContext& context, JudgeImage& judge) {
+    const toml::node* node = record.table().get("songs");
+    if (node == nullptr) {
+        record.error("'songs' is missing (write songs = [] for a judge with none)");
+        return;
+    }
+    const toml::array* list = node->as_array();
+    if (list == nullptr) {
+        record.error(*node, "'songs' must be a list of song file names or numbers");
+        return;
+    }
+    if (list->size() > MAX_JUDGE_SONGS) {
+        record.error(*node, plural(list->size(), "song") + "; the judge program holds at most " +
+                                std::to_string(MAX_JUDGE_SONGS) + " for a judge");
+    }
+    for (const toml::node& entry : *list) {
+        if (const auto position = read_song_reference(record, entry, context)) {
+            judge.songs.push_back(*position);
+        }
+    }
+}
+
+JudgeImage read_judge(RecordReader& record, std::size_t index, const JudgeContext& context) {
+    record.refuse_past(index, MAX_RECORDS, "judges", "the judge section");
+    record.check_keys({"id", "division", "category", "songs"}, "in a [[judge]]",
+                      "id, division, category and songs");
+    JudgeImage judge;
+    if (auto id = record.text("id")) {
+        if (id->size() != JUDGE_ID_SIZE) {
+            record.error(*record.table().get("id"), "the ID '" + printable(*id) + "' has " +
+                                                        plural(id->size(), "character") +
+                                                        "; a judge ID has exactly 5");
+        }
+        judge.id = std::move(*id);
+        record.relabel("judge " + printable(judge.id));
+    }
+    judge.division = read_letter(record, "division", DIVISIONS);
+    judge.category = read_letter(record, "category", CATEGORIES);
+    read_judge_songs(record, context, judge);
+    return judge;
+}
+
+// ---- The whole description -------------------------------------------------------
+
+// The [[key]] tables of the top level, or nothing with the reason said.
+const toml::array* records(const toml::table& root, std::string_view key, Diagnostics& out) {
+    const toml::node* node = root.get(key);
+    const std::string header = "[[" + std::string(key) + "]]";
+    if (node == nullptr) {
+        out.error(1, "no " + header + ": the file needs at least one " + std::string(key));
+        return nullptr;
+    }
+    const toml::array* array = node->as_array();
+    if (array == nullptr || !array->is_array_of_tables()) {
+        out.error(*node, "'" + std::string(key) + "' must be a list of tables: write " + header +
+                             " before each " + std::string(key));
+        return nullptr;
+    }
+    return array;
+}
+
+// The description's lines of each record, so that what the checker finds in the
+// encoded file can be reported where the coordinator wrote it.
+struct SourceLines {
+    std::vector<std::size_t> songs;
+    std::vector<std::size_t> judges;
+    std::vector<std::size_t> players;
+    std::vector<std::size_t> trailing;
+
+    std::size_t of(RecordKind kind, std::size_t index) const {
+        const std::vector<std::size_t>* lines = kind == RecordKind::song       ? &songs
+                                                : kind == RecordKind::judge    ? &judges
+                                                : kind == RecordKind::player   ? &players
+                                                : kind == RecordKind::trailing ? &trailing
+                                                                               : nullptr;
+        return lines != nullptr && index < lines->size() ? (*lines)[index] : 1;
+    }
+};
 
 class Builder {
   public:
@@ -125,10 +500,10 @@ class Builder {
 
     void run(const toml::table& root) {
         check_keys(root, {"player", "song", "judge", "trailing_bytes"}, "at the top",
-                   "[[player]], [[song]], [[judge]] and trailing_bytes");
-        const toml::array* players = records(root, "player", "player");
-        const toml::array* songs = records(root, "song", "song");
-        const toml::array* judges = records(root, "judge", "judge");
+                   "[[player]], [[song]], [[judge]] and trailing_bytes", diagnostics);
+        const toml::array* players = records(root, "player", diagnostics);
+        const toml::array* songs = records(root, "song", diagnostics);
+        const toml::array* judges = records(root, "judge", diagnostics);
         if (players != nullptr) {
             read_players(*players);
         }
@@ -139,132 +514,27 @@ class Builder {
             read_judges(*judges);
         }
         if (const toml::node* trailing = root.get("trailing_bytes")) {
-            trailing_lines_.push_back(line_of(*trailing));
+            lines_.trailing.push_back(line_of(*trailing));
             read_trailing(*trailing);
         }
-        if (!failed()) {
+        if (!diagnostics.failed()) {
             review();
         }
-        std::stable_sort(diagnostics.begin(), diagnostics.end(),
+        std::stable_sort(diagnostics.list.begin(), diagnostics.list.end(),
                          [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    }
-
-    bool failed() const {
-        return std::any_of(diagnostics.begin(), diagnostics.end(),
-                           [](const Diagnostic& d) { return d.error; });
     }
 
     ContestImage image;
     std::vector<std::uint8_t> encoded;
-    std::vector<Diagnostic> diagnostics;
+    Diagnostics diagnostics;
 
   private:
-    void error(std::size_t line, std::string text) {
-        diagnostics.push_back({line, true, std::move(text)});
-    }
-    void error(const toml::node& at, std::string text) { error(line_of(at), std::move(text)); }
-
-    void check_keys(const toml::table& table, std::initializer_list<std::string_view> known,
-                    std::string_view in, std::string_view expected) {
-        for (const auto& [key, value] : table) {
-            if (std::find(known.begin(), known.end(), key.str()) == known.end()) {
-                error(key.source().begin.line == 0 ? line_of(value) : key.source().begin.line,
-                      "unknown key '" + std::string(key.str()) + "' " + std::string(in) +
-                          "; the keys are " + std::string(expected));
-            }
-        }
-    }
-
-    const toml::array* records(const toml::table& root, std::string_view key,
-                               std::string_view what) {
-        const toml::node* node = root.get(key);
-        const std::string header = "[[" + std::string(key) + "]]";
-        if (node == nullptr) {
-            error(1, "no " + header + ": the file needs at least one " + std::string(what));
-            return nullptr;
-        }
-        const toml::array* array = node->as_array();
-        if (array == nullptr || !array->is_array_of_tables()) {
-            error(*node, "'" + std::string(key) + "' must be a list of tables: write " + header +
-                             " before each " + std::string(what));
-            return nullptr;
-        }
-        return array;
-    }
-
-    std::optional<std::string> text(const toml::table& table, std::string_view key,
-                                    std::string_view what, bool required = true) {
-        const toml::node* node = table.get(key);
-        if (node == nullptr) {
-            if (required) {
-                error(table, std::string(what) + ": '" + std::string(key) + "' is missing");
-            }
-            return std::nullopt;
-        }
-        const auto* value = node->as_string();
-        if (value == nullptr) {
-            error(*node, std::string(what) + ": '" + std::string(key) + "' must be a string");
-            return std::nullopt;
-        }
-        return bytes(*node, value->get(), what);
-    }
-
-    std::optional<std::string> bytes(const toml::node& at, std::string_view utf8,
-                                     std::string_view what) {
-        std::string out;
-        if (const auto bad = bytes_of_utf8(utf8, out)) {
-            std::ostringstream code;
-            code << std::hex << std::uppercase << static_cast<std::uint32_t>(*bad);
-            error(at, std::string(what) + ": character U+" + code.str() +
-                          " has no byte; text is one byte a character, U+0000 to U+00FF");
-            return std::nullopt;
-        }
-        return out;
-    }
-
-    std::optional<std::int64_t> integer(const toml::node& node, std::string_view what,
-                                        std::int64_t low, std::int64_t high) {
-        const auto* value = node.as_integer();
-        if (value == nullptr) {
-            error(node, std::string(what) + " must be a whole number");
-            return std::nullopt;
-        }
-        if (value->get() < low || value->get() > high) {
-            error(node, std::string(what) + " " + std::to_string(value->get()) +
-                            " is out of range (" + std::to_string(low) + " to " +
-                            std::to_string(high) + ")");
-            return std::nullopt;
-        }
-        return value->get();
-    }
-
     void read_players(const toml::array& players) {
         for (std::size_t i = 0; i < players.size(); ++i) {
-            const toml::table& t = *players[i].as_table();
-            const std::string what = "player " + std::to_string(i + 1);
-            player_lines_.push_back(line_of(t));
-            if (i == MAX_PLAYERS) {
-                error(t, what + ": more than " + std::to_string(MAX_PLAYERS) +
-                             " players; the judge program holds at most " +
-                             std::to_string(MAX_PLAYERS));
-            }
-            check_keys(t, {"name", "tag"}, "in a [[player]]", "name and tag");
-            PlayerImage player;
-            if (auto name = text(t, "name", what)) {
-                if (name->find('\0') != std::string::npos) {
-                    error(*t.get("name"), what + ": a player name cannot hold a zero byte");
-                } else if (name->size() > MAX_PLAYER_NAME) {
-                    error(*t.get("name"), what + ": a name of " +
-                                              plural(name->size(), "character") +
-                                              "; the judge program holds at most " +
-                                              std::to_string(MAX_PLAYER_NAME));
-                }
-                player.name = std::move(*name);
-            }
-            if (const toml::node* tag = t.get("tag")) {
-                player.tag =
-                    static_cast<std::uint8_t>(integer(*tag, what + ": tag", 0, 255).value_or(0));
-            }
+            RecordReader record(*players[i].as_table(), "player " + std::to_string(i + 1),
+                                diagnostics);
+            lines_.players.push_back(line_of(record.table()));
+            PlayerImage player = read_player(record, i);
             players_by_name_[player.name].push_back(i);
             image.players.push_back(std::move(player));
         }
@@ -275,250 +545,35 @@ class Builder {
         if (options_.songs_dir) {
             folder.emplace(*options_.songs_dir);
         }
+        const SongContext context{players_by_name_, image.players.size(), folder};
         for (std::size_t i = 0; i < songs.size(); ++i) {
-            const toml::table& t = *songs[i].as_table();
-            std::string what = "song " + std::to_string(i + 1);
-            song_lines_.push_back(line_of(t));
-            if (i == MAX_SONGS) {
-                error(t, what + ": more than " + std::to_string(MAX_SONGS) +
-                             " songs; the judge program holds at most " +
-                             std::to_string(MAX_SONGS));
-            }
-            check_keys(t, {"file", "name", "ext", "length", "packed", "player"}, "in a [[song]]",
-                       "file (or name and ext), length, packed and player");
-            SongImage song;
-            read_song_name(t, what, song);
-            const std::string file_name = song_file_name(song);
-            what += " (" + printable(file_name) + ")";
-            song.length = size(t, "length", what, folder, file_name, "its size");
-            song.packed_size = size(t, "packed", what, folder,
-                                    song_file_name({song.name, "ZIP", 0, 0, 0}), "its packed size");
-            song.player = player_number(t, what);
-            songs_by_name_[file_name].push_back(i);
+            RecordReader record(*songs[i].as_table(), "song " + std::to_string(i + 1), diagnostics);
+            lines_.songs.push_back(line_of(record.table()));
+            SongImage song = read_song(record, i, context);
+            songs_by_name_[song_file_name(song)].push_back(i);
             image.songs.push_back(std::move(song));
         }
     }
 
-    void read_song_name(const toml::table& t, const std::string& what, SongImage& song) {
-        const toml::node* file = t.get("file");
-        if (file != nullptr && (t.contains("name") || t.contains("ext"))) {
-            error(*file, what + ": give either file or name and ext, not both");
-            return;
-        }
-        if (file != nullptr) {
-            if (auto name = text(t, "file", what)) {
-                std::tie(song.name, song.ext) = split_file_name(*name);
-                check_width(*file, what, "name", song.name, SONG_NAME_SIZE);
-                check_width(*file, what, "extension", song.ext, SONG_EXT_SIZE);
-            }
-            return;
-        }
-        if (!t.contains("name")) {
-            error(t, what + ": 'file' is missing (the song's NAME.EXT)");
-            return;
-        }
-        if (auto name = text(t, "name", what)) {
-            song.name = std::move(*name);
-            check_width(*t.get("name"), what, "name", song.name, SONG_NAME_SIZE);
-        }
-        if (auto ext = text(t, "ext", what, false)) {
-            song.ext = std::move(*ext);
-            check_width(*t.get("ext"), what, "extension", song.ext, SONG_EXT_SIZE);
-        }
-    }
-
-    void check_width(const toml::node& at, const std::string& what, std::string_view part,
-                     std::string& field, std::size_t width) {
-        if (field.size() > width) {
-            error(at, what + ": the " + std::string(part) + " '" + printable(field) + "' has " +
-                          plural(field.size(), "character") + "; at most " + std::to_string(width) +
-                          " fit");
-        }
-        // Zero bytes at the end are the field's padding, as the decoder keeps them.
-        while (!field.empty() && field.back() == '\0') {
-            field.pop_back();
-        }
-    }
-
-    std::uint32_t size(const toml::table& t, std::string_view key, const std::string& what,
-                       const std::optional<SongFolder>& folder, const std::string& file_name,
-                       std::string_view taken_as) {
-        if (const toml::node* node = t.get(key)) {
-            return static_cast<std::uint32_t>(
-                integer(*node, what + ": " + std::string(key), 0, MAX_SIZE).value_or(0));
-        }
-        const std::string missing = what + ": no " + std::string(key);
-        if (!folder) {
-            error(t, missing + "; give " + std::string(key) +
-                         " = BYTES, or build with --songs DIR to take " + std::string(taken_as) +
-                         " from " + file_name);
-            return 0;
-        }
-        if (!folder->readable()) {
-            error(t,
-                  missing + ", and the songs folder " + folder->dir().string() + " cannot be read");
-            return 0;
-        }
-        const auto found = folder->size_of(file_name);
-        if (!found) {
-            error(t, missing + ", and " + (folder->dir() / file_name).string() + " was not found");
-            return 0;
-        }
-        if (*found > static_cast<std::uintmax_t>(MAX_SIZE)) {
-            error(t, what + ": " + (folder->dir() / file_name).string() +
-                         " is larger than a 32-bit size can say");
-            return 0;
-        }
-        return static_cast<std::uint32_t>(*found);
-    }
-
-    std::uint8_t player_number(const toml::table& t, const std::string& what) {
-        const toml::node* node = t.get("player");
-        if (node == nullptr) {
-            error(t, what + ": 'player' is missing");
-            return 0;
-        }
-        if (node->is_integer()) {
-            const auto n = integer(*node, what + ": player number", 0, 255);
-            if (n && (*n < 1 || static_cast<std::size_t>(*n) > image.players.size())) {
-                error(*node, what + ": player number " + std::to_string(*n) +
-                                 " names no player; the description has " +
-                                 plural(image.players.size(), "player"));
-            }
-            return static_cast<std::uint8_t>(n.value_or(0));
-        }
-        if (!node->is_string()) {
-            error(*node, what + ": 'player' must be a player's name or number");
-            return 0;
-        }
-        const auto name = bytes(*node, node->as_string()->get(), what);
-        if (!name) {
-            return 0;
-        }
-        const auto it = players_by_name_.find(*name);
-        if (it == players_by_name_.end()) {
-            error(*node, what + ": no player is named '" + printable(*name) + "'");
-            return 0;
-        }
-        if (it->second.size() > 1) {
-            error(*node, what + ": players " + std::to_string(it->second[0] + 1) + " and " +
-                             std::to_string(it->second[1] + 1) + " are both named '" +
-                             printable(*name) + "'; give the player's number");
-            return 0;
-        }
-        return static_cast<std::uint8_t>(it->second[0] + 1);
-    }
-
     void read_judges(const toml::array& judges) {
+        const JudgeContext context{songs_by_name_, image.songs.size()};
         for (std::size_t i = 0; i < judges.size(); ++i) {
-            const toml::table& t = *judges[i].as_table();
-            judge_lines_.push_back(line_of(t));
-            std::string what = "judge " + std::to_string(i + 1);
-            if (i == MAX_RECORDS) {
-                error(t, what + ": more than " + std::to_string(MAX_RECORDS) +
-                             " judges; the judge section holds at most " +
-                             std::to_string(MAX_RECORDS));
-            }
-            check_keys(t, {"id", "division", "category", "songs"}, "in a [[judge]]",
-                       "id, division, category and songs");
-            JudgeImage judge;
-            if (auto id = text(t, "id", what)) {
-                if (id->size() != JUDGE_ID_SIZE) {
-                    error(*t.get("id"), what + ": the ID '" + printable(*id) + "' has " +
-                                            plural(id->size(), "character") +
-                                            "; a judge ID has exactly 5");
-                }
-                judge.id = std::move(*id);
-                what = "judge " + printable(judge.id);
-            }
-            judge.division = letter(t, "division", what, DIVISIONS);
-            judge.category = letter(t, "category", what, CATEGORIES);
-            read_judge_songs(t, what, judge);
-            image.judges.push_back(std::move(judge));
+            RecordReader record(*judges[i].as_table(), "judge " + std::to_string(i + 1),
+                                diagnostics);
+            lines_.judges.push_back(line_of(record.table()));
+            image.judges.push_back(read_judge(record, i, context));
         }
-    }
-
-    template <std::size_t N>
-    char letter(const toml::table& t, std::string_view key, const std::string& what,
-                const std::array<DivisionName, N>& table) {
-        const auto word = text(t, key, what);
-        if (!word) {
-            return '\0';
-        }
-        if (const auto found = letter_of(*word, table)) {
-            return *found;
-        }
-        error(*t.get(key), what + ": unknown " + std::string(key) + " '" + printable(*word) +
-                               "'; write " + word_list(table) + ", or a single letter");
-        return '\0';
-    }
-
-    void read_judge_songs(const toml::table& t, const std::string& what, JudgeImage& judge) {
-        const toml::node* node = t.get("songs");
-        if (node == nullptr) {
-            error(t, what + ": 'songs' is missing (write songs = [] for a judge with none)");
-            return;
-        }
-        const toml::array* list = node->as_array();
-        if (list == nullptr) {
-            error(*node, what + ": 'songs' must be a list of song file names or numbers");
-            return;
-        }
-        if (list->size() > MAX_JUDGE_SONGS) {
-            error(*node, what + ": " + plural(list->size(), "song") +
-                             "; the judge program holds at most " +
-                             std::to_string(MAX_JUDGE_SONGS) + " for a judge");
-        }
-        for (const toml::node& entry : *list) {
-            if (const auto position = song_position(entry, what)) {
-                judge.songs.push_back(*position);
-            }
-        }
-    }
-
-    std::optional<std::uint8_t> song_position(const toml::node& entry, const std::string& what) {
-        if (entry.is_integer()) {
-            const auto n = integer(entry, what + ": song number", 1, 256);
-            if (n && static_cast<std::size_t>(*n) > image.songs.size()) {
-                error(entry, what + ": song number " + std::to_string(*n) +
-                                 " names no song; the description has " +
-                                 plural(image.songs.size(), "song"));
-                return std::nullopt;
-            }
-            return n ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*n - 1))
-                     : std::nullopt;
-        }
-        if (!entry.is_string()) {
-            error(entry, what + ": a song is named by its file name or its number");
-            return std::nullopt;
-        }
-        const auto name = bytes(entry, entry.as_string()->get(), what);
-        if (!name) {
-            return std::nullopt;
-        }
-        const auto it = songs_by_name_.find(*name);
-        if (it == songs_by_name_.end()) {
-            error(entry, what + ": no song has the file name '" + printable(*name) + "'");
-            return std::nullopt;
-        }
-        if (it->second.size() > 1) {
-            error(entry, what + ": songs " + std::to_string(it->second[0] + 1) + " and " +
-                             std::to_string(it->second[1] + 1) + " are both named '" +
-                             printable(*name) + "'; give the song's number");
-            return std::nullopt;
-        }
-        return static_cast<std::uint8_t>(it->second[0]);
     }
 
     void read_trailing(const toml::node& node) {
         const toml::array* list = node.as_array();
         if (list == nullptr) {
-            error(node, "trailing_bytes must be a list of byte values");
+            diagnostics.error(node, "trailing_bytes must be a list of byte values");
             return;
         }
         for (const toml::node& entry : *list) {
-            image.trailing.push_back(
-                static_cast<std::uint8_t>(integer(entry, "a trailing byte", 0, 255).value_or(0)));
+            image.trailing.push_back(static_cast<std::uint8_t>(
+                integer(entry, "a trailing byte", 0, 255, diagnostics).value_or(0)));
         }
     }
 
@@ -527,37 +582,16 @@ class Builder {
     void review() {
         encoded = encode_image(image);
         for (const Problem& problem : check_data_file(encoded)) {
-            const std::vector<std::size_t>* lines = lines_of(problem.kind);
-            const std::size_t line =
-                lines != nullptr && problem.index < lines->size() ? (*lines)[problem.index] : 1;
-            diagnostics.push_back(
-                {line, problem.severity == Severity::error, problem.where + ": " + problem.what});
+            diagnostics.list.push_back({lines_.of(problem.kind, problem.index),
+                                        problem.severity == Severity::error,
+                                        problem.finding.where + ": " + problem.finding.what});
         }
-    }
-
-    const std::vector<std::size_t>* lines_of(RecordKind kind) const {
-        switch (kind) {
-        case RecordKind::song:
-            return &song_lines_;
-        case RecordKind::judge:
-            return &judge_lines_;
-        case RecordKind::player:
-            return &player_lines_;
-        case RecordKind::trailing:
-            return &trailing_lines_;
-        case RecordKind::none:
-            break;
-        }
-        return nullptr;
     }
 
     const BuildOptions& options_;
-    std::map<std::string, std::vector<std::size_t>> players_by_name_;
-    std::map<std::string, std::vector<std::size_t>> songs_by_name_;
-    std::vector<std::size_t> song_lines_;
-    std::vector<std::size_t> judge_lines_;
-    std::vector<std::size_t> player_lines_;
-    std::vector<std::size_t> trailing_lines_;
+    NameIndex players_by_name_;
+    NameIndex songs_by_name_;
+    SourceLines lines_;
 };
 
 } // namespace
@@ -580,7 +614,7 @@ BuildResult build_data_file(std::string_view description, std::string_view sourc
     }
     Builder builder(options);
     builder.run(root);
-    result.diagnostics = std::move(builder.diagnostics);
+    result.diagnostics = std::move(builder.diagnostics.list);
     if (std::none_of(result.diagnostics.begin(), result.diagnostics.end(),
                      [](const Diagnostic& d) { return d.error; })) {
         result.file = std::move(builder.encoded);

@@ -2,7 +2,7 @@
 // `dump` writes it.
 #pragma once
 
-#include "tools/qh3dat/image.h"
+#include "contest/records.h"
 
 #include <cstddef>
 #include <cstdint>

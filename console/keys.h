@@ -5,12 +5,19 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace qh3 {
 
 // Second code of a complete sequence that names no key we know; it equals no
 // character a prompt tests for.
 inline constexpr std::uint8_t UNKNOWN_KEY = 255;
+
+// How long the console waits for the rest of a sequence before it calls
+// timeout(): an ESC with nothing behind it is the Escape key once ESCAPE_WAIT_MS
+// pass; a sequence begun and not finished is given up after SEQUENCE_WAIT_MS.
+inline constexpr int ESCAPE_WAIT_MS = 50;
+inline constexpr int SEQUENCE_WAIT_MS = 200;
 
 class KeyDecoder {
   public:
@@ -33,6 +40,7 @@ class KeyDecoder {
         push(code);
     }
     void evaluate();
+    void emit(std::span<const std::uint8_t> body, bool alt);
     void end_sequence() {
         in_escape_ = false;
         seq_len_ = 0;

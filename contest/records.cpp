@@ -1,13 +1,10 @@
-#include "tools/qh3dat/image.h"
-
-#include "contest/format.h"
+#include "contest/records.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <stdexcept>
 
-namespace qh3::dat {
+namespace qh3 {
 namespace {
 
 void put_count(std::vector<std::uint8_t>& out, std::size_t records, std::string_view what) {
@@ -58,13 +55,9 @@ class ImageReader : public DataFileVisitor {
                 std::span<const std::uint8_t> name) override {
         result.image.players.push_back({tag, std::string(name.begin(), name.end())});
     }
-    void truncated(Section section, std::ptrdiff_t record, std::size_t offset) override {
-        result.ended_early = record < 0
-                                 ? "it ends before the " + std::string(section_name(section)) +
-                                       " count byte (byte offset " + std::to_string(offset) + ")"
-                                 : "it ends at byte offset " + std::to_string(offset) +
-                                       ", inside record " + std::to_string(record + 1) +
-                                       " of the " + std::string(section_name(section));
+    void truncated(Section section, std::ptrdiff_t record, std::size_t offset,
+                   std::size_t file_end) override {
+        result.ended_early = ended_early(section, record, offset, file_end);
     }
     void trailing(std::size_t offset, std::size_t count) override {
         const auto bytes = file_.subspan(offset, count);
@@ -125,14 +118,17 @@ DecodedImage decode_image(std::span<const std::uint8_t> file) {
     return std::move(reader.result);
 }
 
-std::string song_file_name(const SongImage& song) {
-    std::string name = visible(song.name);
-    const std::string ext = visible(song.ext);
-    if (!ext.empty()) {
-        name += '.';
-        name += ext;
+std::string song_file_name(std::string_view name, std::string_view ext) {
+    std::string file = visible(name);
+    if (const std::string shown = visible(ext); !shown.empty()) {
+        file += '.';
+        file += shown;
     }
-    return name;
+    return file;
+}
+
+std::string song_file_name(const SongImage& song) {
+    return song_file_name(song.name, song.ext);
 }
 
 std::pair<std::string, std::string> split_file_name(std::string_view file) {
@@ -143,19 +139,4 @@ std::pair<std::string, std::string> split_file_name(std::string_view file) {
     return {std::string(file.substr(0, dot)), std::string(file.substr(dot + 1))};
 }
 
-std::string printable(std::string_view bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '\\') {
-            std::array<char, 5> hex{};
-            std::snprintf(hex.data(), hex.size(), "\\x%02X", unsigned{byte});
-            out += hex.data();
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace qh3::dat
+} // namespace qh3

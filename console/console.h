@@ -13,6 +13,11 @@ inline constexpr TextMode TEXT_MODE_80x50 = TextMode::mode_80x50;
 
 inline constexpr int SCREEN_COLUMNS = 80;
 
+// Takes the terminal over: keys raw and unechoed, output in one buffer, and signal
+// handlers that give the terminal back. The settings return when the process ends,
+// however it ends. Every other console operation needs it called first.
+void console_open();
+
 // Blanks the screen in the current colours; the cursor goes to column 1, row 1.
 void console_clear();
 // 1-based; a position outside the current mode's screen leaves the cursor alone.

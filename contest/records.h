@@ -1,15 +1,19 @@
-// A data file as plain records: what `build` encodes and what `dump` decodes.
-// Text fields hold the stored bytes, one byte per character.
+// A data file as plain records, for programs that read or make one whole: every
+// stored byte kept, nothing held against the judge program's capacities. Text
+// fields hold the stored bytes, one byte per character.
 #pragma once
 
+#include "contest/rules.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace qh3::dat {
+namespace qh3 {
 
 struct SongImage {
     std::string name; // the 7-byte field without its trailing zero padding
@@ -44,20 +48,18 @@ std::vector<std::uint8_t> encode_image(const ContestImage& contest);
 
 struct DecodedImage {
     ContestImage image;
-    // Empty when the file holds every record its counts announce; otherwise says
-    // where it ends, and image holds the complete records before that.
-    std::string ended_early;
+    // Set when the file ends before its counts are satisfied; image then holds the
+    // complete records before that.
+    std::optional<Finding> ended_early;
 };
 DecodedImage decode_image(std::span<const std::uint8_t> file);
 
-// The name the forms show: the name and extension up to their first zero byte,
-// joined by a dot unless the extension is empty.
+// NAME.EXT: the name and extension up to their first zero byte, joined by a dot
+// unless the extension is empty.
+std::string song_file_name(std::string_view name, std::string_view ext);
 std::string song_file_name(const SongImage& song);
 
 // NAME.EXT split at its last dot into name and extension; no dot, no extension.
 std::pair<std::string, std::string> split_file_name(std::string_view file);
 
-// Bytes outside printable ASCII as \xNN, for messages.
-std::string printable(std::string_view bytes);
-
-} // namespace qh3::dat
+} // namespace qh3

@@ -1,4 +1,4 @@
-#include "app/keys.h"
+#include "console/keys.h"
 
 #include <optional>
 #include <span>
@@ -347,6 +347,41 @@ Decoded decode_complete(std::span<const std::uint8_t> body, std::uint8_t alt) {
     return {UNKNOWN_KEY, true};
 }
 
+// Both introduce the sequences of cursor, function and keypad keys.
+bool introduces_sequence(std::uint8_t b) {
+    return b == '[' || b == 'O';
+}
+
+enum class Progress {
+    incomplete, // more bytes may follow
+    complete,   // the last byte ends the sequence
+    broken,     // the last byte cannot stand in a sequence
+};
+
+// Where a sequence after ESC [ or ESC O stands, judged by its bytes so far.
+Progress progress(std::span<const std::uint8_t> body) {
+    if (body.size() == 1) {
+        return Progress::incomplete;
+    }
+    const bool csi = body[0] == '[';
+    const std::uint8_t last = body.back();
+    if (csi && body[1] == '[') { // Linux console F1-F5: ESC [ [ letter
+        return body.size() == 2 ? Progress::incomplete
+               : is_final(last) ? Progress::complete
+                                : Progress::broken;
+    }
+    if (csi && last == '$' && body.size() > 2) {
+        return Progress::complete; // rxvt's Shift form ends in '$', an intermediate byte elsewhere
+    }
+    if (is_final(last)) {
+        return Progress::complete;
+    }
+    if (is_param(last) || (csi && is_intermediate(last))) {
+        return Progress::incomplete;
+    }
+    return Progress::broken;
+}
+
 } // namespace
 
 void KeyDecoder::push(std::uint8_t code) {
@@ -384,58 +419,45 @@ void KeyDecoder::feed(std::uint8_t byte) {
     evaluate();
 }
 
-// Decides whether the held bytes form a whole sequence yet.
+// Decides whether the held bytes (those after the first ESC) make a key yet.
 void KeyDecoder::evaluate() {
-    const bool alt = seq_[0] == 27; // ESC ESC ...: Alt with a sequence (rxvt, screen)
-    const std::size_t skip = alt ? 1 : 0;
-    const std::span<const std::uint8_t> body(seq_.data() + skip, seq_len_ - skip);
+    if (seq_len_ == 2 && seq_[0] == 27 && !introduces_sequence(seq_[1])) {
+        // Escape pressed on its own, then ESC and a key: the first is Escape.
+        push(27);
+        seq_[0] = seq_[1];
+        seq_len_ = 1;
+    }
+    const bool alt = seq_[0] == 27; // ESC ESC [ ...: Alt with a sequence (rxvt, screen)
+    const std::span<const std::uint8_t> body(seq_.data() + (alt ? 1 : 0), seq_len_ - (alt ? 1 : 0));
     if (body.empty()) {
         return;
     }
-    const std::uint8_t first = body[0];
-    const std::uint8_t last = body.back();
-
-    if (first != '[' && first != 'O') {
-        if (alt) {
-            // Escape pressed on its own, then ESC and a key: the first is Escape.
-            push(27);
-            seq_[0] = first;
-            seq_len_ = 1;
-            evaluate();
-            return;
-        }
-        const auto code = alt_code(first);
-        push_extended(code.value_or(UNKNOWN_KEY));
+    if (!introduces_sequence(body[0])) {
+        push_extended(alt_code(body[0]).value_or(UNKNOWN_KEY));
         end_sequence();
         return;
     }
-    if (body.size() == 1) {
+    switch (progress(body)) {
+    case Progress::incomplete:
         return;
-    }
-    const bool csi = first == '[';
-    bool complete = false;
-    if (csi && body[1] == '[') { // Linux console F1-F5: ESC [ [ letter
-        if (body.size() == 2) {
-            return;
-        }
-        complete = is_final(last);
-    } else if (csi && last == '$' && body.size() > 2) {
-        complete = true; // rxvt's Shift form ends in '$', an intermediate byte elsewhere
-    } else if (is_final(last)) {
-        complete = true;
-    } else if (is_param(last) || (csi && is_intermediate(last))) {
-        return; // more to come
-    }
-    if (!complete) {
-        // A byte that cannot stand in a sequence ends it; the byte is a key of its own.
+    case Progress::broken: {
+        // The byte that broke the sequence is a key of its own.
+        const std::uint8_t last = body.back();
         push_extended(UNKNOWN_KEY);
         end_sequence();
         feed(last);
         return;
     }
+    case Progress::complete:
+        emit(body, alt);
+        end_sequence();
+        return;
+    }
+}
+
+void KeyDecoder::emit(std::span<const std::uint8_t> body, bool alt) {
     if (overflow_) {
         push_extended(UNKNOWN_KEY);
-        end_sequence();
         return;
     }
     const Decoded d = decode_complete(body, alt ? ALT : 0);
@@ -444,7 +466,6 @@ void KeyDecoder::evaluate() {
     } else {
         push(d.code);
     }
-    end_sequence();
 }
 
 void KeyDecoder::timeout() {

@@ -1,6 +1,7 @@
-#include "app/console.h"
+#include "console/console.h"
 
-#include "app/keys.h"
+#include "common/text.h"
+#include "console/keys.h"
 
 #include <array>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -152,7 +154,7 @@ class Terminal {
                 }
                 continue;
             }
-            put(b >= 0x20 && b < 0x7F ? c : '?');
+            put(shown_as(c));
             if (++column > SCREEN_COLUMNS) {
                 cursor_known = false; // where a terminal puts it after the last column varies
             }
@@ -186,7 +188,8 @@ class Terminal {
     std::uint8_t read_key() {
         flush();
         while (!keys.has_code()) {
-            if (keys.in_sequence() && !byte_within(keys.lone_escape() ? 50 : 200)) {
+            if (keys.in_sequence() &&
+                !byte_within(keys.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS)) {
                 keys.timeout();
                 continue;
             }
@@ -233,12 +236,20 @@ class Terminal {
     KeyDecoder keys;
 };
 
+// Destroyed at exit, which gives the settings back on every normal way out.
+std::optional<Terminal> instance;
+
 Terminal& terminal() {
-    static Terminal instance;
-    return instance;
+    return instance.value();
 }
 
 } // namespace
+
+void console_open() {
+    if (!instance) {
+        instance.emplace();
+    }
+}
 
 void console_clear() {
     terminal().clear();
@@ -278,21 +289,12 @@ void console_print(std::string_view text) {
 }
 
 void console_printf(const char* format, ...) {
-    std::array<char, 512> small{};
+    std::string text;
     std::va_list args;
     va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(small.data(), small.size(), format, args);
+    append_vformat(text, format, args);
     va_end(args);
-    if (n >= 0 && static_cast<std::size_t>(n) < small.size()) {
-        console_print(std::string_view(small.data(), static_cast<std::size_t>(n)));
-    } else if (n > 0) {
-        std::string big(static_cast<std::size_t>(n) + 1, '\0');
-        std::vsnprintf(big.data(), big.size(), format, again);
-        console_print(std::string_view(big.data(), static_cast<std::size_t>(n)));
-    }
-    va_end(again);
+    console_print(text);
 }
 
 void console_exit(int status) {

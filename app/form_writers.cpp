@@ -1,0 +1,53 @@
+#include "app/form_writers.h"
+
+#include "app/fatal.h"
+#include "console/console.h"
+#include "forms/form_file.h"
+#include "forms/supplemental_form.h"
+#include "forms/voting_form.h"
+
+#include <string>
+
+namespace qh3 {
+namespace {
+
+void write_or_fail(const char* name, const std::string& text) {
+    switch (write_form_file(name, text)) {
+    case Replaced::done:
+        return;
+    case Replaced::cannot_create:
+        fail_open(name);
+    case Replaced::write_failed:
+        fail_write(name);
+    }
+}
+
+} // namespace
+
+void write_voting_form() {
+    console_clear();
+    console_print("Now its time to create a voting form.\n");
+    const std::string name = voting_form_name();
+    console_printf("We will call the form %s\n\n", name.c_str());
+    write_or_fail(name.c_str(), voting_form_text());
+    console_print("OK, your voting form has been created.\n");
+    console_print("Everything you need to know should be in there.\n");
+    console_print("Hit a key to get out of here and start having FUN!  :)");
+}
+
+void write_supplemental_form() {
+    console_clear();
+    console_print("Now its time to create a supplemental voting form.\n\n");
+    console_print("We would have just asked you to add extra songs yourself,\n");
+    console_print("but then you wouldn't know which players to use.\n\n");
+    console_printf("We are going to create a file called %s.\n", SUPPLEMENTAL_FORM_NAME);
+    console_print("It will contain a list of ALL songs entered in the contest\n");
+    console_print("formatted in the same style as those on your own voting\n");
+    console_print("form.  Take this form, cut out the extra songs you want to\n");
+    console_print("vote on, and paste them in your own voting form.\n\n");
+    write_or_fail(SUPPLEMENTAL_FORM_NAME, supplemental_form_text());
+    console_print("The supplemental file was sucessfully created.\n\n");
+    console_print("Hit any key to exit...");
+}
+
+} // namespace qh3

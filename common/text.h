@@ -1,0 +1,34 @@
+// Small text helpers every program of the contest uses.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qh3 {
+
+// "1 song", "2 songs".
+std::string plural(std::size_t n, std::string_view thing);
+
+// Bytes outside printable ASCII (and the backslash) as \xNN, for messages that
+// quote stored bytes.
+std::string printable(std::string_view bytes);
+
+// A byte as a screen or form shows it: control bytes and bytes above 126, which
+// a terminal or an editor would act on, become '?'.
+constexpr char shown_as(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x7F ? c : '?';
+}
+
+// ASCII letter case only; other bytes stay as they are.
+std::string lower(std::string_view text);
+std::string upper(std::string_view text);
+
+// printf-style formatting appended to `out`.
+void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append_vformat(std::string& out, const char* format, std::va_list args)
+    __attribute__((format(printf, 2, 0)));
+
+} // namespace qh3

@@ -1,0 +1,77 @@
+// qh3dat build: a contest description into QH3VOTER.DAT.
+#include "common/files.h"
+#include "common/text.h"
+#include "contest/format.h"
+#include "tools/qh3dat/commands.h"
+#include "tools/qh3dat/description.h"
+#include "tools/qh3dat/read_input.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+namespace qh3::dat {
+
+int run_build(const std::filesystem::path& source, const std::filesystem::path& output,
+              const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
+              std::ostream& err) {
+    const std::string name = source.string();
+    const auto text = read_input(source, err);
+    if (!text) {
+        return EXIT_FAULT;
+    }
+    const BuildResult result =
+        build_data_file(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+                        name, BuildOptions{songs_dir});
+    for (const Diagnostic& diagnostic : result.diagnostics) {
+        err << format_diagnostic(name, diagnostic) << "\n";
+    }
+    if (!result.file) {
+        err << name << ": nothing written\n";
+        return EXIT_FAULT;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(result.file->data()),
+                                 result.file->size());
+    if (const ReplaceResult written = replace_file(output.string(), bytes);
+        written.outcome != Replaced::done) {
+        err << output.string() << ": cannot be written: " << written.why << "\n";
+        return EXIT_FAULT;
+    }
+    out << "wrote " << output.string() << " (" << plural(result.file->size(), "byte") << ")\n";
+    return EXIT_SOUND;
+}
+
+void add_build_command(CLI::App& app, int& status) {
+    struct Options {
+        std::string source;
+        std::string output = DATA_FILE_NAME;
+        std::string songs_dir;
+    };
+    const auto options = std::make_shared<Options>();
+    CLI::App* build = app.add_subcommand("build", "turn a contest description into the data file");
+    build->add_option("SOURCE", options->source, "the contest description (TOML)")->required();
+    build->add_option("-o,--output", options->output, "the data file to write")
+        ->option_text("FILE (default QH3VOTER.DAT)")
+        ->capture_default_str();
+    build
+        ->add_option("--songs", options->songs_dir,
+                     "take a length left out from the size of DIR/NAME.EXT\n"
+                     "and a packed size left out from the size of DIR/NAME.ZIP")
+        ->option_text("DIR");
+    build->footer("A description that would give a file the judge program refuses, or that names\n"
+                  "a song or player that does not exist, is refused with SOURCE:LINE messages and\n"
+                  "nothing is written; an earlier output file stays as it was. What check would\n"
+                  "warn about is reported as SOURCE:LINE: warning, and the file is written.\n"
+                  "The comments that 'qh3dat dump' writes explain every key of a description.\n"
+                  "Exit status: 0 when the file was written, 1 when not, 2 for wrong usage.");
+    build->callback([options, &status] {
+        status = run_build(options->source, options->output,
+                           options->songs_dir.empty()
+                               ? std::nullopt
+                               : std::optional<std::filesystem::path>(options->songs_dir),
+                           std::cout, std::cerr);
+    });
+}
+
+} // namespace qh3::dat
