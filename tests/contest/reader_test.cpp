@@ -1,6 +1,7 @@
 #include "contest/contest.h"
 
 #include "tests/support/contest_bytes.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@ namespace qh3 {
 namespace {
 
 using test::contest_bytes;
-using test::ContestSpec;
+using test::TestContest;
 
-ContestSpec small_contest() {
+TestContest small_contest() {
     return {
         {{"ALPHA", "MOD", 1000, 500, 1}, {"BETA", "S3M", 2000, 900, 2}, {"GAMMA", "XM", 3, 2, 1}},
         {{"11111", 'E', 'C', {0, 1}}, {"22222", 'O', 'E', {2}}, {"33333", 'E', 'O', {}}},
@@ -83,7 +84,7 @@ TEST(Reader, FillsTheTablesFromEachSection) {
 // Each case: a contest, the typed ID, and what the tables must then hold.
 struct ReadCase {
     const char* what;
-    ContestSpec contest;
+    TestContest contest;
     const char* id;
     bool found;
     std::vector<std::uint8_t> songs; // of the judge, when found
@@ -114,14 +115,14 @@ TEST_P(ReaderCases, MatchAsTheJudgeProgramDoes) {
     EXPECT_EQ(text(player_table[0].name), c.contest.players[0].name);
 }
 
-ContestSpec with_judges(std::vector<test::JudgeSpec> judges) {
-    ContestSpec c = small_contest();
+TestContest with_judges(std::vector<test::TestJudge> judges) {
+    TestContest c = small_contest();
     c.judges = std::move(judges);
     return c;
 }
 
-ContestSpec many_judges() {
-    ContestSpec c = small_contest();
+TestContest many_judges() {
+    TestContest c = small_contest();
     c.judges.clear();
     for (int i = 0; i < 256; ++i) {
         c.judges.push_back(
@@ -168,7 +169,7 @@ const ReadCase READ_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Files, ReaderCases, testing::ValuesIn(READ_CASES));
 
 TEST(Reader, KeepsNamesAsStored) {
-    ContestSpec c = small_contest();
+    TestContest c = small_contest();
     c.songs = {{"AB", "", 0, 0, 1}, {"PAD    ", "S ", 0, 0, 1}, {"SEVENCH", "ABC", 0, 0, 1}};
     c.players = {{0, ""}, {255, std::string(MAX_PLAYER_NAME, 'p')}};
     ASSERT_FALSE(load(contest_bytes(c), "11111").judge_problem);
@@ -182,7 +183,7 @@ TEST(Reader, KeepsNamesAsStored) {
 }
 
 TEST(Reader, TakesTheCountByteAsRecordsMinusOne) {
-    ContestSpec one = small_contest();
+    TestContest one = small_contest();
     one.songs.resize(1);
     EXPECT_FALSE(load(contest_bytes(one), "11111").song_problem);
     EXPECT_EQ(song_count, 1);
@@ -200,7 +201,7 @@ TEST(Reader, TakesTheCountByteAsRecordsMinusOne) {
 // Each case: a file the judge program cannot hold, and the start of what it says.
 struct RefusedCase {
     const char* what;
-    ContestSpec contest;
+    TestContest contest;
     const char* id;
     std::string problem;
 };
@@ -219,14 +220,14 @@ TEST_P(RefusedFiles, SayWhatIsWrongAndWhere) {
     EXPECT_EQ(*problem, c.problem);
 }
 
-ContestSpec with_songs(std::size_t n) {
-    ContestSpec c = small_contest();
+TestContest with_songs(std::size_t n) {
+    TestContest c = small_contest();
     c.songs.assign(n, {"SONG", "MOD", 1, 1, 1});
     return c;
 }
 
-ContestSpec with_players(std::size_t n, std::size_t name_length) {
-    ContestSpec c = small_contest();
+TestContest with_players(std::size_t n, std::size_t name_length) {
+    TestContest c = small_contest();
     c.players.assign(n, {0, std::string(name_length, 'n')});
     return c;
 }
@@ -249,7 +250,7 @@ const RefusedCase REFUSED_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Capacities, RefusedFiles, testing::ValuesIn(REFUSED_CASES));
 
 TEST(Reader, HoldsEveryCapacityExactly) {
-    ContestSpec c = with_songs(MAX_SONGS);
+    TestContest c = with_songs(MAX_SONGS);
     c.players = with_players(MAX_PLAYERS, MAX_PLAYER_NAME).players;
     c.judges = {{"12345", 'E', 'C', std::vector<std::uint8_t>(MAX_JUDGE_SONGS, 139)}};
     const Loaded r = load(contest_bytes(c), "12345");

@@ -1,51 +1,51 @@
 // The text of both forms, built in-process from tables filled by the tests.
 #include "contest/contest.h"
 #include "forms/form_file.h"
-#include "forms/table_rows.h"
 #include "forms/settings.h"
 #include "forms/supplemental_form.h"
+#include "forms/table_rows.h"
 #include "forms/voting_form.h"
-#include "tests/forms/tables.h"
+#include "tests/support/files.h"
+#include "tests/support/fixture.h"
+#include "tests/support/tables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace qh3 {
 namespace {
 
-using test::ContestSpec;
-using test::JudgeSpec;
 using test::lines_of;
 using test::load_tables;
-using test::SongSpec;
+using test::TestContest;
+using test::TestJudge;
+using test::TestSong;
 
 constexpr std::string_view VOTING_TITLE =
     "Quaverholmsby.]I[.Voting.Form.................................................";
 constexpr std::string_view SUPPLEMENTAL_TITLE =
     "Quaverholmsby.]I[.Supplemental.Voting.Form....................................";
 
-const std::vector<test::PlayerSpec> SAMPLE_PLAYERS{{0, "TrackPlay 2.1"},
-                                                   {0, "ModBox 1.07"},
-                                                   {0, "Quaver Player 3.0"},
-                                                   {0, "Spindle 0.95"},
-                                                   {0, "Looptone 1.2"}};
+// The players the settings' player rows describe.
+const std::vector<test::TestPlayer> FIXTURE_PLAYERS = test::fixture_contest().players;
 
 // `song_total` songs named SONG000, SONG001, ...; one judge with `judge_songs`.
-ContestSpec numbered_contest(std::size_t song_total, std::vector<std::uint8_t> judge_songs) {
-    ContestSpec contest;
+TestContest numbered_contest(std::size_t song_total, std::vector<std::uint8_t> judge_songs) {
+    TestContest contest;
     for (std::size_t k = 0; k < song_total; ++k) {
         std::string name = std::to_string(1000 + k).substr(1);
         contest.songs.push_back({"SONG" + name, "MOD", static_cast<std::uint32_t>(1000 + k),
                                  static_cast<std::uint32_t>(500 + k),
-                                 static_cast<std::uint8_t>(1 + k % SAMPLE_PLAYERS.size())});
+                                 static_cast<std::uint8_t>(1 + k % FIXTURE_PLAYERS.size())});
     }
     contest.judges.push_back({"12345", 'E', 'C', std::move(judge_songs)});
-    contest.players = SAMPLE_PLAYERS;
+    contest.players = FIXTURE_PLAYERS;
     return contest;
 }
 
@@ -67,6 +67,11 @@ struct ShapeCase {
     bool voting;
     std::size_t n;
 };
+
+// Cases print as what they stand for, in test listings too.
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+    *out << (c.voting ? "voting form, " : "supplemental form, ") << c.n << " songs";
+}
 
 class FormShape : public testing::TestWithParam<ShapeCase> {};
 
@@ -173,10 +178,14 @@ struct LettersCase {
     const char* category_line;
 };
 
+void PrintTo(const LettersCase& c, std::ostream* out) {
+    *out << "division " << c.division << ", category " << c.category;
+}
+
 class JudgeLetters : public testing::TestWithParam<LettersCase> {};
 
 TEST_P(JudgeLetters, NameTheDivisionAndCategory) {
-    ContestSpec contest = numbered_contest(60, spread(50, 60));
+    TestContest contest = numbered_contest(60, spread(50, 60));
     contest.judges[0].id = "40713";
     contest.judges[0].division = GetParam().division;
     contest.judges[0].category = GetParam().category;
@@ -248,14 +257,14 @@ TEST(VotingForm, DescribedEntriesKeepTheirLinesAndIndentation) {
     paragraph("[CHECKLIST]", 2);
     paragraph("[FINAL STUFF]", 5);
 
-    // Block 14: two lines, then two blank lines, then the next heading.
+    // The voting key closes with a note of two lines, then two blank lines.
     const auto main = std::find(lines.begin(), lines.end(), "[RATING - MAIN]");
     EXPECT_TRUE((main - 1)->empty() && (main - 2)->empty());
     EXPECT_TRUE((main - 3)->starts_with(" ") && (main - 4)->starts_with(" "));
     EXPECT_TRUE((main - 5)->empty());
 }
 
-TEST(VotingForm, ChecklistHasFourteenItemsWithTheirFurtherLines) {
+TEST(VotingForm, ChecklistHasFourteenBoxesWithTheirFurtherLines) {
     load_tables(numbered_contest(1, {}));
     const std::vector<std::string> lines = lines_of(voting_form_text());
     auto at = std::find(lines.begin(), lines.end(), "[CHECKLIST]") + 5;
@@ -331,7 +340,7 @@ TEST(PlayerInfoRows, KeepTheirColumnsAndNameTheSamplePlayers) {
         EXPECT_EQ(row.substr(41, 4), ".zip") << row;
         names.emplace_back(name);
     }
-    for (const test::PlayerSpec& player : SAMPLE_PLAYERS) {
+    for (const test::TestPlayer& player : FIXTURE_PLAYERS) {
         EXPECT_NE(std::find(names.begin(), names.end(), player.name), names.end()) << player.name;
     }
 
@@ -360,11 +369,18 @@ struct DownloadCase {
     std::uint64_t minutes_28k8;
 };
 
+void PrintTo(const DownloadCase& c, std::ostream* out) {
+    *out << "packed sizes";
+    for (const std::uint32_t size : c.packed_sizes) {
+        *out << " " << size;
+    }
+}
+
 class DownloadTime : public testing::TestWithParam<DownloadCase> {};
 
 TEST_P(DownloadTime, DropsTheRemainderOfEachDivision) {
-    ContestSpec contest;
-    contest.players = SAMPLE_PLAYERS;
+    TestContest contest;
+    contest.players = FIXTURE_PLAYERS;
     std::vector<std::uint8_t> assigned;
     for (const std::uint32_t packed : GetParam().packed_sizes) {
         assigned.push_back(static_cast<std::uint8_t>(contest.songs.size()));
@@ -394,8 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DownloadCase{{4294967295u, 1}, 4294967296u, 50410, 25205}));
 
 TEST(VotingTotals, CountARepeatedSongTwiceAndWidenPast32Bits) {
-    ContestSpec contest;
-    contest.players = SAMPLE_PLAYERS;
+    TestContest contest;
+    contest.players = FIXTURE_PLAYERS;
     contest.songs = {{"BIGSONG", "MOD", 4294967295u, 10, 1}, {"LITTLE1", "XM", 2, 20, 2}};
     contest.judges = {{"12345", 'E', 'C', {0, 1, 0}}};
     load_tables(contest);
@@ -412,8 +428,8 @@ TEST(VotingTotals, CountARepeatedSongTwiceAndWidenPast32Bits) {
 }
 
 TEST(VotingForm, UnknownSongCountsNothingAndSaysSoInItsRowAndComment) {
-    ContestSpec contest;
-    contest.players = SAMPLE_PLAYERS;
+    TestContest contest;
+    contest.players = FIXTURE_PLAYERS;
     contest.songs = {{"DUSK   ", "S3M", 300, 30, 1}};
     contest.judges = {{"12345", 'E', 'C', {0, 9, 0}}};
     load_tables(contest);
@@ -445,13 +461,9 @@ std::vector<std::string> table_body(const std::string& form) {
 }
 
 TEST(RatingRowsInBothForms, AreIdenticalCharacterForCharacter) {
-    ContestSpec contest;
-    contest.players = SAMPLE_PLAYERS;
-    contest.songs = {{"MOONLIT", "MOD", 123456, 1, 1}, {"DUSK   ", "S3M", 1000000, 1, 2},
-                     {"HARBOUR", "XM", 999999, 1, 3},  {"ECHOES1", "", 0, 1, 4},
-                     {"TIDEPOL", "IT", 48213, 1, 5},   {"STRAYPL", "MOD", 7, 1, 9},
-                     {"LASTONE", "MOD", 77777, 1, 1}};
-    contest.judges = {{"12345", 'E', 'C', {5, 0, 3, 5, 1}},
+    TestContest contest = test::fixture_contest();
+    contest.songs.push_back({"STRAYPL", "MOD", 7, 1, 9}); // a player past the list
+    contest.judges = {{"12345", 'E', 'C', {6, 0, 3, 6, 1}},
                       {"23456", 'O', 'E', {0, 1, 2, 3, 4, 5, 6}}};
 
     load_tables(contest, 1);

@@ -2,19 +2,21 @@
 #include "forms/table_rows.h"
 
 #include "contest/contest.h"
-#include "tests/forms/tables.h"
+#include "tests/support/files.h"
+#include "tests/support/tables.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace qh3 {
 namespace {
 
-using test::ContestSpec;
 using test::lines_of;
 using test::load_tables;
+using test::TestContest;
 
 std::vector<int> bar_columns(std::string_view line) {
     std::vector<int> columns;
@@ -62,7 +64,7 @@ TEST(RatingTableFixedLines, StandInTheirColumnsWithOneLineEnd) {
     }
 }
 
-const ContestSpec ROW_CONTEST{
+const TestContest ROW_CONTEST{
     .songs =
         {
             {"MOONLIT", "MOD", 123456, 1, 1},  // 0: every field full
@@ -83,6 +85,11 @@ struct SongLineCase {
     std::string line;
     std::vector<int> bars;
 };
+
+// Cases print as what they stand for, in test listings too.
+void PrintTo(const SongLineCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class SongLine : public testing::TestWithParam<SongLineCase> {};
 
@@ -163,6 +170,10 @@ struct BodyCase {
     std::size_t n;
     std::string kinds; // empty: check the count only
 };
+
+void PrintTo(const BodyCase& c, std::ostream* out) {
+    *out << c.n << " songs";
+}
 
 class RatingRows : public testing::TestWithParam<BodyCase> {};
 

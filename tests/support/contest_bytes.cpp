@@ -1,8 +1,5 @@
 #include "tests/support/contest_bytes.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace qh3::test {
@@ -29,10 +26,10 @@ void put_count(std::vector<std::uint8_t>& out, std::size_t n) {
 
 } // namespace
 
-std::vector<std::uint8_t> contest_bytes(const ContestSpec& contest) {
+std::vector<std::uint8_t> contest_bytes(const TestContest& contest) {
     std::vector<std::uint8_t> out;
     put_count(out, contest.songs.size());
-    for (const SongSpec& s : contest.songs) {
+    for (const TestSong& s : contest.songs) {
         put_fixed(out, s.name, 7);
         put_fixed(out, s.ext, 3);
         put_le32(out, s.length);
@@ -40,7 +37,7 @@ std::vector<std::uint8_t> contest_bytes(const ContestSpec& contest) {
         out.push_back(s.player);
     }
     put_count(out, contest.judges.size());
-    for (const JudgeSpec& j : contest.judges) {
+    for (const TestJudge& j : contest.judges) {
         put_fixed(out, j.id, 5);
         out.push_back(static_cast<std::uint8_t>(j.category));
         out.push_back(static_cast<std::uint8_t>(j.division));
@@ -48,44 +45,12 @@ std::vector<std::uint8_t> contest_bytes(const ContestSpec& contest) {
         out.insert(out.end(), j.songs.begin(), j.songs.end());
     }
     put_count(out, contest.players.size());
-    for (const PlayerSpec& p : contest.players) {
+    for (const TestPlayer& p : contest.players) {
         out.push_back(p.tag);
         out.insert(out.end(), p.name.begin(), p.name.end());
         out.push_back(0);
     }
     return out;
-}
-
-void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    if (!f) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qh3test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch folder");
-    }
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 } // namespace qh3::test

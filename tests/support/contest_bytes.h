@@ -2,13 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace qh3::test {
 
-struct SongSpec {
+struct TestSong {
     std::string name; // up to 7 bytes; shorter names are ended by zero bytes
     std::string ext;  // up to 3 bytes
     std::uint32_t length = 0;
@@ -16,41 +15,25 @@ struct SongSpec {
     std::uint8_t player = 1;
 };
 
-struct JudgeSpec {
+struct TestJudge {
     std::string id; // 5 bytes as stored
     char category = 'E';
     char division = 'C';
     std::vector<std::uint8_t> songs;
 };
 
-struct PlayerSpec {
+struct TestPlayer {
     std::uint8_t tag = 0;
     std::string name;
 };
 
-struct ContestSpec {
-    std::vector<SongSpec> songs;
-    std::vector<JudgeSpec> judges;
-    std::vector<PlayerSpec> players;
+struct TestContest {
+    std::vector<TestSong> songs;
+    std::vector<TestJudge> judges;
+    std::vector<TestPlayer> players;
 };
 
 // Each section needs 1 to 256 records.
-std::vector<std::uint8_t> contest_bytes(const ContestSpec& contest);
-
-void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
-
-// A fresh empty folder under the system's temporary folder, removed on destruction.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+std::vector<std::uint8_t> contest_bytes(const TestContest& contest);
 
 } // namespace qh3::test

@@ -1,12 +1,12 @@
 // build turns a description into exactly the bytes it describes, and refuses a faulty
 // one line by line without writing anything.
 #include "tests/support/contest_bytes.h"
+#include "tests/support/files.h"
 #include "tools/qh3dat/commands.h"
 #include "tools/qh3dat/description.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -17,18 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test::lines_of;
+using test::write_text;
 
 std::vector<std::string> diagnostics_of(const BuildResult& result) {
     std::vector<std::string> out;
@@ -91,7 +81,7 @@ division = "c"
 category = "\u0000"
 songs = []
 )";
-    test::ContestSpec expected{
+    test::TestContest expected{
         {{"A.B", "MOD", 0xFFFFFFFFu, 0, 2},
          {"README", "", 1, 2, 1},
          {std::string("AB\0XY", 5), std::string("\0\xFF", 2), 3, 4, 3},
@@ -313,7 +303,9 @@ TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
     fs::current_path(current);
     EXPECT_EQ(status, 1);
     std::vector<std::string> printed = lines_of(err.str());
-    ASSERT_FALSE(printed.empty());
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed.back(), "") << "the last line is ended too";
+    printed.pop_back();
     EXPECT_EQ(printed.back(), "case.toml: nothing written");
     printed.pop_back();
     EXPECT_EQ(printed, found);

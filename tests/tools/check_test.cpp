@@ -1,5 +1,6 @@
 // check reads a damaged file as the judge program would and names each problem.
 #include "tests/support/contest_bytes.h"
+#include "tests/support/files.h"
 #include "tools/qh3dat/check.h"
 #include "tools/qh3dat/commands.h"
 
@@ -14,11 +15,11 @@
 namespace qh3::dat {
 namespace {
 
-using test::ContestSpec;
+using test::TestContest;
 
 // Songs at offsets 1, 20, 39; judge count byte at 58, judges at 59 and 70; player
 // count byte at 79, players at 80 and 95; 108 bytes in all.
-ContestSpec base() {
+TestContest base() {
     return {{{"ALPHA", "MOD", 1000, 500, 1},
              {"BETA", "S3M", 2000, 900, 2},
              {"GAMMA", "XM", 3000, 1200, 1}},
@@ -26,8 +27,8 @@ ContestSpec base() {
             {{0, "TrackPlay 2.1"}, {0, "ModBox 1.07"}}};
 }
 
-std::vector<std::uint8_t> bytes_of(const std::function<void(ContestSpec&)>& change) {
-    ContestSpec c = base();
+std::vector<std::uint8_t> bytes_of(const std::function<void(TestContest&)>& change) {
+    TestContest c = base();
     change(c);
     return test::contest_bytes(c);
 }
@@ -70,7 +71,7 @@ std::vector<Damage> damages() {
           "inside this record"},
          1},
         {"songs_141",
-         bytes_of([](ContestSpec& c) {
+         bytes_of([](TestContest& c) {
              c.songs.resize(141, {"X", "MOD", 1, 1, 1});
              for (std::size_t i = 3; i < 141; ++i) {
                  c.songs[i].name = "S" + std::to_string(i);
@@ -80,14 +81,14 @@ std::vector<Damage> damages() {
           "holds"},
          1},
         {"players_21",
-         bytes_of([](ContestSpec& c) {
+         bytes_of([](TestContest& c) {
              c.players.resize(21, {0, "Spare"});
          }),
          {"error: player section, byte offset 79: 21 players, more than the 20 the judge program "
           "holds"},
          1},
         {"judge_songs_51",
-         bytes_of([](ContestSpec& c) {
+         bytes_of([](TestContest& c) {
              c.judges[0].songs.clear();
              for (std::uint8_t i = 0; i < 51; ++i) {
                  c.judges[0].songs.push_back(i % 3);
@@ -97,34 +98,34 @@ std::vector<Damage> damages() {
           "50 the judge program holds for a judge"},
          1},
         {"player_name_46",
-         bytes_of([](ContestSpec& c) { c.players[0].name = std::string(46, 'N'); }),
+         bytes_of([](TestContest& c) { c.players[0].name = std::string(46, 'N'); }),
          {"error: player section, player 1, byte offset 81: a name of 46 characters, more than "
           "the 45 the judge program holds"},
          1},
         {"song_position_past_list",
-         bytes_of([](ContestSpec& c) {
+         bytes_of([](TestContest& c) {
              c.judges[0].songs = {0, 1, 3};
          }),
          {"error: judge section, judge 10001 (record 1), byte offset 69: its song 3 is position "
           "3, past the song list of 3 songs"},
          1},
         {"player_number_past_list",
-         bytes_of([](ContestSpec& c) { c.songs[1].player = 3; }),
+         bytes_of([](TestContest& c) { c.songs[1].player = 3; }),
          {"error: song section, song 2 (BETA.S3M), byte offset 38: player number 3 names no "
           "player; the player section has 2 players"},
          1},
         {"player_number_zero",
-         bytes_of([](ContestSpec& c) { c.songs[2].player = 0; }),
+         bytes_of([](TestContest& c) { c.songs[2].player = 0; }),
          {"error: song section, song 3 (GAMMA.XM), byte offset 57: player number 0 names no "
           "player; the player section has 2 players"},
          1},
         {"id_not_five_digits",
-         bytes_of([](ContestSpec& c) { c.judges[1].id = std::string("1234\0", 5); }),
+         bytes_of([](TestContest& c) { c.judges[1].id = std::string("1234\0", 5); }),
          {"warning: judge section, judge 1234\\x00 (record 2), byte offset 70: the ID is not five "
           "digits, so no judge can sign in with it"},
          0},
         {"letters_outside_tables",
-         bytes_of([](ContestSpec& c) {
+         bytes_of([](TestContest& c) {
              c.judges[0].division = 'c';
              c.judges[1].category = 'X';
          }),
@@ -134,12 +135,12 @@ std::vector<Damage> damages() {
           "not E or O (veteran, rookie); the summary screen rejects this judge"},
          0},
         {"duplicate_judge_id",
-         bytes_of([](ContestSpec& c) { c.judges[1].id = "10001"; }),
+         bytes_of([](TestContest& c) { c.judges[1].id = "10001"; }),
          {"warning: judge section, judge 10001 (record 1), byte offset 59: the same ID as record "
           "2, which counts instead"},
          0},
         {"duplicate_song_name",
-         bytes_of([](ContestSpec& c) { c.songs[2] = c.songs[0]; }),
+         bytes_of([](TestContest& c) { c.songs[2] = c.songs[0]; }),
          {"warning: song section, song 3 (ALPHA.MOD), byte offset 39: the same file name as song "
           "1; the forms list both alike"},
          0},
@@ -154,7 +155,7 @@ std::vector<Damage> damages() {
          0},
         // Problems are listed in file order, every one of them.
         {"several",
-         bytes_of([](ContestSpec& c) {
+         bytes_of([](TestContest& c) {
              c.songs[0].player = 9;
              c.judges[0].songs = {7};
              c.judges[1].division = 'Q';
@@ -184,14 +185,15 @@ TEST_P(CheckTest, NamesEachProblemWithItsOffset) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(run_check(dir.path() / "QH3VOTER.DAT", out, err), damage.status);
-    std::istringstream lines(out.str());
-    std::vector<std::string> printed;
-    for (std::string line; std::getline(lines, line);) {
-        const std::string prefix = (dir.path() / "QH3VOTER.DAT").string() + ": ";
+    std::vector<std::string> printed = test::lines_of(out.str());
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed.back(), "") << "the last line is ended too";
+    printed.pop_back();
+    const std::string prefix = (dir.path() / "QH3VOTER.DAT").string() + ": ";
+    for (std::string& line : printed) {
         ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-        printed.push_back(line.substr(prefix.size()));
+        line.erase(0, prefix.size());
     }
-    ASSERT_FALSE(printed.empty());
     const std::string summary = printed.back();
     printed.pop_back();
     EXPECT_EQ(printed, damage.problems);

@@ -1,12 +1,14 @@
 // The qh3dat command line: its defaults, its help and its exit statuses.
 #include "tests/support/contest_bytes.h"
-#include "tests/tools/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/fixture.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace qh3::test {
 namespace {
@@ -29,9 +31,14 @@ category = "veteran"
 songs = ["COPPERS.IT"]
 )";
 
+// qh3dat with these arguments, in `folder`.
+ProgramRun qh3dat(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+    return run_program({.program = QH3DAT, .arguments = std::move(arguments), .folder = folder});
+}
+
 struct Usage {
     std::string label;
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string says; // found on standard output for help, on standard error otherwise
     // Names the case in test listings instead of dumping its bytes.
@@ -42,7 +49,7 @@ class UsageTest : public ::testing::TestWithParam<Usage> {};
 
 TEST_P(UsageTest, ExitStatusAndMessage) {
     ScratchDir dir;
-    const ProgramRun run = run_program(QH3DAT, GetParam().arguments, dir.path());
+    const ProgramRun run = qh3dat(dir.path(), GetParam().arguments);
     EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
     const std::string& text = GetParam().status == 0 ? run.out : run.err;
     EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
@@ -51,24 +58,26 @@ TEST_P(UsageTest, ExitStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, UsageTest,
     ::testing::Values(
-        Usage{"help", "--help", 0, "Exit status: 0 on success, 1 when the command fails"},
-        Usage{"check_help", "check --help", 0,
+        Usage{"help", {"--help"}, 0, "Exit status: 0 on success, 1 when the command fails"},
+        Usage{"check_help",
+              {"check", "--help"},
+              0,
               "0 when the file is sound (no errors; warnings allowed), 1 when"},
-        Usage{"build_help", "build --help", 0, "--songs"},
-        Usage{"no_command", "", 2, "Name a command: build, dump or check"},
-        Usage{"unknown_command", "frobnicate", 2, "frobnicate"},
-        Usage{"build_without_source", "build", 2, "SOURCE"},
-        Usage{"unknown_option", "check --fast", 2, "--fast"},
-        Usage{"two_files", "dump A.DAT B.DAT", 2, "B.DAT"},
-        Usage{"missing_source", "build absent.toml", 1, "absent.toml: cannot be opened"},
-        Usage{"missing_data_file", "dump", 1, "QH3VOTER.DAT: cannot be opened"}),
+        Usage{"build_help", {"build", "--help"}, 0, "--songs"},
+        Usage{"no_command", {}, 2, "Name a command: build, dump or check"},
+        Usage{"unknown_command", {"frobnicate"}, 2, "frobnicate"},
+        Usage{"build_without_source", {"build"}, 2, "SOURCE"},
+        Usage{"unknown_option", {"check", "--fast"}, 2, "--fast"},
+        Usage{"two_files", {"dump", "A.DAT", "B.DAT"}, 2, "B.DAT"},
+        Usage{"missing_source", {"build", "absent.toml"}, 1, "absent.toml: cannot be opened"},
+        Usage{"missing_data_file", {"dump"}, 1, "QH3VOTER.DAT: cannot be opened"}),
     [](const auto& run) { return run.param.label; });
 
 // With no file named, each command works on QH3VOTER.DAT in the current folder.
 TEST(CommandLineDefaults, BuildDumpAndCheckTheCurrentFolder) {
     ScratchDir dir;
-    std::ofstream(dir.path() / "contest.toml") << DESCRIPTION;
-    ProgramRun run = run_program(QH3DAT, "build contest.toml", dir.path());
+    write_text(dir.path() / "contest.toml", DESCRIPTION);
+    ProgramRun run = qh3dat(dir.path(), {"build", "contest.toml"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (45 bytes)\n");
     const auto built = read_bytes(dir.path() / "QH3VOTER.DAT");
@@ -76,28 +85,28 @@ TEST(CommandLineDefaults, BuildDumpAndCheckTheCurrentFolder) {
                                     {{"20001", 'E', 'E', {0}}},
                                     {{0, "Spindle 0.95"}}}));
 
-    run = run_program(QH3DAT, "check", dir.path());
+    run = qh3dat(dir.path(), {"check"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "QH3VOTER.DAT: sound, 0 errors, 0 warnings\n");
 
-    run = run_program(QH3DAT, "dump", dir.path());
+    run = qh3dat(dir.path(), {"dump"});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::ofstream(dir.path() / "dumped.toml") << run.out;
-    run = run_program(QH3DAT, "build dumped.toml -o AGAIN.DAT", dir.path());
+    write_text(dir.path() / "dumped.toml", run.out);
+    run = qh3dat(dir.path(), {"build", "dumped.toml", "-o", "AGAIN.DAT"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_bytes(dir.path() / "AGAIN.DAT"), built);
 }
 
 TEST(CommandLineDefaults, DumpOfAFileThatEndsEarly) {
     ScratchDir dir;
-    std::vector<std::uint8_t> file = contest_bytes(
-        {{{"A", "MOD", 1, 1, 1}, {"B", "MOD", 2, 2, 1}}, {{"10001", 'E', 'C', {0}}}, {{0, "P"}}});
+    // 30 bytes: the count byte, the first song's 19 and the start of the second's.
+    std::vector<std::uint8_t> file = contest_bytes(fixture_contest());
     file.resize(30);
     write_bytes(dir.path() / "QH3VOTER.DAT", file);
-    const ProgramRun run = run_program(QH3DAT, "dump", dir.path());
+    const ProgramRun run = qh3dat(dir.path(), {"dump"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("file = \"A.MOD\""), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("B.MOD"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("file = \"MOONLIT.MOD\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("DUSK"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "QH3VOTER.DAT: song section, record 2, byte offset 20: the file ends at "
                        "byte offset 30, inside this record; the description holds only the "
                        "records before that\n");

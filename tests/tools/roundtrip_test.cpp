@@ -1,8 +1,9 @@
 // dump followed by build gives back the very bytes of every sound file.
+#include "contest/records.h"
 #include "tests/support/contest_bytes.h"
+#include "tests/support/fixture.h"
 #include "tools/qh3dat/check.h"
 #include "tools/qh3dat/description.h"
-#include "contest/records.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,14 @@
 namespace qh3::dat {
 namespace {
 
-using test::ContestSpec;
-using test::JudgeSpec;
-using test::PlayerSpec;
-using test::SongSpec;
+using test::TestContest;
+using test::TestJudge;
+using test::TestPlayer;
+using test::TestSong;
 
 struct RoundTrip {
     std::string label;
-    ContestSpec contest;
+    TestContest contest;
     std::vector<std::uint8_t> trailing;
     // Names the case in test listings instead of dumping its bytes.
     friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.label; }
@@ -31,8 +32,8 @@ std::string digits(std::size_t n) {
     return std::string(5 - id.size(), '0') + id;
 }
 
-ContestSpec largest() {
-    ContestSpec c;
+TestContest largest() {
+    TestContest c;
     for (std::size_t i = 0; i < 140; ++i) {
         c.songs.push_back({"S" + digits(i).substr(1) + "X", "MOD",
                            static_cast<std::uint32_t>(0xFFFFFFFFu - i),
@@ -55,17 +56,8 @@ ContestSpec largest() {
 std::vector<RoundTrip> round_trips() {
     std::vector<RoundTrip> cases;
     cases.push_back({"smallest", {{{"A", "", 0, 0, 1}}, {{"00000", 'E', 'C', {}}}, {{0, ""}}}, {}});
-    cases.push_back({"sample_like",
-                     {{{"NIGHTFJ", "MOD", 214336, 98412, 1},
-                       {"TIDE", "XM", 129004, 61245, 2},
-                       {"KEEL", "S3M", 356021, 150449, 2}},
-                      {{"10001", 'E', 'C', {0, 1, 2}},
-                       {"30002", 'O', 'O', {2, 0}},
-                       {"40000", 'E', 'C', {}},
-                       {"90001", 'E', 'c', {1}},
-                       {"90002", 'X', 'C', {1}}},
-                      {{0, "TrackPlay 2.1"}, {0, "ModBox 1.07"}}},
-                     {}});
+    // Letters the judge program rejects, an ID given twice, a judge without songs.
+    cases.push_back({"fixture", test::fixture_contest(), {}});
     cases.push_back({"largest", largest(), {}});
     // Names padded with blanks, a name with a dot, bytes behind a zero, bytes outside
     // ASCII, a quote and a backslash: each needs its own spelling in the description.
@@ -126,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Contests, RoundTripTest, ::testing::ValuesIn(round_trip
 // Every count byte value a sound file can hold, in each section.
 TEST(RoundTripCounts, EveryCountTheJudgeProgramHolds) {
     for (std::size_t n = 1; n <= 256; ++n) {
-        ContestSpec c;
+        TestContest c;
         for (std::size_t i = 0; i < std::min<std::size_t>(n, 140); ++i) {
             c.songs.push_back({"S" + std::to_string(i), "", static_cast<std::uint32_t>(i), 0,
                                static_cast<std::uint8_t>(i % std::min<std::size_t>(n, 20) + 1)});

@@ -1,16 +1,14 @@
 // The bundled sample contest: its description and the data file the build makes of
 // it agree byte for byte, and it holds what its judges are meant to show.
 #include "contest/format.h"
-#include "tests/support/contest_bytes.h"
-#include "tests/tools/run_program.h"
+#include "contest/records.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
 #include "tools/qh3dat/check.h"
 #include "tools/qh3dat/description.h"
-#include "contest/records.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -22,8 +20,7 @@ const std::filesystem::path SAMPLE_SOURCE = QH3_SAMPLE_SOURCE;
 const std::filesystem::path SAMPLE_DATA = QH3_SAMPLE_DATA;
 
 std::string sample_description() {
-    std::ifstream f(SAMPLE_SOURCE, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    return test::read_text(SAMPLE_SOURCE);
 }
 
 TEST(SampleContest, BuiltFileIsItsDescription) {
@@ -115,8 +112,8 @@ class SampleSignInTest : public ::testing::TestWithParam<SignIn> {};
 TEST_P(SampleSignInTest, SummaryScreen) {
     test::ScratchDir dir;
     std::filesystem::copy_file(SAMPLE_DATA, dir.path() / DATA_FILE_NAME);
-    const test::ProgramRun run =
-        test::run_program(QH3VOTER_PROGRAM, "", dir.path(), GetParam().id + "  1 ");
+    const test::ProgramRun run = test::run_program(
+        {.program = QH3VOTER_PROGRAM, .folder = dir.path(), .input = GetParam().id + "  1 "});
     EXPECT_NE(run.out.find(GetParam().summary), std::string::npos) << run.out << run.err;
 }
 

@@ -1,9 +1,11 @@
-#include "tests/forms/tables.h"
+#include "tests/support/tables.h"
 
 #include "contest/contest.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <string>
 
 namespace qh3::test {
 namespace {
@@ -15,13 +17,13 @@ template <std::size_t N> void put_text(std::array<char, N>& field, const std::st
 
 } // namespace
 
-void load_tables(const ContestSpec& contest, std::size_t judge_index) {
+void load_tables(const TestContest& contest, std::size_t judge_index) {
     if (contest.songs.size() > MAX_SONGS || contest.players.size() > MAX_PLAYERS) {
         throw std::invalid_argument("more than the tables hold");
     }
     reset_contest();
     for (std::size_t k = 0; k < contest.songs.size(); ++k) {
-        const SongSpec& s = contest.songs[k];
+        const TestSong& s = contest.songs[k];
         put_text(song_table[k].name, s.name.substr(0, s.name.find('\0')));
         put_text(song_table[k].ext, s.ext.substr(0, s.ext.find('\0')));
         song_table[k].length = s.length;
@@ -35,7 +37,7 @@ void load_tables(const ContestSpec& contest, std::size_t judge_index) {
     }
     player_count = static_cast<std::uint8_t>(contest.players.size());
     if (judge_index < contest.judges.size()) {
-        const JudgeSpec& j = contest.judges[judge_index];
+        const TestJudge& j = contest.judges[judge_index];
         if (j.songs.size() > MAX_JUDGE_SONGS) {
             throw std::invalid_argument("more songs than a judge holds");
         }
@@ -44,18 +46,6 @@ void load_tables(const ContestSpec& contest, std::size_t judge_index) {
         judge.category = j.category;
         judge.song_count = static_cast<std::uint8_t>(j.songs.size());
         std::copy(j.songs.begin(), j.songs.end(), judge.songs.begin());
-    }
-}
-
-std::vector<std::string> lines_of(std::string_view text) {
-    std::vector<std::string> lines;
-    for (;;) {
-        const std::size_t end = text.find('\n');
-        lines.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos) {
-            return lines;
-        }
-        text.remove_prefix(end + 1);
     }
 }
 

@@ -4,17 +4,11 @@
 
 #include "tests/support/contest_bytes.h"
 
-#include <string>
-#include <string_view>
-#include <vector>
+#include <cstddef>
 
 namespace qh3::test {
 
 // Songs, players and the judge at `judge_index` (who counts as signed in).
-void load_tables(const ContestSpec& contest, std::size_t judge_index = 0);
-
-// The text split at every "\n"; a text without a final line end gives its last
-// line as the last element.
-std::vector<std::string> lines_of(std::string_view text);
+void load_tables(const TestContest& contest, std::size_t judge_index = 0);
 
 } // namespace qh3::test

@@ -1,13 +1,13 @@
 // The lock screen: the picture, the ID entry, the slide, the turns and the verdict.
-#include "tests/e2e/screens.h"
+#include "tests/support/voter_screens.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace qh3::e2e {
+namespace qh3::test {
 namespace {
 
-using qh3::e2e::PrintTo;
+using qh3::test::PrintTo;
 
 using Clock = std::chrono::steady_clock;
 
@@ -201,9 +201,9 @@ TEST_P(Verdict, TurnsTheKeyAtThePaceAndShowsTheVerdict) {
 
     ExpectedScreen e = after_slide();
     if (c.found) {
-        e.put_frame(KEY_TURNED).put(50, 14, WINNER).put(50, 16, SLAP);
+        e.put_rows(KEY_AT, KEY_TURNED).put(50, 14, WINNER).put(50, 16, SLAP);
     } else {
-        e.put_frame(KEY_HALF_TURNED).put(50, 14, INVALID_ID).put(50, 16, HIT_TO_EXIT);
+        e.put_rows(KEY_AT, KEY_HALF_TURNED).put(50, 14, INVALID_ID).put(50, 16, HIT_TO_EXIT);
     }
     const std::string_view verdict = c.found ? WINNER : INVALID_ID;
     ASSERT_TRUE(s->wait_for_text(50, 14, verdict, LONG_WAIT)) << s->dump();
@@ -233,4 +233,4 @@ INSTANTIATE_TEST_SUITE_P(Ids, Verdict,
                          CaseName{});
 
 } // namespace
-} // namespace qh3::e2e
+} // namespace qh3::test

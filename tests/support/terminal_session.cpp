@@ -1,4 +1,4 @@
-#include "tests/e2e/terminal_session.h"
+#include "tests/support/terminal_session.h"
 
 #include <vterm.h>
 
@@ -19,11 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef QH3VOTER_PATH
-#error "QH3VOTER_PATH must name the program under test"
-#endif
-
-namespace qh3::e2e {
+namespace qh3::test {
 namespace {
 
 [[noreturn]] void fail(const std::string& what) {
@@ -91,8 +87,8 @@ bool read_all(int fd, void* data, std::size_t size) {
 // and starts the program as the foreground job in a process group of its own, so
 // job-control stops work as they do for a program started from a shell. It
 // reports the program's pid, then its wait status.
-[[noreturn]] void launch(int slave, int report, const std::filesystem::path& folder) {
-    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 || chdir(folder.c_str()) != 0) {
+[[noreturn]] void launch(int slave, int report, const SessionOptions& options) {
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 || chdir(options.folder.c_str()) != 0) {
         _exit(126);
     }
     int go[2];
@@ -126,7 +122,7 @@ bool read_all(int fd, void* data, std::size_t size) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execl(QH3VOTER_PATH, QH3VOTER_PATH, static_cast<char*>(nullptr));
+        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(go[0]);
@@ -206,7 +202,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     if (launcher_ == 0) {
         close(report[0]);
         close(master_);
-        launch(slave_, report[1], options.folder);
+        launch(slave_, report[1], options);
     }
     close(report[1]);
     status_pipe_ = report[0];
@@ -453,4 +449,4 @@ std::string settings_difference(const termios& expected, const termios& actual) 
     return out.str();
 }
 
-} // namespace qh3::e2e
+} // namespace qh3::test

@@ -1,145 +1,42 @@
 // The forms as the real program writes them: keys on standard input, the screen on
 // standard output, the files in a scratch folder.
 #include "tests/support/contest_bytes.h"
+#include "tests/support/files.h"
+#include "tests/support/fixture.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <grp.h>
 #include <ostream>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-namespace qh3 {
+namespace qh3::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ContestSpec;
-using test::read_bytes;
-using test::ScratchDir;
-using test::write_bytes;
 
-// ---- Running the program ---------------------------------------------------------------
-
-struct RunOptions {
-    std::string keys;
-    rlim_t file_size_limit = RLIM_INFINITY;
-    bool ignore_file_size_signal = false;
-    mode_t mask = 022;
-    bool unprivileged = false; // when run as root: as the user nobody
-};
-
-struct RunResult {
-    int status = -1; // the exit status, or minus the signal that ended it
-    std::string screen;
-};
-
-constexpr int EXEC_FAILED = 127;
-constexpr uid_t NOBODY = 65534;
-
-RunResult run_program(const fs::path& folder, const RunOptions& options) {
-    int keys[2];
-    int screen[2];
-    if (pipe(keys) != 0 || pipe(screen) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(keys[0], STDIN_FILENO);
-        dup2(screen[1], STDOUT_FILENO);
-        dup2(screen[1], STDERR_FILENO);
-        for (const int fd : {keys[0], keys[1], screen[0], screen[1]}) {
-            close(fd);
-        }
-        umask(options.mask);
-        const rlimit limit{options.file_size_limit, options.file_size_limit};
-        signal(SIGXFSZ, options.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
-        if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-            _exit(EXEC_FAILED);
-        }
-        if (options.unprivileged && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
-            _exit(EXEC_FAILED);
-        }
-        execl(QH3VOTER_PATH, "qh3voter", static_cast<char*>(nullptr));
-        _exit(EXEC_FAILED);
-    }
-    close(keys[0]);
-    close(screen[1]);
-    if (write(keys[1], options.keys.data(), options.keys.size()) !=
-        static_cast<ssize_t>(options.keys.size())) {
-        ADD_FAILURE() << "could not hand the keys over";
-    }
-    close(keys[1]);
-    RunResult result;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = read(screen[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        result.screen.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(screen[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    return result;
+// The judge program in `folder`, with the keys as its whole input.
+ProgramRun run_voter(const fs::path& folder, ProgramOptions options) {
+    options.program = QH3VOTER_PROGRAM;
+    options.folder = folder;
+    return run_program(options);
 }
 
-std::set<std::string> folder_entries(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
+// The screen's bytes, and what went to standard error, for failure messages.
+std::string shown(const ProgramRun& run) {
+    return run.out + (run.err.empty() ? "" : "\n[standard error] " + run.err);
 }
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
-
-// ---- The fixture contest ---------------------------------------------------------------
-
-const ContestSpec FIXTURE{
-    .songs =
-        {
-            {"MOONLIT", "MOD", 123456, 54321, 1},
-            {"DUSK   ", "S3M", 1000000, 400000, 2}, // padded name, seven-digit length
-            {"HARBOUR", "XM", 999999, 301234, 3},   // two-letter extension
-            {"ECHOES1", "", 0, 0, 4},               // empty extension
-            {"TIDEPOL", "IT", 48213, 20111, 5},
-            {"LASTONE", "MOD", 77777, 33333, 1}, // nobody's: only on the supplemental form
-        },
-    .judges =
-        {
-            {"12345", 'E', 'C', {0, 1, 2, 1, 3, 4}}, // song 1 twice
-            {"54321", 'O', 'O', {}},
-            {"77777", 'E', 'E', {5}},
-        },
-    .players = {{7, "TrackPlay 2.1"},
-                {0, "ModBox 1.07"},
-                {255, "Quaver Player 3.0"},
-                {1, "Spindle 0.95"},
-                {2, "Looptone 1.2"}},
-};
+// ---- The contest and the screens ------------------------------------------------------
 
 fs::path contest_folder(const ScratchDir& scratch) {
-    write_bytes(scratch.path() / "QH3VOTER.DAT", test::contest_bytes(FIXTURE));
+    write_bytes(scratch.path() / "QH3VOTER.DAT", contest_bytes(fixture_contest()));
     return scratch.path();
 }
 
@@ -198,18 +95,17 @@ class GoldenForm : public testing::TestWithParam<FormCase> {};
 TEST_P(GoldenForm, IsWrittenByteForByte) {
     const ScratchDir scratch;
     const fs::path folder = contest_folder(scratch);
-    const RunResult run = run_program(folder, {.keys = GetParam().keys});
-    ASSERT_EQ(run.status, 0) << run.screen;
-    EXPECT_NE(run.screen.find(GetParam().screen + GetParam().done), std::string::npos)
-        << run.screen;
+    const ProgramRun run = run_voter(folder, {.input = GetParam().keys});
+    ASSERT_EQ(run.status, 0) << shown(run);
+    EXPECT_NE(run.out.find(GetParam().screen + GetParam().done), std::string::npos) << shown(run);
     EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
 
-    const std::string written = text_of(read_bytes(folder / GetParam().name));
+    const std::string written = read_text(folder / GetParam().name);
     const fs::path golden = fs::path(QH3_FORMS_GOLDEN_DIR) / GetParam().name;
     if (std::getenv("QH3_UPDATE_GOLDEN") != nullptr) {
         write_bytes(golden, read_bytes(folder / GetParam().name));
     }
-    EXPECT_EQ(written, text_of(read_bytes(golden)));
+    EXPECT_EQ(written, read_text(golden));
 
     // The properties the golden bytes hold, asserted on their own.
     ASSERT_FALSE(written.empty());
@@ -229,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, GoldenForm,
 TEST(GoldenForm, SupplementalFormIsTheSameForEveryJudge) {
     const ScratchDir first;
     const ScratchDir second;
-    ASSERT_EQ(run_program(contest_folder(first), {.keys = "12345  2 "}).status, 0);
-    ASSERT_EQ(run_program(contest_folder(second), {.keys = "77777  2 "}).status, 0);
+    ASSERT_EQ(run_voter(contest_folder(first), {.input = "12345  2 "}).status, 0);
+    ASSERT_EQ(run_voter(contest_folder(second), {.input = "77777  2 "}).status, 0);
     EXPECT_EQ(read_bytes(first.path() / "SUPMENT.FRM"), read_bytes(second.path() / "SUPMENT.FRM"));
 }
 
@@ -258,15 +154,15 @@ TEST_P(WriteFailure, EndsWithStatusOneAndLeavesTheEarlierFormAlone) {
         write_bytes(folder / form.name, earlier);
     }
     // Each form is well over 1000 bytes; the data file is only read.
-    const RunResult run =
-        run_program(folder, {.keys = form.keys,
-                             .file_size_limit = 1000,
-                             .ignore_file_size_signal = GetParam().signal_ignored});
-    EXPECT_EQ(run.status, 1) << run.screen;
+    const ProgramRun run =
+        run_voter(folder, {.input = form.keys,
+                           .file_size_limit = 1000,
+                           .ignore_file_size_signal = GetParam().signal_ignored});
+    EXPECT_EQ(run.status, 1) << shown(run);
     const std::string message =
         std::string(CLEAR) + "\n\n" + form.name + " could not be written... hit a key to exit.";
-    EXPECT_NE(run.screen.find(form.screen + message), std::string::npos) << run.screen;
-    EXPECT_EQ(run.screen.find(form.done.substr(0, 20)), std::string::npos) << run.screen;
+    EXPECT_NE(run.out.find(form.screen + message), std::string::npos) << shown(run);
+    EXPECT_EQ(run.out.find(form.done.substr(0, 20)), std::string::npos) << shown(run);
 
     std::set<std::string> expected{"QH3VOTER.DAT"};
     if (GetParam().earlier_form) {
@@ -292,12 +188,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, WriteFailure,
 
 // ---- A form that cannot be created ------------------------------------------------------------
 
-void expect_open_failure(const RunResult& run, const FormCase& form) {
-    ASSERT_NE(run.status, EXEC_FAILED) << "the program could not be started: " << run.screen;
-    EXPECT_EQ(run.status, 1) << run.screen;
+void expect_open_failure(const ProgramRun& run, const FormCase& form) {
+    EXPECT_EQ(run.status, 1) << shown(run);
     const std::string message =
         std::string(CLEAR) + "\n\n" + form.name + " could not be opened... hit a key to exit.";
-    EXPECT_NE(run.screen.find(form.screen + message), std::string::npos) << run.screen;
+    EXPECT_NE(run.out.find(form.screen + message), std::string::npos) << shown(run);
 }
 
 class CannotCreate : public testing::TestWithParam<FormCase> {};
@@ -306,7 +201,7 @@ TEST_P(CannotCreate, AFolderStandingInTheWayGoesThroughFailOpen) {
     const ScratchDir scratch;
     const fs::path folder = contest_folder(scratch);
     fs::create_directory(folder / GetParam().name);
-    expect_open_failure(run_program(folder, {.keys = GetParam().keys}), GetParam());
+    expect_open_failure(run_voter(folder, {.input = GetParam().keys}), GetParam());
     EXPECT_TRUE(fs::is_directory(folder / GetParam().name));
     EXPECT_TRUE(fs::is_empty(folder / GetParam().name));
     EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
@@ -317,7 +212,7 @@ TEST_P(CannotCreate, AFolderWithoutWritePermissionGoesThroughFailOpen) {
     const fs::path folder = contest_folder(scratch);
     // Root writes anywhere, so the program runs as nobody in a folder only root may change.
     fs::permissions(folder, geteuid() == 0 ? fs::perms(0755) : fs::perms(0555));
-    expect_open_failure(run_program(folder, {.keys = GetParam().keys, .unprivileged = true}),
+    expect_open_failure(run_voter(folder, {.input = GetParam().keys, .unprivileged = true}),
                         GetParam());
     fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(folder_entries(folder), std::set<std::string>{"QH3VOTER.DAT"});
@@ -330,7 +225,7 @@ TEST_P(CannotCreate, AFormWeMayNotWriteIsNotReplaced) {
     write_bytes(folder / GetParam().name, earlier);
     fs::permissions(folder / GetParam().name, fs::perms(0444));
     fs::permissions(folder, fs::perms(0777));
-    expect_open_failure(run_program(folder, {.keys = GetParam().keys, .unprivileged = true}),
+    expect_open_failure(run_voter(folder, {.input = GetParam().keys, .unprivileged = true}),
                         GetParam());
     EXPECT_EQ(read_bytes(folder / GetParam().name), earlier);
     EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
@@ -360,8 +255,8 @@ TEST_P(NewFormMode, IsWhatTheUmaskGivesANewFile) {
         write_bytes(folder / "12345.FRM", {'x'});
         fs::permissions(folder / "12345.FRM", fs::perms(0600));
     }
-    const RunResult run = run_program(folder, {.keys = VOTING_12345.keys, .mask = GetParam().mask});
-    ASSERT_EQ(run.status, 0) << run.screen;
+    const ProgramRun run = run_voter(folder, {.input = VOTING_12345.keys, .mask = GetParam().mask});
+    ASSERT_EQ(run.status, 0) << shown(run);
     EXPECT_EQ(fs::status(folder / "12345.FRM").permissions(), GetParam().expected);
 }
 
@@ -371,4 +266,4 @@ INSTANTIATE_TEST_SUITE_P(Masks, NewFormMode,
                                          ModeCase{002, true, fs::perms(0664)}));
 
 } // namespace
-} // namespace qh3
+} // namespace qh3::test

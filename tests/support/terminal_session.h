@@ -1,5 +1,5 @@
-// Runs the real program on a pseudo-terminal and renders what it writes with
-// libvterm, so tests can look at screen cells the way a judge would see them.
+// Runs a program on a pseudo-terminal and renders what it writes with libvterm, so
+// tests can look at screen cells the way a person at the terminal would see them.
 #pragma once
 
 #include <chrono>
@@ -15,7 +15,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace qh3::e2e {
+namespace qh3::test {
 
 using namespace std::chrono_literals;
 
@@ -38,6 +38,7 @@ struct Position {
 };
 
 struct SessionOptions {
+    std::filesystem::path program;
     std::filesystem::path folder; // the program's working folder
     int columns = 80;
     int rows = 25;
@@ -81,7 +82,6 @@ class TerminalSession {
     void poll_output();
 
     bool exited() const { return status_.has_value(); }
-    pid_t program_pid() const { return program_; }
     void send_signal(int sig) const;
     // True while the program is stopped by a signal (job control).
     bool program_stopped() const;
@@ -113,4 +113,4 @@ class TerminalSession {
 // empty when they are the same.
 std::string settings_difference(const termios& expected, const termios& actual);
 
-} // namespace qh3::e2e
+} // namespace qh3::test

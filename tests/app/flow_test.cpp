@@ -1,13 +1,13 @@
 // After the sign-in: the judge summary, the menu, and keys typed ahead.
-#include "tests/e2e/screens.h"
+#include "tests/support/voter_screens.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace qh3::e2e {
+namespace qh3::test {
 namespace {
 
-using qh3::e2e::PrintTo;
+using qh3::test::PrintTo;
 
 constexpr auto ESCAPE_PAUSE = 300ms; // see signin_test.cpp
 
@@ -201,4 +201,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 } // namespace
-} // namespace qh3::e2e
+} // namespace qh3::test

@@ -1,15 +1,15 @@
 // Menu choice to written form: the writer's screen messages, the one file it
 // leaves, and the last key.
-#include "tests/e2e/screens.h"
+#include "tests/support/voter_screens.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 
-namespace qh3::e2e {
+namespace qh3::test {
 namespace {
 
-using qh3::e2e::PrintTo;
+using qh3::test::PrintTo;
 
 ExpectedScreen voting_screen() {
     ExpectedScreen e;
@@ -37,14 +37,6 @@ ExpectedScreen supplemental_screen() {
     return e;
 }
 
-std::set<std::string> files_in(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 struct FormCase {
     std::string name;
     std::string choice;
@@ -66,7 +58,7 @@ TEST_P(FormScreen, WritesTheFormShowsTheMessagesAndEndsOnAnyKey) {
 
     // Written and closed before the closing prompt; nothing else left behind.
     const std::string form = c.voting ? std::string(PLAIN_ID) + ".FRM" : "SUPMENT.FRM";
-    EXPECT_EQ(files_in(folder.path()), (std::set<std::string>{std::string(DATA_FILE), form}));
+    EXPECT_EQ(folder_entries(folder.path()), (std::set<std::string>{std::string(DATA_FILE), form}));
     std::error_code error;
     EXPECT_GT(std::filesystem::file_size(folder.path() / form, error), 0u) << error.message();
 
@@ -88,4 +80,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 } // namespace
-} // namespace qh3::e2e
+} // namespace qh3::test

@@ -1,15 +1,15 @@
 // The fatal paths and signals: the message, the exit status, and the terminal's
 // settings given back as they were found.
-#include "tests/e2e/screens.h"
+#include "tests/support/voter_screens.h"
 
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace qh3::e2e {
+namespace qh3::test {
 namespace {
 
-using qh3::e2e::PrintTo;
+using qh3::test::PrintTo;
 
 // ---- Data file missing ----------------------------------------------------------------
 
@@ -94,8 +94,8 @@ TEST_P(DamagedDataFile, IsRefusedWithAMessageAndOneKey) {
     EXPECT_TRUE(settings_restored(*s));
 }
 
-std::vector<std::uint8_t> sample_bytes() {
-    return test::contest_bytes(sample_contest());
+std::vector<std::uint8_t> fixture_bytes() {
+    return contest_bytes(fixture_contest());
 }
 
 std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size) {
@@ -104,20 +104,20 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size)
 }
 
 std::vector<std::uint8_t> songs(std::size_t n) {
-    test::ContestSpec c = sample_contest();
-    c.songs.assign(n, test::SongSpec{"FILLER", "MOD", 1000, 500, 1});
-    return test::contest_bytes(c);
+    TestContest c = fixture_contest();
+    c.songs.assign(n, TestSong{"FILLER", "MOD", 1000, 500, 1});
+    return contest_bytes(c);
 }
 
-// Song section of the sample: a count byte and 6 records of 19 bytes.
-constexpr std::size_t SONG_SECTION = 1 + 6 * 19;
+// The song section: a count byte and a record of 19 bytes for each song.
+const std::size_t SONG_SECTION = 1 + fixture_contest().songs.size() * 19;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedDataFile,
     ::testing::Values(DamagedCase{"Empty", {}, ""},
-                      DamagedCase{"EndsInTheSongs", cut(sample_bytes(), 30), ""},
+                      DamagedCase{"EndsInTheSongs", cut(fixture_bytes(), 30), ""},
                       DamagedCase{"TooManySongs", songs(141), ""},
-                      DamagedCase{"EndsInTheJudges", cut(sample_bytes(), SONG_SECTION + 12),
+                      DamagedCase{"EndsInTheJudges", cut(fixture_bytes(), SONG_SECTION + 12),
                                   std::string(PLAIN_ID)}),
     CaseName{});
 
@@ -205,4 +205,4 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesRawModeAgain) {
 }
 
 } // namespace
-} // namespace qh3::e2e
+} // namespace qh3::test

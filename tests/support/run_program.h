@@ -1,0 +1,38 @@
+// Runs a built program to its end without a terminal: arguments as they stand (no
+// shell), all of standard input at once, standard output and error kept apart.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace qh3::test {
+
+struct ProgramOptions {
+    std::filesystem::path program{};
+    std::vector<std::string> arguments{}; // after the program's name
+    std::filesystem::path folder{};       // the working folder; empty: the caller's
+    std::string input{};                  // all of standard input, then its end
+    mode_t mask = 022;
+    rlim_t file_size_limit = RLIM_INFINITY;
+    bool ignore_file_size_signal = false; // SIGXFSZ ignored rather than left to end it
+    // When run by root: as the user nobody, so that permissions hold. The working
+    // folder is entered and the program opened while still root, so neither needs a
+    // path that nobody may follow.
+    bool unprivileged = false;
+};
+
+struct ProgramRun {
+    int status = -1; // the exit status, or minus the signal that ended the program
+    std::string out;
+    std::string err;
+};
+
+inline constexpr uid_t NOBODY = 65534;
+
+// Throws std::runtime_error, naming the step, when the program cannot be started.
+ProgramRun run_program(const ProgramOptions& options);
+
+} // namespace qh3::test
