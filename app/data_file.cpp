@@ -8,27 +8,34 @@
 namespace qh3 {
 namespace {
 
-std::vector<std::uint8_t> data_file_bytes() {
+WholeFile data_file() {
     WholeFile file = read_data_file();
-    if (file.status == WholeFile::Status::cannot_open) {
+    switch (file.status) {
+    case WholeFile::Status::read:
+        break;
+    case WholeFile::Status::cannot_open:
         fail_open(DATA_FILE_NAME);
-    }
-    if (file.status == WholeFile::Status::cannot_read) {
+    case WholeFile::Status::not_regular:
+        // A FIFO would hang the lookup with Ctrl+C off; a device has no end.
+        fail_data(DATA_FILE_NAME, "it is not a regular file");
+    case WholeFile::Status::cannot_read:
         fail_data(DATA_FILE_NAME, "it could not be read to its end");
     }
-    return std::move(file.bytes);
+    return file;
 }
 
 } // namespace
 
 void load_song_list() {
-    if (const auto problem = load_songs_from(data_file_bytes())) {
+    const WholeFile file = data_file();
+    if (const auto problem = load_songs_from(file.bytes, file.size)) {
         fail_data(DATA_FILE_NAME, describe(*problem));
     }
 }
 
 bool find_judge(const char* typed_id) {
-    const JudgeLookup lookup = find_judge_in(data_file_bytes(), typed_id);
+    const WholeFile file = data_file();
+    const JudgeLookup lookup = find_judge_in(file.bytes, typed_id, file.size);
     if (lookup.problem) {
         fail_data(DATA_FILE_NAME, describe(*lookup.problem));
     }

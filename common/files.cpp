@@ -1,5 +1,8 @@
 #include "common/files.h"
 
+#include "common/signals.h"
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -38,33 +41,79 @@ mode_t new_file_mode() {
 }
 
 // A file already standing at `path` must be a regular file we could write: a
-// folder or a read-only file in the way is a file that cannot be created, not
-// one that merely failed to be written, and the rename must not sidestep it.
+// folder, a device, a FIFO, a symbolic link or a read-only file in the way is a
+// file that cannot be created, not one that merely failed to be written, and the
+// rename must not replace it behind the user's back.
 std::string why_not_creatable(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
         return errno == ENOENT ? std::string() : reason(errno);
     }
-    struct stat info {};
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (S_ISLNK(info.st_mode)) {
+        return "it is a symbolic link";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISDIR(info.st_mode) ? reason(EISDIR) : "it is not a regular file";
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return reason(errno);
+    }
     close(fd);
-    return regular ? std::string() : "it is not a regular file";
+    return {};
 }
 
-class FileSizeSignalIgnored {
-  public:
-    FileSizeSignalIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &saved_);
-    }
-    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved_, nullptr); }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+// While a file is written: a file-size limit shows up as a failed write we can
+// clean up after, and a signal that ends the process takes the temporary file
+// with it. One file at a time, so plain globals the handler can reach.
+std::array<char, 4096> temporary_path{};
+std::array<struct sigaction, NSIG> actions_before{};
 
-  private:
-    struct sigaction saved_ {};
+void remove_temporary_and_go_on(int sig) {
+    const int saved_errno = errno;
+    unlink(temporary_path.data());
+    sigaction(sig, &actions_before[static_cast<std::size_t>(sig)], nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    errno = saved_errno;
+}
+
+// The temporary file itself: made in the handler's buffer, so that from the
+// moment it exists a signal can find and remove it.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(const std::string& name_template) {
+        const std::size_t n = std::min(name_template.size(), temporary_path.size() - 1);
+        std::copy_n(name_template.begin(), n, temporary_path.begin());
+        temporary_path[n] = '\0';
+        for (const int sig : ending_signals()) {
+            auto& before = actions_before[static_cast<std::size_t>(sig)];
+            sigaction(sig, nullptr, &before);
+            if (before.sa_handler == SIG_IGN) {
+                continue;
+            }
+            struct sigaction action {};
+            action.sa_handler = sig == SIGXFSZ ? SIG_IGN : remove_temporary_and_go_on;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            sigaction(sig, &action, nullptr);
+        }
+    }
+    ~TemporaryFile() {
+        for (const int sig : ending_signals()) {
+            sigaction(sig, &actions_before[static_cast<std::size_t>(sig)], nullptr);
+        }
+        temporary_path[0] = '\0';
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // The open file, or -1 with errno set.
+    int make() { return mkostemp(temporary_path.data(), O_CLOEXEC); }
+    const char* name() const { return temporary_path.data(); }
 };
 
 // "dir/name" as "dir/" and "name"; a bare name has an empty folder part.
@@ -78,16 +127,34 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
 
 } // namespace
 
-WholeFile read_whole_file(const std::string& path) {
+WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
     WholeFile file;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = open(path.c_str(),
+                        O_RDONLY | O_NOCTTY | O_CLOEXEC | (limits.regular_only ? O_NONBLOCK : 0));
     if (fd < 0) {
         file.error = errno;
         return file;
     }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        file.status = WholeFile::Status::cannot_read;
+        file.error = errno;
+        close(fd);
+        return file;
+    }
+    const bool regular = S_ISREG(info.st_mode);
+    if (limits.regular_only && !regular) {
+        file.status = WholeFile::Status::not_regular;
+        close(fd);
+        return file;
+    }
     std::array<std::uint8_t, 65536> chunk{};
-    for (;;) {
-        const ssize_t n = read(fd, chunk.data(), chunk.size());
+    // One byte past the limit tells a pipe that goes on from one that ends there.
+    const std::size_t most = limits.most == SIZE_MAX ? SIZE_MAX : limits.most + 1;
+    while (file.bytes.size() < most) {
+        const std::size_t want = std::min(chunk.size(), most - file.bytes.size());
+        const ssize_t n = read(fd, chunk.data(), want);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -104,6 +171,13 @@ WholeFile read_whole_file(const std::string& path) {
         file.bytes.insert(file.bytes.end(), chunk.begin(), chunk.begin() + n);
     }
     close(fd);
+    file.size = file.bytes.size();
+    if (file.bytes.size() > limits.most) {
+        file.bytes.resize(limits.most);
+    }
+    if (regular && static_cast<std::uint64_t>(info.st_size) > file.size) {
+        file.size = static_cast<std::uint64_t>(info.st_size);
+    }
     file.status = WholeFile::Status::read;
     return file;
 }
@@ -115,12 +189,11 @@ ReplaceResult replace_file(const std::string& path, std::string_view bytes) {
     // In the same folder, so the rename is atomic; hidden, so it is not taken for
     // the real file.
     const auto [folder, name] = split_path(path);
-    std::string temp = folder + "." + name + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    TemporaryFile temp(folder + "." + name + ".XXXXXX");
+    const int fd = temp.make();
     if (fd < 0) {
         return {Replaced::cannot_create, reason(errno)};
     }
-    const FileSizeSignalIgnored guard;
     bool ok = write_all(fd, bytes);
     ok = ok && fchmod(fd, new_file_mode()) == 0;
     ok = ok && fsync(fd) == 0;
@@ -129,12 +202,12 @@ ReplaceResult replace_file(const std::string& path, std::string_view bytes) {
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && std::rename(temp.name(), path.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        unlink(temp.c_str());
+        unlink(temp.name());
         // A short write to a full disk or past a size limit leaves errno as it was.
         return {Replaced::write_failed,
                 error != 0 ? reason(error) : "the data could not all be written"};

@@ -1,6 +1,7 @@
 // Whole-file reads, and replacing a file so that it is never seen half written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,12 +10,20 @@
 namespace qh3 {
 
 struct WholeFile {
-    enum class Status { read, cannot_open, cannot_read };
+    enum class Status { read, cannot_open, not_regular, cannot_read };
     Status status = Status::cannot_open;
     int error = 0; // errno of the failed call
     std::vector<std::uint8_t> bytes;
+    // The whole file's size; more than bytes.size() when the read stopped at its limit.
+    std::uint64_t size = 0;
+    bool cut() const { return size > bytes.size(); }
 };
-WholeFile read_whole_file(const std::string& path);
+
+struct ReadLimits {
+    std::size_t most = SIZE_MAX; // bytes read at the most
+    bool regular_only = false;   // refuse a FIFO or device without blocking on it
+};
+WholeFile read_whole_file(const std::string& path, const ReadLimits& limits = {});
 
 enum class Replaced { done, cannot_create, write_failed };
 struct ReplaceResult {
@@ -24,11 +33,12 @@ struct ReplaceResult {
 
 // Writes `bytes` to a hidden temporary file beside `path`, syncs it and renames it
 // over `path`; the folder is synced after, best effort. A new file gets the mode
-// the umask gives. `path` that names something other than a regular file, or a
-// file we may not write, is `cannot_create`, as is a folder where no file can be
-// made; any later failure is `write_failed`. Unless `done`, the temporary file is
-// gone and whatever `path` held before is unchanged. A file-size limit counts as a
-// failed write, not as a signal that ends the process.
+// the umask gives. `path` naming anything but a regular file (a symbolic link
+// too) or a file we may not write is `cannot_create`, as is a folder where no file
+// can be made; any later failure is `write_failed`. Unless `done`, the temporary
+// file is gone and whatever `path` held before is unchanged. A file-size limit
+// counts as a failed write, not as a signal that ends the process, and a signal
+// that ends the process while the file is written takes the temporary file away.
 ReplaceResult replace_file(const std::string& path, std::string_view bytes);
 
 } // namespace qh3

@@ -24,6 +24,25 @@ std::string printable(std::string_view bytes) {
     return out;
 }
 
+bool has_control(std::string_view text) {
+    for (const char c : text) {
+        if (is_control(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string controls_shown(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (is_control(c)) {
+            c = '?';
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // The letters from `first` to `first + 25` moved to the case that starts at `to`.

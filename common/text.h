@@ -22,6 +22,17 @@ constexpr char shown_as(char c) {
     return b >= 0x20 && b < 0x7F ? c : '?';
 }
 
+// Bytes a terminal or an editor acts on rather than shows: escape sequences, BEL,
+// ^Z, line breaks, DEL. Bytes above 127 are left alone: in a contest file from DOS
+// media they are the code page's letters.
+constexpr bool is_control(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+bool has_control(std::string_view text);
+// The text with each control byte as '?', as a form writes stored names.
+std::string controls_shown(std::string_view text);
+
 // ASCII letter case only; other bytes stay as they are.
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "common/signals.h"
 #include "common/text.h"
 #include "console/keys.h"
 
@@ -10,12 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qh3 {
 namespace {
@@ -33,17 +36,45 @@ void apply(const termios& settings) {
     }
 }
 
-void restore_from_signal(int sig) {
+// Whatever was in force for each signal before we took the terminal over.
+std::array<struct sigaction, NSIG> previous_actions{};
+
+// Faults the kernel raises on an instruction: returning runs it again, so the
+// previous action (a sanitizer's report, a core dump) sees the real fault.
+bool is_fault(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP;
+}
+
+void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    sigaction(sig, &action, nullptr);
+}
+
+// Gives the terminal back, then lets the signal do what it would have done. When
+// that comes back (a stop, then SIGCONT; or a handler of the caller's that
+// returns), the terminal is taken again.
+void give_back_for(int sig, siginfo_t* info, void*) {
     const int saved_errno = errno;
     if (raw_active) {
         apply(saved_termios);
     }
-    std::signal(sig, SIG_DFL);
+    sigaction(sig, &previous_actions[static_cast<std::size_t>(sig)], nullptr);
+    if (is_fault(sig) && info != nullptr && info->si_code > 0) {
+        errno = saved_errno;
+        return;
+    }
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
+    install(sig, give_back_for);
+    if (raw_active) {
+        apply(raw_termios);
+    }
     errno = saved_errno;
 }
 
@@ -55,19 +86,35 @@ void on_continue(int) {
     errno = saved_errno;
 }
 
-void install(int sig, void (*handler)(int)) {
+void take_signals() {
+    std::vector<int> signals(ending_signals().begin(), ending_signals().end());
+    signals.push_back(SIGTSTP); // the shell gets a sane terminal while we are stopped
+    for (const int sig : signals) {
+        struct sigaction& previous = previous_actions[static_cast<std::size_t>(sig)];
+        sigaction(sig, nullptr, &previous);
+        // A signal the caller chose to ignore (nohup) stays ignored.
+        if (previous.sa_handler != SIG_IGN) {
+            install(sig, give_back_for);
+        }
+    }
     struct sigaction action {};
-    action.sa_handler = handler;
+    action.sa_handler = on_continue;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(sig, &action, nullptr);
+    sigaction(SIGCONT, &action, nullptr);
 }
 
-void on_stop(int sig) {
-    // Give the shell a sane terminal while stopped; take raw mode back on SIGCONT.
-    restore_from_signal(sig);
-    install(SIGTSTP, on_stop);
-    on_continue(SIGCONT);
+std::terminate_handler previous_terminate = nullptr;
+
+// An exception nobody caught: the terminal first, then the usual report and abort.
+[[noreturn]] void give_back_on_terminate() {
+    if (raw_active) {
+        apply(saved_termios);
+    }
+    if (previous_terminate != nullptr) {
+        previous_terminate();
+    }
+    std::abort();
 }
 
 class Terminal {
@@ -84,11 +131,8 @@ class Terminal {
             raw_termios.c_oflag |= OPOST | ONLCR;
             raw_termios.c_cc[VMIN] = 1;
             raw_termios.c_cc[VTIME] = 0;
-            for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-                install(sig, restore_from_signal);
-            }
-            install(SIGTSTP, on_stop);
-            install(SIGCONT, on_continue);
+            take_signals();
+            previous_terminate = std::set_terminate(give_back_on_terminate);
             raw_active = 1;
             apply(raw_termios);
         }

@@ -407,7 +407,13 @@ void KeyDecoder::feed(std::uint8_t byte) {
             overflow_ = false;
             return;
         }
-        push(byte == 127 ? 8 : byte); // DEL is the Backspace key on most terminals
+        if (byte == 0) {
+            // Ctrl+Space, Ctrl+@ or Ctrl+2: on the PC keyboard the extended code 3. A
+            // lone 0 would take the next key as its second half.
+            push_extended(3);
+        } else {
+            push(byte == 127 ? 8 : byte); // DEL is the Backspace key on most terminals
+        }
         return;
     }
     if (seq_len_ < seq_.size()) {

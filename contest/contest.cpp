@@ -44,6 +44,10 @@ class Loader : public DataFileVisitor {
                    std::size_t file_end) override {
         refuse(ended_early(s, record, offset, file_end));
     }
+    void past_read(Section s, std::ptrdiff_t record, std::size_t offset,
+                   std::size_t read) override {
+        refuse(past_read_limit(s, record, offset, read));
+    }
     bool stopped() const override { return problem.has_value(); }
 
     std::optional<Finding> problem;
@@ -110,24 +114,27 @@ class JudgeFinder : public Loader {
 } // namespace
 
 WholeFile read_data_file() {
-    WholeFile file = read_whole_file(DATA_FILE_NAME);
+    constexpr ReadLimits limits{DATA_FILE_READ_LIMIT, true};
+    WholeFile file = read_whole_file(DATA_FILE_NAME, limits);
     if (file.status == WholeFile::Status::cannot_open && file.error == ENOENT) {
         if (const auto other = name_in_other_case()) {
-            return read_whole_file(*other);
+            return read_whole_file(*other, limits);
         }
     }
     return file;
 }
 
-std::optional<Finding> load_songs_from(std::span<const std::uint8_t> file) {
+std::optional<Finding> load_songs_from(std::span<const std::uint8_t> file,
+                                       std::uint64_t file_size) {
     SongLoader loader;
-    walk_data_file(file, loader, Section::songs);
+    walk_data_file(file, loader, Section::songs, file_size);
     return loader.problem;
 }
 
-JudgeLookup find_judge_in(std::span<const std::uint8_t> file, const char* typed_id) {
+JudgeLookup find_judge_in(std::span<const std::uint8_t> file, const char* typed_id,
+                          std::uint64_t file_size) {
     JudgeFinder finder(typed_id);
-    walk_data_file(file, finder, Section::players);
+    walk_data_file(file, finder, Section::players, file_size);
     return {finder.found, finder.problem};
 }
 

@@ -55,15 +55,26 @@ namespace {
 // Where the walk stands in the file.
 class Cursor {
   public:
-    explicit Cursor(std::span<const std::uint8_t> file) : file_(file) {}
+    Cursor(std::span<const std::uint8_t> file, std::uint64_t file_size)
+        : file_(file), file_size_(std::max<std::uint64_t>(file_size, file.size())) {}
     std::size_t at() const { return at_; }
-    std::size_t end() const { return file_.size(); }
     std::size_t left() const { return file_.size() - at_; }
+    std::uint64_t left_in_file() const { return file_size_ - at_; }
     std::span<const std::uint8_t> rest() const { return file_.subspan(at_); }
     void skip(std::size_t n) { at_ += n; }
 
+    // The record at the cursor goes on past what is in memory.
+    void report_short(Section section, std::ptrdiff_t record, DataFileVisitor& visitor) const {
+        if (file_size_ > file_.size()) {
+            visitor.past_read(section, record, at_, file_.size());
+        } else {
+            visitor.truncated(section, record, at_, file_.size());
+        }
+    }
+
   private:
     std::span<const std::uint8_t> file_;
+    std::uint64_t file_size_;
     std::size_t at_ = 0;
 };
 
@@ -71,7 +82,7 @@ class Cursor {
 // the visitor stops.
 std::optional<std::size_t> walk_count(Cursor& cursor, Section section, DataFileVisitor& visitor) {
     if (cursor.left() == 0) {
-        visitor.truncated(section, -1, cursor.at(), cursor.end());
+        cursor.report_short(section, -1, visitor);
         return std::nullopt;
     }
     const std::size_t records = std::size_t{cursor.rest()[0]} + 1;
@@ -84,8 +95,7 @@ bool walk_songs(Cursor& cursor, DataFileVisitor& visitor) {
     const auto records = walk_count(cursor, Section::songs, visitor);
     for (std::size_t k = 0; records && k < *records; ++k) {
         if (cursor.left() < SONG_RECORD_SIZE) {
-            visitor.truncated(Section::songs, static_cast<std::ptrdiff_t>(k), cursor.at(),
-                              cursor.end());
+            cursor.report_short(Section::songs, static_cast<std::ptrdiff_t>(k), visitor);
             return false;
         }
         visitor.song(k, cursor.at(), decode_song_record(cursor.rest().first<SONG_RECORD_SIZE>()));
@@ -103,8 +113,7 @@ bool walk_judges(Cursor& cursor, DataFileVisitor& visitor) {
         const auto record = cursor.rest();
         if (record.size() < JUDGE_HEADER_SIZE ||
             record.size() < JUDGE_HEADER_SIZE + record[JUDGE_COUNT_OFFSET]) {
-            visitor.truncated(Section::judges, static_cast<std::ptrdiff_t>(k), cursor.at(),
-                              cursor.end());
+            cursor.report_short(Section::judges, static_cast<std::ptrdiff_t>(k), visitor);
             return false;
         }
         const JudgeView view{record.first<JUDGE_ID_SIZE>(),
@@ -128,8 +137,7 @@ bool walk_players(Cursor& cursor, DataFileVisitor& visitor) {
         const auto zero =
             record.empty() ? record.end() : std::find(record.begin() + 1, record.end(), 0);
         if (zero == record.end()) {
-            visitor.truncated(Section::players, static_cast<std::ptrdiff_t>(k), cursor.at(),
-                              cursor.end());
+            cursor.report_short(Section::players, static_cast<std::ptrdiff_t>(k), visitor);
             return false;
         }
         const auto name_size = static_cast<std::size_t>(zero - record.begin()) - 1;
@@ -144,8 +152,9 @@ bool walk_players(Cursor& cursor, DataFileVisitor& visitor) {
 
 } // namespace
 
-void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor, Section last) {
-    Cursor cursor(file);
+void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor, Section last,
+                    std::uint64_t file_size) {
+    Cursor cursor(file, file_size);
     if (!walk_songs(cursor, visitor) || last == Section::songs) {
         return;
     }
@@ -155,8 +164,8 @@ void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor
     if (!walk_players(cursor, visitor)) {
         return;
     }
-    if (cursor.left() > 0) {
-        visitor.trailing(cursor.at(), cursor.left());
+    if (cursor.left_in_file() > 0) {
+        visitor.trailing(cursor.at(), cursor.left_in_file());
     }
 }
 

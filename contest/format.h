@@ -34,6 +34,10 @@ inline constexpr std::size_t JUDGE_HEADER_SIZE = 8;
 
 // Player record: tag[1], then a zero-terminated name.
 
+// More than any data file the judge program can use (about 84 KB at the most):
+// what lies past it is never read.
+inline constexpr std::size_t DATA_FILE_READ_LIMIT = std::size_t{1} << 20;
+
 // What the judge program can hold (contest/rules.h words what lies beyond).
 inline constexpr std::size_t MAX_SONGS = 140;
 inline constexpr std::size_t MAX_JUDGE_SONGS = 50;
@@ -101,14 +105,18 @@ class DataFileVisitor {
     // `offset`, or at the count byte when record is -1.
     virtual void truncated(Section, std::ptrdiff_t /*record*/, std::size_t /*offset*/,
                            std::size_t /*file_end*/) {}
-    // Bytes behind the last player record.
-    virtual void trailing(std::size_t /*offset*/, std::size_t /*count*/) {}
+    // The same where only the first `read` bytes of a longer file were read.
+    virtual void past_read(Section, std::ptrdiff_t /*record*/, std::size_t /*offset*/,
+                           std::size_t /*read*/) {}
+    // Bytes behind the last player record, counted to the end of the file.
+    virtual void trailing(std::size_t /*offset*/, std::uint64_t /*count*/) {}
     // Asked after every report: true ends the walk there.
     virtual bool stopped() const { return false; }
 };
 
 // Walks the file from its start through section `last`, or until the visitor stops it.
+// `file` may be the first bytes of a file of `file_size` bytes (0: all of it).
 void walk_data_file(std::span<const std::uint8_t> file, DataFileVisitor& visitor,
-                    Section last = Section::players);
+                    Section last = Section::players, std::uint64_t file_size = 0);
 
 } // namespace qh3

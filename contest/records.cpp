@@ -1,5 +1,7 @@
 #include "contest/records.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -59,9 +61,19 @@ class ImageReader : public DataFileVisitor {
                    std::size_t file_end) override {
         result.ended_early = ended_early(section, record, offset, file_end);
     }
-    void trailing(std::size_t offset, std::size_t count) override {
-        const auto bytes = file_.subspan(offset, count);
+    void past_read(Section section, std::ptrdiff_t record, std::size_t offset,
+                   std::size_t read) override {
+        result.ended_early = past_read_limit(section, record, offset, read);
+    }
+    void trailing(std::size_t offset, std::uint64_t count) override {
+        const auto bytes = file_.subspan(offset);
         result.image.trailing.assign(bytes.begin(), bytes.end());
+        if (count > bytes.size()) {
+            result.ended_early = Finding{offset, "after the player section",
+                                         plural(static_cast<std::size_t>(count), "byte") +
+                                             ", of which only the first " +
+                                             plural(bytes.size(), "byte") + " are read"};
+        }
     }
 
     DecodedImage result;
@@ -112,9 +124,9 @@ std::vector<std::uint8_t> encode_image(const ContestImage& contest) {
     return out;
 }
 
-DecodedImage decode_image(std::span<const std::uint8_t> file) {
+DecodedImage decode_image(std::span<const std::uint8_t> file, std::uint64_t file_size) {
     ImageReader reader(file);
-    walk_data_file(file, reader);
+    walk_data_file(file, reader, Section::players, file_size);
     return std::move(reader.result);
 }
 

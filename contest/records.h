@@ -52,7 +52,8 @@ struct DecodedImage {
     // complete records before that.
     std::optional<Finding> ended_early;
 };
-DecodedImage decode_image(std::span<const std::uint8_t> file);
+// `file` may be the first bytes of a file of `file_size` bytes (0: all of it).
+DecodedImage decode_image(std::span<const std::uint8_t> file, std::uint64_t file_size = 0);
 
 // NAME.EXT: the name and extension up to their first zero byte, joined by a dot
 // unless the extension is empty.

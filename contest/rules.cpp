@@ -62,14 +62,30 @@ std::optional<Finding> player_over_capacity(std::size_t index, std::size_t offse
                    "a name of " + beyond(name.size(), "character", MAX_PLAYER_NAME)};
 }
 
+namespace {
+
+std::string record_of(Section section, std::ptrdiff_t record) {
+    return std::string(section_name(section)) +
+           (record < 0 ? "" : ", record " + std::to_string(record + 1));
+}
+
+} // namespace
+
 Finding ended_early(Section section, std::ptrdiff_t record, std::size_t offset,
                     std::size_t file_end) {
     if (record < 0) {
-        return {offset, std::string(section_name(section)),
+        return {offset, record_of(section, record),
                 "the file ends where the section's count byte should stand"};
     }
-    return {offset, std::string(section_name(section)) + ", record " + std::to_string(record + 1),
+    return {offset, record_of(section, record),
             "the file ends at byte offset " + std::to_string(file_end) + ", inside this record"};
+}
+
+Finding past_read_limit(Section section, std::ptrdiff_t record, std::size_t offset,
+                        std::size_t read) {
+    return {offset, record_of(section, record),
+            "this runs on past the first " + plural(read, "byte") +
+                ", more than any data file the judge program can use"};
 }
 
 } // namespace qh3

@@ -37,5 +37,8 @@ std::optional<Finding> player_over_capacity(std::size_t index, std::size_t offse
 // The file ends at `file_end` inside the record at `offset` (-1: at the count byte).
 Finding ended_early(Section section, std::ptrdiff_t record, std::size_t offset,
                     std::size_t file_end);
+// The record at `offset` runs on past the first `read` bytes, all that is read.
+Finding past_read_limit(Section section, std::ptrdiff_t record, std::size_t offset,
+                        std::size_t read);
 
 } // namespace qh3

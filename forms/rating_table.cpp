@@ -14,20 +14,20 @@ constexpr int LENGTH_DIGITS = static_cast<int>(width(SONG_LINE_CELLS[LENGTH_CELL
 
 SongRow song_row(const SongEntry& song, std::string_view player_name) {
     SongRow row;
-    const std::string_view name = text_of(song.name);
-    const std::string_view ext = text_of(song.ext);
+    // Stored bytes a terminal or editor would act on must not reach the form.
+    const std::string name = controls_shown(text_of(song.name));
+    const std::string ext = controls_shown(text_of(song.ext));
     append_format(row.song, "%.*s.%-*.*s", static_cast<int>(name.size()), name.data(),
                   static_cast<int>(SONG_EXT_SIZE), static_cast<int>(ext.size()), ext.data());
     row.length = std::to_string(song.length);
-    row.player = player_name;
+    row.player = controls_shown(player_name);
     return row;
 }
 
 SongRow missing_song_row(std::uint8_t position) {
-    SongRow row;
+    SongRow row{{}, std::string(1, '-'), {}};
     append_format(row.song, "%-*s", static_cast<int>(SONG_NAME_SIZE + 1 + SONG_EXT_SIZE),
                   "(no song)");
-    row.length = "-";
     append_format(row.player, "(position %u is not in the song list)", unsigned{position});
     return row;
 }

@@ -19,6 +19,7 @@ struct SongRow {
     std::string player;
 };
 
+// Control bytes in the stored names are shown as '?'.
 SongRow song_row(const SongEntry& song, std::string_view player_name);
 // Same cells, so the table still lines up around a song or player that is missing.
 SongRow missing_song_row(std::uint8_t position);

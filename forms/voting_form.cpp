@@ -194,7 +194,7 @@ void write_comment_blocks(std::string& form) {
     form += COMMENTS_HEAD;
     for (const std::uint8_t position : assigned_songs()) {
         if (const SongEntry* song = song_at(position)) {
-            const std::string_view name = text_of(song->name);
+            const std::string name = controls_shown(text_of(song->name));
             append_format(form, " Comments About %.*s - \n", static_cast<int>(name.size()),
                           name.data());
         } else {

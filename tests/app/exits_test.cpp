@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace qh3::test {
 namespace {
@@ -51,6 +52,23 @@ TEST(MissingDataFile, ALowerCaseNameIsRead) {
     std::filesystem::rename(folder.path() / DATA_FILE, folder.path() / "qh3voter.dat");
     const auto s = folder.start();
     EXPECT_TRUE(reach_summary(*s, PLAIN_ID));
+}
+
+// A FIFO would hang the second pass with Ctrl+C off: it is refused at the start,
+// without waiting for a writer.
+TEST(DataFileNotRegular, AFifoIsRefusedAtOnce) {
+    const ContestFolder folder = ContestFolder::empty();
+    ASSERT_EQ(mkfifo((folder.path() / DATA_FILE).c_str(), 0600), 0);
+    const auto s = folder.start();
+    const ExpectedScreen e =
+        ExpectedScreen{}.put(1, 3,
+                             "QH3VOTER.DAT cannot be used: it is not a regular file.\n\n"
+                             "Hit a key to exit.");
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
+    s->send(" ");
+    ASSERT_TRUE(exits_with(*s, 1));
+    EXPECT_TRUE(settings_restored(*s));
 }
 
 // ---- Data file damaged -----------------------------------------------------------------
@@ -112,12 +130,31 @@ std::vector<std::uint8_t> songs(std::size_t n) {
 // The song section: a count byte and a record of 19 bytes for each song.
 const std::size_t SONG_SECTION = 1 + fixture_contest().songs.size() * 19;
 
+// A player name that runs on past all that is read of a data file.
+std::vector<std::uint8_t> endless_player_name() {
+    TestContest c = fixture_contest();
+    c.players.back().name = std::string(3u << 20, 'n');
+    std::vector<std::uint8_t> bytes = contest_bytes(c);
+    bytes.pop_back(); // and no zero ends it
+    return bytes;
+}
+
+TEST(DataFileSize, BytesFarBehindThePlayersAreNeverRead) {
+    std::vector<std::uint8_t> bytes = fixture_bytes();
+    bytes.resize(bytes.size() + (3u << 20), 0x1A);
+    const ContestFolder folder(bytes);
+    const auto s = folder.start();
+    EXPECT_TRUE(reach_summary(*s, PLAIN_ID));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedDataFile,
     ::testing::Values(DamagedCase{"Empty", {}, ""},
                       DamagedCase{"EndsInTheSongs", cut(fixture_bytes(), 30), ""},
                       DamagedCase{"TooManySongs", songs(141), ""},
                       DamagedCase{"EndsInTheJudges", cut(fixture_bytes(), SONG_SECTION + 12),
+                                  std::string(PLAIN_ID)},
+                      DamagedCase{"PlayerNamePastTheReadLimit", endless_player_name(),
                                   std::string(PLAIN_ID)}),
     CaseName{});
 
@@ -163,7 +200,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
                                            SignalCase{"IntInAnimation", SIGINT, Stage::animation},
                                            SignalCase{"HupAtEntry", SIGHUP, Stage::entry},
                                            SignalCase{"QuitAtEntry", SIGQUIT, Stage::entry},
-                                           SignalCase{"TermAtMenu", SIGTERM, Stage::menu}),
+                                           SignalCase{"TermAtMenu", SIGTERM, Stage::menu},
+                                           // Signals the program has no use for end it too,
+                                           // and must not leave the terminal raw.
+                                           SignalCase{"Usr1AtEntry", SIGUSR1, Stage::entry},
+                                           SignalCase{"Usr2AtMenu", SIGUSR2, Stage::menu},
+                                           SignalCase{"AlrmInAnimation", SIGALRM, Stage::animation},
+                                           SignalCase{"AbrtAtEntry", SIGABRT, Stage::entry}),
                          CaseName{});
 
 bool raw(const termios& t) {

@@ -77,6 +77,12 @@ const FormCase VOTING_NO_SONGS{"voting_no_songs", "54321  1 ", "54321.FRM",
                                voting_screen("54321.FRM"), std::string(VOTING_DONE)};
 const FormCase SUPPLEMENTAL{"supplemental", "54321  2 ", "SUPMENT.FRM", SUPPLEMENTAL_SCREEN,
                             std::string(SUPPLEMENTAL_DONE)};
+// A NUL (Ctrl+Space) before the ID is one extended key, so no digit is taken with it.
+const FormCase VOTING_AFTER_NUL{"voting_after_nul",
+                                std::string("\0"
+                                            "12345  1 ",
+                                            10),
+                                "12345.FRM", voting_screen("12345.FRM"), std::string(VOTING_DONE)};
 
 void PrintTo(const FormCase& form, std::ostream* out) {
     *out << form.what;
@@ -120,7 +126,9 @@ TEST_P(GoldenForm, IsWrittenByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, GoldenForm,
-                         testing::Values(VOTING_12345, VOTING_NO_SONGS, SUPPLEMENTAL), case_name);
+                         testing::Values(VOTING_12345, VOTING_NO_SONGS, SUPPLEMENTAL,
+                                         VOTING_AFTER_NUL),
+                         case_name);
 
 TEST(GoldenForm, SupplementalFormIsTheSameForEveryJudge) {
     const ScratchDir first;

@@ -48,6 +48,12 @@ const KeyCase KEY_CASES[] = {
     {"^H is Backspace", "\x08", {8}},
     {"Enter arrives as CR", "\r", {13}},
     {"Ctrl+C is an ordinary code", "\x03", {3}},
+    // A lone 0 would take the next key as its second half.
+    {"NUL (Ctrl+Space, Ctrl+2) is the PC's Ctrl+2",
+     std::string("\0"
+                 "12",
+                 3),
+     {0, 3, '1', '2'}},
     {"lone Escape after the timeout", "\x1b", {27}},
     {"two lone Escapes", "\x1b\x1b", {27, 27}},
     {"xterm Up, normal cursor mode", "\x1b[A", {0, 72}},

@@ -277,6 +277,20 @@ TEST(Reader, RefusesAFileCutAtAnyByte) {
     EXPECT_EQ(load(whole, "33333").judge_problem, std::nullopt);
 }
 
+// Only the first DATA_FILE_READ_LIMIT bytes of a file are read: a record that
+// runs on past them is refused for that, not as a file that ends early.
+TEST(Reader, ARecordRunningPastTheReadLimitIsRefusedAsSuch) {
+    TestContest c = small_contest();
+    c.players[0].name = std::string(DATA_FILE_READ_LIMIT, 'n');
+    const std::vector<std::uint8_t> whole = contest_bytes(c);
+    const std::span<const std::uint8_t> read(whole.data(), DATA_FILE_READ_LIMIT);
+    reset_contest();
+    ASSERT_FALSE(load_songs_from(read, whole.size()));
+    EXPECT_EQ(said(find_judge_in(read, "11111", whole.size()).problem),
+              "player section, record 1, byte offset 87: this runs on past the first 1048576 "
+              "bytes, more than any data file the judge program can use");
+}
+
 TEST(Reader, OpensTheDataFileInAnyLetterCase) {
     test::ScratchDir dir;
     test::write_bytes(dir.path() / "qh3voter.dat", contest_bytes(small_contest()));

@@ -1,5 +1,6 @@
 // The rating table's fixed lines and rows, checked column by column.
 #include "forms/table_rows.h"
+#include "forms/voting_form.h"
 
 #include "contest/contest.h"
 #include "tests/support/files.h"
@@ -73,10 +74,11 @@ const TestContest ROW_CONTEST{
             {"DUSK   ", "S3M", 1000000, 1, 1}, // 3: padded name, seven-digit length
             {"AB", "IT", 42, 1, 2},            // 4: short name
             {"NOPLAYR", "MOD", 5, 1, 0},       // 5: player number 0
-            {"FARPLAY", "MOD", 5, 1, 4},       // 6: player above the loaded three
+            {"FARPLAY", "MOD", 5, 1, 5},       // 6: player above the loaded four
+            {"AB\x1b[2J", "\a\r", 5, 1, 4},    // 7: control bytes in every name
         },
-    .judges = {},
-    .players = {{0, "TrackPlay 2.1"}, {0, "ModBox 1.07"}, {0, ""}},
+    .judges = {{"10001", 'E', 'C', {7}}},
+    .players = {{0, "TrackPlay 2.1"}, {0, "ModBox 1.07"}, {0, ""}, {0, "Line\nBreak"}},
 };
 
 struct SongLineCase {
@@ -127,11 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
                      SONG_BARS},
         SongLineCase{"player_not_loaded", 6,
                      "FARPLAY.MOD |      5 |           |     |           | "
-                     "(player 4 is not in the player list)",
+                     "(player 5 is not in the player list)",
                      SONG_BARS},
-        SongLineCase{"position_past_song_count", 7,
+        // An escape sequence, BEL, a bare line break: each shown as '?'.
+        SongLineCase{"control_bytes_shown_as_question_marks",
+                     7,
+                     "AB?[2J.??  |      5 |           |     |           | Line?Break",
+                     {12, 21, 33, 39, 51}},
+        SongLineCase{"position_past_song_count", 8,
                      "(no song)   |      - |           |     |           | "
-                     "(position 7 is not in the song list)",
+                     "(position 8 is not in the song list)",
                      SONG_BARS},
         SongLineCase{"last_position", 255,
                      "(no song)   |      - |           |     |           | "
@@ -216,6 +223,45 @@ TEST(RatingRows, FollowThePositionsInOrderAndRepeatARepeatedSong) {
     const std::vector<std::string> lines = lines_of(body);
     EXPECT_EQ(lines[1], lines[5]);
     EXPECT_EQ(lines[1].substr(0, 11), "DUSK   .S3M");
+}
+
+// The named cell layout is the one the lines above are checked against, so a
+// program that reads a filled-in table can go by it.
+TEST(RatingTableCells, NameTheColumnsTheLinesUse) {
+    std::vector<int> bar_row_bars;
+    for (std::size_t i = 0; i + 1 < BAR_ROW_CELLS.size(); ++i) {
+        bar_row_bars.push_back(static_cast<int>(BAR_ROW_CELLS[i].last) + 1);
+    }
+    EXPECT_EQ(bar_row_bars, (std::vector<int>{13, 22, 28, 34, 40, 46, 52}));
+    std::vector<int> song_line_bars;
+    for (std::size_t i = 0; i + 1 < SONG_LINE_CELLS.size(); ++i) {
+        song_line_bars.push_back(static_cast<int>(SONG_LINE_CELLS[i].last) + 1);
+    }
+    EXPECT_EQ(song_line_bars, SONG_BARS);
+
+    load_tables(ROW_CONTEST);
+    std::string form;
+    write_song_row(form, row_for_position(0));
+    const std::string line = lines_of(form)[1];
+    EXPECT_EQ(bar_columns(line), song_line_bars);
+    const TableCell& player = SONG_LINE_CELLS[PLAYER_CELL];
+    EXPECT_EQ(line.substr(player.first - 1), " TrackPlay 2.1");
+    for (std::size_t cell = FIRST_SCORE_CELL; cell < PLAYER_CELL; ++cell) {
+        const TableCell& c = SONG_LINE_CELLS[cell];
+        EXPECT_EQ(std::string(cols(line, c.first, c.last)), std::string(width(c), ' '));
+    }
+}
+
+// Whatever bytes the data file holds, the form carries no byte a terminal or
+// editor acts on but its line ends.
+TEST(VotingForm, ControlBytesInStoredNamesReachTheFormAsQuestionMarks) {
+    load_tables(ROW_CONTEST);
+    const std::string form = voting_form_text();
+    EXPECT_NE(form.find(" Comments About AB?[2J - \n"), std::string::npos);
+    for (const char c : form) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || c == '\n') << "byte " << unsigned{byte};
+    }
 }
 
 } // namespace

@@ -38,7 +38,7 @@ name = "TrackPlay 2.1"
 tag = 7
 
 [[player]]
-name = "Caf\u00e9 \u0001"
+name = "Caf\u00e9 \u007e"
 
 [[player]]
 name = ""
@@ -87,7 +87,7 @@ songs = []
          {std::string("AB\0XY", 5), std::string("\0\xFF", 2), 3, 4, 3},
          {"PAD    ", "M  ", 5, 6, 3}},
         {{"20002", 'O', 'E', {1, 0, 2, 3, 1}}, {std::string("1234\0", 5), '\0', 'c', {}}},
-        {{7, "TrackPlay 2.1"}, {0, "Caf\xE9 \x01"}, {255, ""}}};
+        {{7, "TrackPlay 2.1"}, {0, "Caf\xE9 ~"}, {255, ""}}};
     std::vector<std::uint8_t> bytes = test::contest_bytes(expected);
     bytes.insert(bytes.end(), {0x1A, 0x00, 0xFF});
 
@@ -266,6 +266,38 @@ std::vector<Fault> faults() {
         {"no_judges",
          std::string(BASE.substr(0, BASE.find("[[judge]]"))),
          {"case.toml:1: no [[judge]]: the file needs at least one judge"}},
+        // The forms would carry these bytes to the judge's terminal or editor.
+        {"control_byte_in_song_name",
+         edited("file = \"ALPHA.MOD\"", "file = \"AL\\u001bHA.MOD\""),
+         {"case.toml:5: song 1: the name 'AL\\x1BHA' holds control bytes; the forms cannot show "
+          "them",
+          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+        {"control_byte_in_player_name",
+         edited("name = \"TrackPlay 2.1\"", "name = \"Track\\u0007\""),
+         {"case.toml:2: player 1: the name 'Track\\x07' holds control bytes; the forms cannot "
+          "show them",
+          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+        // Kept from the TOML parser, which would recurse once for each part or level,
+        // or misread the bytes.
+        {"dotted_key_of_50000_parts",
+         "a" + repeat(".a", 50000) + " = 1\n" + std::string(BASE),
+         {"case.toml:1: more than 64 dots outside strings on one line; no key of a description "
+          "has more than one part"}},
+        {"table_header_of_30000_parts",
+         std::string(BASE) + "[" + repeat("a.", 30000) + "a]\n",
+         {"case.toml:15: more than 64 dots outside strings on one line; no key of a "
+          "description has more than one part"}},
+        {"lists_nested_50000_deep",
+         std::string(BASE) + "x = " + repeat("[", 50000) + "\n",
+         {"case.toml:15: lists or tables nested more than 32 deep"}},
+        {"non_ascii_in_a_header",
+         std::string(BASE) + "[\xC3\xA9\xFF]\n",
+         {"case.toml:15: byte 0xC3 stands outside a string or comment; write text outside ASCII "
+          "in a string, as the character or as \\u00XX"}},
+        {"larger_than_a_contest_needs",
+         std::string(BASE) + repeat("# padding, far more than any contest needs\n", 30000),
+         {"case.toml:1: the description has more than 1048576 bytes, more than any contest "
+          "needs"}},
         {"single_song_table",
          edited("[[song]]", "[song]"),
          {"case.toml:4: 'song' must be a list of tables: write [[song]] before each song",

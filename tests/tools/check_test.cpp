@@ -153,6 +153,27 @@ std::vector<Damage> damages() {
          {"warning: after the player section, byte offset 108: 2 bytes that the judge program "
           "never reads"},
          0},
+        // Counted from the file's size: check reads only the first bytes of a file.
+        {"bytes_far_after_players",
+         [] {
+             std::vector<std::uint8_t> file = test::contest_bytes(base());
+             file.resize(file.size() + (3u << 20), 0x1A);
+             return file;
+         }(),
+         {"warning: after the player section, byte offset 108: 3145728 bytes that the judge "
+          "program never reads"},
+         0},
+        {"control_bytes_in_names",
+         bytes_of([](TestContest& c) {
+             c.songs[0].name = "AL\x1BHA";
+             c.players[1].name = "Mod\x07"
+                                 "Box";
+         }),
+         {"warning: song section, song 1 (AL\\x1BHA.MOD), byte offset 1: the name holds control "
+          "bytes, which the forms show as '?'",
+          "warning: player section, player 2, byte offset 96: the name holds control bytes, which "
+          "the forms show as '?'"},
+         0},
         // Problems are listed in file order, every one of them.
         {"several",
          bytes_of([](TestContest& c) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qh3::test {
@@ -111,6 +114,108 @@ TEST(CommandLineDefaults, DumpOfAFileThatEndsEarly) {
                        "byte offset 30, inside this record; the description holds only the "
                        "records before that\n");
 }
+
+// ---- Where build may write ---------------------------------------------------------
+
+struct Output {
+    std::string label;
+    // Makes the output path in the folder (which holds contest.toml); gives its name.
+    std::string (*make)(const std::filesystem::path& folder);
+    std::string says;
+    friend void PrintTo(const Output& c, std::ostream* os) { *os << c.label; }
+};
+
+class OutputTest : public ::testing::TestWithParam<Output> {};
+
+// What is not a regular file is never replaced by one (as root, `-o /dev/null`
+// would otherwise replace the machine's /dev/null), and the description is never
+// overwritten with its own data file.
+TEST_P(OutputTest, IsRefusedAndLeftAsItWas) {
+    ScratchDir dir;
+    write_text(dir.path() / "contest.toml", DESCRIPTION);
+    const std::string output = GetParam().make(dir.path());
+    const auto type_before = std::filesystem::symlink_status(dir.path() / output).type();
+    const std::set<std::string> entries_before = folder_entries(dir.path());
+    const ProgramRun run = qh3dat(dir.path(), {"build", "contest.toml", "-o", output});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, output + ": " + GetParam().says + "\n");
+    EXPECT_EQ(std::filesystem::symlink_status(dir.path() / output).type(), type_before);
+    EXPECT_EQ(read_text(dir.path() / "contest.toml"), DESCRIPTION);
+    EXPECT_EQ(folder_entries(dir.path()), entries_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Build, OutputTest,
+    ::testing::Values(
+        Output{"fifo",
+               [](const std::filesystem::path& folder) {
+                   mkfifo((folder / "PIPE").c_str(), 0600);
+                   return std::string("PIPE");
+               },
+               "cannot be written: it is not a regular file"},
+        Output{"device", [](const std::filesystem::path&) { return std::string("/dev/null"); },
+               "cannot be written: it is not a regular file"},
+        Output{"symbolic_link",
+               [](const std::filesystem::path& folder) {
+                   write_text(folder / "ELSEWHERE.DAT", "kept");
+                   std::filesystem::create_symlink("ELSEWHERE.DAT", folder / "LINK.DAT");
+                   return std::string("LINK.DAT");
+               },
+               "cannot be written: it is a symbolic link"},
+        Output{"the_source",
+               [](const std::filesystem::path&) { return std::string("contest.toml"); },
+               "is the description itself; name another output"},
+        Output{"a_hard_link_to_the_source",
+               [](const std::filesystem::path& folder) {
+                   std::filesystem::create_hard_link(folder / "contest.toml", folder / "SAME.DAT");
+                   return std::string("SAME.DAT");
+               },
+               "is the description itself; name another output"}),
+    [](const auto& run) { return run.param.label; });
+
+TEST(BuildOutput, AFileSizeLimitFailsTheBuildAndLeavesNoTemporaryFile) {
+    ScratchDir dir;
+    write_text(dir.path() / "contest.toml", DESCRIPTION);
+    write_text(dir.path() / "QH3VOTER.DAT", "earlier");
+    const ProgramRun run = run_program({.program = QH3DAT,
+                                        .arguments = {"build", "contest.toml"},
+                                        .folder = dir.path(),
+                                        .file_size_limit = 10});
+    EXPECT_EQ(run.status, 1) << "the limit's signal must not end the program";
+    EXPECT_EQ(run.err, "QH3VOTER.DAT: cannot be written: File too large\n");
+    EXPECT_EQ(read_text(dir.path() / "QH3VOTER.DAT"), "earlier");
+    EXPECT_EQ(folder_entries(dir.path()), (std::set<std::string>{"QH3VOTER.DAT", "contest.toml"}));
+}
+
+// ---- Output that cannot be written -------------------------------------------------------
+
+struct Unwritable {
+    std::string label;
+    std::vector<std::string> arguments;
+    friend void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.label; }
+};
+
+class UnwritableOutputTest : public ::testing::TestWithParam<Unwritable> {};
+
+// A full disk is a failure, not a success with nothing shown.
+TEST_P(UnwritableOutputTest, EndsWithStatusOne) {
+    ScratchDir dir;
+    write_bytes(dir.path() / "QH3VOTER.DAT", contest_bytes(fixture_contest()));
+    std::string command = "exec '" + QH3DAT.string() + "'";
+    for (const std::string& argument : GetParam().arguments) {
+        command += " " + argument;
+    }
+    const ProgramRun run = run_program(
+        {.program = "/bin/sh", .arguments = {"-c", command + " >/dev/full"}, .folder = dir.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("qh3dat: the output could not be written"), std::string::npos)
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, UnwritableOutputTest,
+                         ::testing::Values(Unwritable{"dump", {"dump"}},
+                                           Unwritable{"check", {"check"}}),
+                         [](const auto& run) { return run.param.label; });
 
 } // namespace
 } // namespace qh3::test

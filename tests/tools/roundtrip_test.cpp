@@ -61,16 +61,17 @@ std::vector<RoundTrip> round_trips() {
     cases.push_back({"largest", largest(), {}});
     // Names padded with blanks, a name with a dot, bytes behind a zero, bytes outside
     // ASCII, a quote and a backslash: each needs its own spelling in the description.
+    // (Control bytes in what the forms show are refused by build; see check_test.)
     cases.push_back({"odd_text",
                      {{{"AB     ", "M  ", 1, 2, 1},
                        {"A.B", "", 3, 4, 2},
                        {std::string("AB\0XYZW", 7), std::string("\0D", 2), 5, 6, 3},
                        {"\xE9t\xE9", "\x80\xFF", 7, 8, 4},
-                       {"Q\"\\", "\t", 9, 10, 1},
+                       {"Q\"\\", "~", 9, 10, 1},
                        {"", "MOD", 11, 12, 1}},
                       {{std::string("1234\0", 5), '\0', '\xFF', {0, 1, 2, 3, 4, 5}},
                        {"ab\"\\ ", 'e', 'o', {5}}},
-                      {{0, "TrackPlay 2.1"}, {7, ""}, {128, "Caf\xE9 \x01"}, {255, "x\\y\"z"}}},
+                      {{0, "TrackPlay 2.1"}, {7, ""}, {128, "Caf\xE9 \x7E"}, {255, "x\\y\"z"}}},
                      {}});
     // Two songs and two players sharing a name are referred to by number; a judge
     // given twice, and a song listed twice.

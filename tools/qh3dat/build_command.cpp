@@ -2,9 +2,10 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "contest/format.h"
+#include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
 #include "tools/qh3dat/description.h"
-#include "tools/qh3dat/read_input.h"
+#include "tools/qh3dat/description_limits.h"
 
 #include <CLI/CLI.hpp>
 
@@ -17,18 +18,23 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
               const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
               std::ostream& err) {
     const std::string name = source.string();
-    const auto text = read_input(source, err);
+    // One byte past the limit is enough to refuse a description that is too large.
+    const auto text = read_input(source, err, MAX_DESCRIPTION_BYTES + 1);
     if (!text) {
         return EXIT_FAULT;
     }
-    const BuildResult result =
-        build_data_file(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
-                        name, BuildOptions{songs_dir});
+    const BuildResult result = build_data_file(
+        std::string_view(reinterpret_cast<const char*>(text->bytes.data()), text->bytes.size()),
+        name, BuildOptions{songs_dir});
     for (const Diagnostic& diagnostic : result.diagnostics) {
         err << format_diagnostic(name, diagnostic) << "\n";
     }
     if (!result.file) {
         err << name << ": nothing written\n";
+        return EXIT_FAULT;
+    }
+    if (std::error_code ec; std::filesystem::equivalent(source, output, ec)) {
+        err << output.string() << ": is the description itself; name another output\n";
         return EXIT_FAULT;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(result.file->data()),
@@ -39,7 +45,7 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
         return EXIT_FAULT;
     }
     out << "wrote " << output.string() << " (" << plural(result.file->size(), "byte") << ")\n";
-    return EXIT_SOUND;
+    return after_output(out, err, EXIT_SOUND);
 }
 
 void add_build_command(CLI::App& app, int& status) {

@@ -14,6 +14,10 @@ bool five_digits(std::span<const std::uint8_t> id) {
     return std::all_of(id.begin(), id.end(), [](std::uint8_t b) { return b >= '0' && b <= '9'; });
 }
 
+constexpr std::string_view CONTROL_BYTES_TEXT =
+    "the name holds control bytes, which the forms show as '?'";
+const std::string CONTROL_BYTES(CONTROL_BYTES_TEXT);
+
 std::string quoted(char letter) {
     return "'" + printable(std::string(1, letter)) + "'";
 }
@@ -45,6 +49,9 @@ class Checker : public DataFileVisitor {
                  "the same file name as song " + std::to_string(it->second + 1) +
                      "; the forms list both alike"},
                 {RecordKind::song, index});
+        }
+        if (has_control(text_of(entry.name)) || has_control(text_of(entry.ext))) {
+            add(Severity::warning, {offset, where, CONTROL_BYTES}, {RecordKind::song, index});
         }
         songs_.push_back({index, offset + SONG_PLAYER_OFFSET, where});
         song_players_.push_back(entry.player);
@@ -93,6 +100,11 @@ class Checker : public DataFileVisitor {
 
     void player(std::size_t index, std::size_t offset, std::uint8_t,
                 std::span<const std::uint8_t> name) override {
+        if (has_control(
+                std::string_view(reinterpret_cast<const char*>(name.data()), name.size()))) {
+            add(Severity::warning, {offset + 1, player_place(index), CONTROL_BYTES},
+                {RecordKind::player, index});
+        }
         if (auto over = player_over_capacity(index, offset, name)) {
             add(Severity::error, std::move(*over), {RecordKind::player, index});
         }
@@ -103,10 +115,16 @@ class Checker : public DataFileVisitor {
         add(Severity::error, ended_early(s, record, offset, file_end), {});
     }
 
-    void trailing(std::size_t offset, std::size_t count) override {
+    void past_read(Section s, std::ptrdiff_t record, std::size_t offset,
+                   std::size_t read) override {
+        add(Severity::error, past_read_limit(s, record, offset, read), {});
+    }
+
+    void trailing(std::size_t offset, std::uint64_t count) override {
         add(Severity::warning,
             {offset, "after the player section",
-             plural(count, "byte") + " that the judge program never reads"},
+             plural(static_cast<std::size_t>(count), "byte") +
+                 " that the judge program never reads"},
             {RecordKind::trailing, 0});
     }
 
@@ -164,9 +182,9 @@ class Checker : public DataFileVisitor {
 
 } // namespace
 
-std::vector<Problem> check_data_file(std::span<const std::uint8_t> file) {
+std::vector<Problem> check_data_file(std::span<const std::uint8_t> file, std::uint64_t file_size) {
     Checker checker;
-    walk_data_file(file, checker);
+    walk_data_file(file, checker, Section::players, file_size);
     return checker.finish();
 }
 

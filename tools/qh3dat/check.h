@@ -23,8 +23,10 @@ struct Problem {
     std::size_t index = 0; // 0-based record index within its section
 };
 
-// Problems in file order. The file is sound when none is an error.
-std::vector<Problem> check_data_file(std::span<const std::uint8_t> file);
+// Problems in file order. The file is sound when none is an error. `file` may be
+// the first bytes of a file of `file_size` bytes (0: all of it).
+std::vector<Problem> check_data_file(std::span<const std::uint8_t> file,
+                                     std::uint64_t file_size = 0);
 
 // "error: song section, song 3 (A.MOD), byte offset 39: what" (or "warning: ...").
 std::string format_problem(const Problem& problem);

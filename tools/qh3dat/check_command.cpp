@@ -2,8 +2,8 @@
 #include "common/text.h"
 #include "contest/format.h"
 #include "tools/qh3dat/check.h"
+#include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
-#include "tools/qh3dat/read_input.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,11 +14,11 @@
 namespace qh3::dat {
 
 int run_check(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    const auto bytes = read_input(file, err);
+    const auto bytes = read_input(file, err, DATA_FILE_READ_LIMIT);
     if (!bytes) {
         return EXIT_FAULT;
     }
-    const std::vector<Problem> problems = check_data_file(*bytes);
+    const std::vector<Problem> problems = check_data_file(bytes->bytes, bytes->size);
     for (const Problem& problem : problems) {
         out << file.string() << ": " << format_problem(problem) << "\n";
     }
@@ -28,7 +28,7 @@ int run_check(const std::filesystem::path& file, std::ostream& out, std::ostream
     const std::size_t warnings = problems.size() - errors;
     out << file.string() << ": " << (errors == 0 ? "sound" : "not sound") << ", "
         << plural(errors, "error") << ", " << plural(warnings, "warning") << "\n";
-    return errors == 0 ? EXIT_SOUND : EXIT_FAULT;
+    return after_output(out, err, errors == 0 ? EXIT_SOUND : EXIT_FAULT);
 }
 
 void add_check_command(CLI::App& app, int& status) {

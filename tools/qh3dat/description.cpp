@@ -4,6 +4,7 @@
 #include "contest/format.h"
 #include "contest/letters.h"
 #include "tools/qh3dat/check.h"
+#include "tools/qh3dat/description_limits.h"
 
 #include <toml++/toml.h>
 
@@ -182,6 +183,17 @@ std::optional<std::size_t> only_one(const NameIndex& index, const std::string& n
     return it->second[0];
 }
 
+// What the forms show of a name, up to its first zero, must hold no byte a
+// terminal or editor would act on.
+void refuse_controls(RecordReader& record, const toml::node& at, std::string_view part,
+                     std::string_view field) {
+    const std::string_view shown = field.substr(0, field.find('\0'));
+    if (has_control(shown)) {
+        record.error(at, "the " + std::string(part) + " '" + printable(shown) +
+                             "' holds control bytes; the forms cannot show them");
+    }
+}
+
 // ---- [[player]] ------------------------------------------------------------------
 
 PlayerImage read_player(RecordReader& record, std::size_t index) {
@@ -197,6 +209,7 @@ PlayerImage read_player(RecordReader& record, std::size_t index) {
                                  "; the judge program holds at most " +
                                  std::to_string(MAX_PLAYER_NAME));
         }
+        refuse_controls(record, at, "name", *name);
         player.name = std::move(*name);
     }
     if (const toml::node* tag = record.table().get("tag")) {
@@ -257,6 +270,7 @@ void check_width(RecordReader& record, const toml::node& at, std::string_view pa
                              plural(field.size(), "character") + "; at most " +
                              std::to_string(width) + " fit");
     }
+    refuse_controls(record, at, part, field);
     // Zero bytes at the end are the field's padding, as the decoder keeps them.
     while (!field.empty() && field.back() == '\0') {
         field.pop_back();
@@ -604,6 +618,10 @@ std::string format_diagnostic(std::string_view source, const Diagnostic& diagnos
 BuildResult build_data_file(std::string_view description, std::string_view source,
                             const BuildOptions& options) {
     BuildResult result;
+    if (auto beyond = past_limits(description, description.size())) {
+        result.diagnostics.push_back(std::move(*beyond));
+        return result;
+    }
     toml::table root;
     try {
         root = toml::parse(description, source);

@@ -2,9 +2,9 @@
 #include "common/files.h"
 #include "contest/format.h"
 #include "contest/records.h"
+#include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
 #include "tools/qh3dat/description.h"
-#include "tools/qh3dat/read_input.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,20 +14,20 @@
 namespace qh3::dat {
 
 int run_dump(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    const auto bytes = read_input(file, err);
+    const auto bytes = read_input(file, err, DATA_FILE_READ_LIMIT);
     if (!bytes) {
         return EXIT_FAULT;
     }
-    const DecodedImage decoded = decode_image(*bytes);
+    const DecodedImage decoded = decode_image(bytes->bytes, bytes->size);
     if (!decoded.image.songs.empty()) {
         out << describe(decoded.image);
     }
     if (decoded.ended_early) {
         err << file.string() << ": " << describe(*decoded.ended_early)
             << "; the description holds only the records before that\n";
-        return EXIT_FAULT;
+        return after_output(out, err, EXIT_FAULT);
     }
-    return EXIT_SOUND;
+    return after_output(out, err, EXIT_SOUND);
 }
 
 void add_dump_command(CLI::App& app, int& status) {

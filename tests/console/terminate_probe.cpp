@@ -1,0 +1,12 @@
+// Takes the terminal over and then lets an exception go uncaught.
+#include "console/console.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+int main() {
+    qh3::console_open();
+    qh3::console_print("raw");
+    qh3::console_delay(1); // the screen shows "raw" once the settings are taken
+    throw std::runtime_error("nobody catches this");
+}
