@@ -1,7 +1,16 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, where any is missing.
+# With "clang": also Clang and its sanitizer and fuzzer runtimes, for CI's other
+# builds and the fuzz targets.
 set -eu
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev libtomlplusplus-dev libcli11-dev"
+for extra in "$@"; do
+    case "$extra" in
+    clang) packages="$packages clang libclang-rt-14-dev" ;;
+    analysis) packages="$packages clang-tidy cppcheck" ;;
+    *) echo "deps.sh: unknown set '$extra'" >&2; exit 2 ;;
+    esac
+done
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

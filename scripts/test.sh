@@ -1,13 +1,21 @@
 #!/bin/sh
-# Builds everything and runs all tests. QH3_SANITIZE=ON builds with ASan and UBSan
-# in a build folder of its own; QH3_WERROR=ON makes warnings errors (CI does).
+# Builds everything and runs all tests. Each choice gets a build folder of its own:
+#   QH3_SANITIZE=ON   with AddressSanitizer and UndefinedBehaviorSanitizer
+#   QH3_WERROR=ON     warnings are errors (CI does this)
+#   CXX=clang++       another compiler
+#   QH3_BUILD_TYPE    Release, Debug, ... (default RelWithDebInfo)
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
 sanitize="${QH3_SANITIZE:-OFF}"
 werror="${QH3_WERROR:-OFF}"
-if [ "$sanitize" = ON ]; then build=build-sanitize; else build=build; fi
+type="${QH3_BUILD_TYPE:-RelWithDebInfo}"
+build=build
+[ -n "${CXX:-}" ] && build="$build-$(basename "$CXX")"
+[ "$type" != RelWithDebInfo ] && build="$build-$(echo "$type" | tr 'A-Z' 'a-z')"
+[ "$sanitize" = ON ] && build="$build-sanitize"
 jobs="$(nproc)"
-cmake -S . -B "$build" -DQH3_TESTS=ON -DQH3_WERROR="$werror" -DQH3_SANITIZE="$sanitize" >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DQH3_TESTS=ON -DQH3_WERROR="$werror" \
+    -DQH3_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 120
