@@ -11,14 +11,24 @@
 namespace qh3 {
 namespace {
 
-void write_or_fail(const char* name, const std::string& text) {
-    switch (write_form_file(name, text)) {
+// Where an earlier form was kept, if one was; the fatal exits on failure.
+std::string write_or_fail(const char* name, const std::string& text) {
+    FormWrite written = write_form_file(name, text);
+    switch (written.outcome) {
     case Replaced::done:
-        return;
+        break;
     case Replaced::cannot_create:
         fail_open(name);
     case Replaced::write_failed:
         fail_write(name);
+    }
+    return std::move(written.kept_as);
+}
+
+// One line below the writer's messages.
+void say_kept(const char* name, const std::string& kept_as) {
+    if (!kept_as.empty()) {
+        console_printf("\nThe %s that was here before is kept as %s.", name, kept_as.c_str());
     }
 }
 
@@ -29,10 +39,11 @@ void write_voting_form() {
     console_print("Now its time to create a voting form.\n");
     const std::string name = voting_form_name();
     console_printf("We will call the form %s\n\n", name.c_str());
-    write_or_fail(name.c_str(), voting_form_text());
+    const std::string kept_as = write_or_fail(name.c_str(), voting_form_text());
     console_print("OK, your voting form has been created.\n");
     console_print("Everything you need to know should be in there.\n");
     console_print("Hit a key to get out of here and start having FUN!  :)");
+    say_kept(name.c_str(), kept_as);
 }
 
 void write_supplemental_form() {
@@ -45,9 +56,10 @@ void write_supplemental_form() {
     console_print("formatted in the same style as those on your own voting\n");
     console_print("form.  Take this form, cut out the extra songs you want to\n");
     console_print("vote on, and paste them in your own voting form.\n\n");
-    write_or_fail(SUPPLEMENTAL_FORM_NAME, supplemental_form_text());
+    const std::string kept_as = write_or_fail(SUPPLEMENTAL_FORM_NAME, supplemental_form_text());
     console_print("The supplemental file was sucessfully created.\n\n");
     console_print("Hit any key to exit...");
+    say_kept(SUPPLEMENTAL_FORM_NAME, kept_as);
 }
 
 } // namespace qh3

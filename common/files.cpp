@@ -40,29 +40,6 @@ mode_t new_file_mode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-// A file already standing at `path` must be a regular file we could write: a
-// folder, a device, a FIFO, a symbolic link or a read-only file in the way is a
-// file that cannot be created, not one that merely failed to be written, and the
-// rename must not replace it behind the user's back.
-std::string why_not_creatable(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        return errno == ENOENT ? std::string() : reason(errno);
-    }
-    if (S_ISLNK(info.st_mode)) {
-        return "it is a symbolic link";
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return S_ISDIR(info.st_mode) ? reason(EISDIR) : "it is not a regular file";
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return reason(errno);
-    }
-    close(fd);
-    return {};
-}
-
 // While a file is written: a file-size limit shows up as a failed write we can
 // clean up after, and a signal that ends the process takes the temporary file
 // with it. One file at a time, so plain globals the handler can reach.
@@ -127,6 +104,29 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
 
 } // namespace
 
+// A file already standing at `path` must be a regular file we could write: a
+// folder, a device, a FIFO, a symbolic link or a read-only file in the way is a
+// file that cannot be created, not one that merely failed to be written, and the
+// rename must not replace it behind the user's back.
+std::string why_not_replaceable(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::string() : reason(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return "it is a symbolic link";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISDIR(info.st_mode) ? reason(EISDIR) : "it is not a regular file";
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return reason(errno);
+    }
+    close(fd);
+    return {};
+}
+
 WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
     WholeFile file;
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
@@ -183,7 +183,7 @@ WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
 }
 
 ReplaceResult replace_file(const std::string& path, std::string_view bytes) {
-    if (std::string why = why_not_creatable(path); !why.empty()) {
+    if (std::string why = why_not_replaceable(path); !why.empty()) {
         return {Replaced::cannot_create, std::move(why)};
     }
     // In the same folder, so the rename is atomic; hidden, so it is not taken for
@@ -220,6 +220,21 @@ ReplaceResult replace_file(const std::string& path, std::string_view bytes) {
         close(dir);
     }
     return {};
+}
+
+bool create_new_file(const std::string& path, std::string_view bytes, bool& exists) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    exists = fd < 0 && errno == EEXIST;
+    if (fd < 0) {
+        return false;
+    }
+    const TemporaryFile guard(path); // a signal now takes the half-made file away
+    bool ok = write_all(fd, bytes) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        unlink(path.c_str());
+    }
+    return ok;
 }
 
 } // namespace qh3

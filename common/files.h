@@ -41,4 +41,12 @@ struct ReplaceResult {
 // that ends the process while the file is written takes the temporary file away.
 ReplaceResult replace_file(const std::string& path, std::string_view bytes);
 
+// Why replace_file would refuse `path` as cannot_create; empty when it would not.
+std::string why_not_replaceable(const std::string& path);
+
+// Creates `path` holding `bytes`, synced, only if no file of that name exists (so
+// nothing is ever overwritten). False, with nothing left behind, on any failure;
+// `exists` says whether the name was taken.
+bool create_new_file(const std::string& path, std::string_view bytes, bool& exists);
+
 } // namespace qh3

@@ -11,9 +11,17 @@ namespace qh3 {
 // The form text as it goes into the file: every "\n" becomes CR LF.
 std::string with_crlf(std::string_view text);
 
+struct FormWrite {
+    Replaced outcome = Replaced::done;
+    std::string kept_as; // where an earlier, different form was kept; empty for none
+};
+
 // Writes `text` (with CR LF line ends) to the file `name` in the current folder,
-// replacing any file of that name only once the new one is complete on disk.
-// Unless done, an existing file is left as it was.
-Replaced write_form_file(const char* name, std::string_view text);
+// replacing any file of that name only once the new one is complete on disk. An
+// earlier file that differs from the new form (a judge may have filled it in) is
+// first kept as NAME.BAK, or the first free of NAME.B01 to NAME.B99; with none
+// free, nothing is written. Unless done, an existing file is left as it was and
+// no copy of it stays behind.
+FormWrite write_form_file(const char* name, std::string_view text);
 
 } // namespace qh3

@@ -138,6 +138,99 @@ TEST(GoldenForm, SupplementalFormIsTheSameForEveryJudge) {
     EXPECT_EQ(read_bytes(first.path() / "SUPMENT.FRM"), read_bytes(second.path() / "SUPMENT.FRM"));
 }
 
+// ---- An earlier form is never lost --------------------------------------------------
+
+// What stands in the folder before the program runs, besides the data file.
+enum class Earlier {
+    none,
+    identical, // the very form the program writes
+    edited,    // a judge's filled-in form
+    bak_taken, // an edited form, and NAME.BAK from an earlier run
+    all_taken, // an edited form, NAME.BAK and NAME.B01 to NAME.B99
+};
+
+struct BackupCase {
+    const char* what;
+    FormCase form;
+    Earlier earlier;
+};
+
+void PrintTo(const BackupCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+std::string stem_of(const std::string& name) {
+    return name.substr(0, name.rfind('.'));
+}
+
+class EarlierForm : public testing::TestWithParam<BackupCase> {};
+
+TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
+    const BackupCase& c = GetParam();
+    const ScratchDir scratch;
+    const fs::path folder = contest_folder(scratch);
+    const std::string golden = read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / c.form.name);
+    const std::string filled_in = golden.substr(0, 300) + "7.5 | 8 | 9 | 10 filled in";
+    std::set<std::string> before{"QH3VOTER.DAT"};
+    if (c.earlier != Earlier::none) {
+        write_text(folder / c.form.name, c.earlier == Earlier::identical ? golden : filled_in);
+        before.insert(c.form.name);
+    }
+    const int taken = c.earlier == Earlier::bak_taken   ? 1
+                      : c.earlier == Earlier::all_taken ? 100
+                                                        : 0;
+    for (int n = 0; n < taken; ++n) {
+        const std::string ext =
+            n == 0 ? ".BAK" : ".B" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+        write_text(folder / (stem_of(c.form.name) + ext), "older " + std::to_string(n));
+        before.insert(stem_of(c.form.name) + ext);
+    }
+
+    const ProgramRun run = run_voter(folder, {.input = c.form.keys});
+
+    if (c.earlier == Earlier::all_taken) {
+        EXPECT_EQ(run.status, 1) << shown(run);
+        EXPECT_NE(run.out.find(c.form.name + " could not be written... hit a key to exit."),
+                  std::string::npos)
+            << shown(run);
+        EXPECT_EQ(folder_entries(folder), before);
+        EXPECT_EQ(read_text(folder / c.form.name), filled_in);
+        return;
+    }
+    ASSERT_EQ(run.status, 0) << shown(run);
+    EXPECT_EQ(read_text(folder / c.form.name), golden);
+    const bool kept = c.earlier == Earlier::edited || c.earlier == Earlier::bak_taken;
+    const std::string backup = stem_of(c.form.name) + (taken == 0 ? ".BAK" : ".B01");
+    std::set<std::string> after = before;
+    after.insert(c.form.name);
+    if (kept) {
+        after.insert(backup);
+        EXPECT_EQ(read_text(folder / backup), filled_in);
+    }
+    EXPECT_EQ(folder_entries(folder), after);
+    if (taken == 1) {
+        EXPECT_EQ(read_text(folder / (stem_of(c.form.name) + ".BAK")), "older 0");
+    }
+    // One more line under the writer's last message, only when a copy was kept.
+    const std::string line =
+        "\nThe " + c.form.name + " that was here before is kept as " + backup + ".";
+    EXPECT_EQ(run.out.find(c.form.screen + c.form.done + (kept ? line : "")) != std::string::npos,
+              true)
+        << shown(run);
+    EXPECT_EQ(run.out.find("that was here before") != std::string::npos, kept) << shown(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, EarlierForm,
+    testing::Values(BackupCase{"voting_none", VOTING_12345, Earlier::none},
+                    BackupCase{"voting_identical", VOTING_12345, Earlier::identical},
+                    BackupCase{"voting_edited", VOTING_12345, Earlier::edited},
+                    BackupCase{"voting_bak_taken", VOTING_12345, Earlier::bak_taken},
+                    BackupCase{"voting_all_taken", VOTING_12345, Earlier::all_taken},
+                    BackupCase{"supplemental_edited", SUPPLEMENTAL, Earlier::edited},
+                    BackupCase{"supplemental_all_taken", SUPPLEMENTAL, Earlier::all_taken}),
+    [](const testing::TestParamInfo<BackupCase>& p) { return std::string(p.param.what); });
+
 // ---- A write that fails part way ------------------------------------------------------------
 
 struct WriteFailureCase {
