@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
               0,
               "0 when the file is sound (no errors; warnings allowed), 1 when"},
         Usage{"build_help", {"build", "--help"}, 0, "--songs"},
+        Usage{"version", {"--version"}, 0, "qh3dat " QH3_VERSION "\n"},
         Usage{"no_command", {}, 2, "Name a command: build, dump or check"},
         Usage{"unknown_command", {"frobnicate"}, 2, "frobnicate"},
         Usage{"build_without_source", {"build"}, 2, "SOURCE"},

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     // Chosen after parsing rather than required, so that a mistyped command is
     // named in the message.
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", "qh3dat " QH3_VERSION);
     app.footer("Exit status: 0 on success, 1 when the command fails or finds an error,\n"
                "2 for wrong usage. Run 'qh3dat COMMAND --help' for more on a command.");
     int status = EXIT_SOUND;

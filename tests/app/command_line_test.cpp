@@ -1,0 +1,55 @@
+// qh3voter takes no arguments but --help and --version; anything else is a usage
+// error, reported before the terminal is touched.
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qh3::test {
+namespace {
+
+struct Arguments {
+    const char* what;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out; // standard output, whole
+    bool usage_on_err;
+};
+
+void PrintTo(const Arguments& c, std::ostream* os) {
+    *os << c.what;
+}
+
+constexpr std::string_view USAGE_START = "Usage: qh3voter\n";
+
+class VoterArguments : public testing::TestWithParam<Arguments> {};
+
+TEST_P(VoterArguments, HaveTheirStatusAndText) {
+    const ScratchDir dir;
+    const ProgramRun run = run_program(
+        {.program = QH3VOTER_PROGRAM, .arguments = GetParam().arguments, .folder = dir.path()});
+    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
+    if (GetParam().out == "usage") {
+        EXPECT_EQ(run.out.rfind(USAGE_START, 0), 0u) << run.out;
+    } else {
+        EXPECT_EQ(run.out, GetParam().out);
+    }
+    EXPECT_EQ(run.err.rfind(USAGE_START, 0) == 0, GetParam().usage_on_err) << run.err;
+    EXPECT_TRUE(folder_entries(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, VoterArguments,
+    testing::Values(Arguments{"help", {"--help"}, 0, "usage", false},
+                    Arguments{"version", {"--version"}, 0, "qh3voter " QH3_VERSION "\n", false},
+                    Arguments{"unknown_option", {"-x"}, 2, "", true},
+                    Arguments{"a_file_name", {"QH3VOTER.DAT"}, 2, "", true},
+                    Arguments{"help_and_more", {"--help", "now"}, 2, "", true}),
+    [](const testing::TestParamInfo<Arguments>& p) { return std::string(p.param.what); });
+
+} // namespace
+} // namespace qh3::test
