@@ -3,7 +3,7 @@
 # With "clang": also Clang and its sanitizer and fuzzer runtimes, for CI's other
 # builds and the fuzz targets.
 set -eu
-packages="cmake g++ make pkg-config libgtest-dev libvterm-dev libtomlplusplus-dev libcli11-dev"
+packages="cmake g++ make pkg-config libgtest-dev libvterm-dev libtomlplusplus-dev libcli11-dev man-db"
 for extra in "$@"; do
     case "$extra" in
     clang) packages="$packages clang libclang-rt-14-dev" ;;
