@@ -4,6 +4,7 @@
 #include "contest/contest.h"
 #include "contest/letters.h"
 #include "forms/settings.h"
+#include "forms/settings_lines.h"
 #include "forms/table_rows.h"
 
 #include <cinttypes>
@@ -164,20 +165,17 @@ void write_general_information(std::string& form) {
     append_format(form, " Category : %s\n", word_for(CATEGORIES, judge.category).c_str());
     append_format(form, " Songs    : %u\n\n", unsigned{judge.song_count});
     form += SECTION_DIRECTORY;
-    append_format(form, " -questions about ID numbers should be sent to %.*s at\n    %.*s\n",
-                  static_cast<int>(ID_COORDINATOR_NICK.size()), ID_COORDINATOR_NICK.data(),
-                  static_cast<int>(ID_COORDINATOR_EMAIL.size()), ID_COORDINATOR_EMAIL.data());
-    append_format(form, " -questions about the voting system should be sent to %.*s at\n    %.*s\n",
-                  static_cast<int>(VOTING_COORDINATOR_NICK.size()), VOTING_COORDINATOR_NICK.data(),
-                  static_cast<int>(VOTING_COORDINATOR_EMAIL.size()),
-                  VOTING_COORDINATOR_EMAIL.data());
+    for (const std::string& line :
+         {id_questions_line(ID_COORDINATOR_NICK), address_line(ID_COORDINATOR_EMAIL),
+          voting_questions_line(VOTING_COORDINATOR_NICK), address_line(VOTING_COORDINATOR_EMAIL)}) {
+        form += line + "\n";
+    }
     form += LAST_REMINDERS;
-    for (const std::string_view row : PLAYER_INFO_ROWS) {
-        form += row;
-        form += '\n';
+    for (const PlayerRow& row : PLAYER_ROWS) {
+        form += player_row(row.name, row.kb, row.archive_base) + "\n";
     }
     form += "\n All players can be found under /pub/demos/gorvel/qh3/players on\n";
-    append_format(form, " %.*s.\n\n\n", static_cast<int>(ARCHIVE_HOST.size()), ARCHIVE_HOST.data());
+    form += host_line(ARCHIVE_HOST) + "\n\n\n";
 }
 
 void write_rating_main(std::string& form, const VotingTotals& totals) {
@@ -217,19 +215,13 @@ void write_statistics(std::string& form, const VotingTotals& totals) {
 }
 
 void write_checklist_and_final_stuff(std::string& form) {
-    const int host_width = static_cast<int>(ARCHIVE_HOST.size());
     form += CHECKLIST_HEAD;
-    append_format(form, "       %.*s /pub/demos/gorvel/qh3/veteran and\n", host_width,
-                  ARCHIVE_HOST.data());
+    form += veteran_path_line(ARCHIVE_HOST) + "\n";
     form += "                     /pub/demos/gorvel/qh3/rookie\n";
     form += " [ ] Downloaded the players I'm supposed to vote with.\n";
-    append_format(form, "       %.*s /pub/demos/gorvel/qh3/players\n", host_width,
-                  ARCHIVE_HOST.data());
+    form += players_path_line(ARCHIVE_HOST) + "\n";
     form += CHECKLIST_MIDDLE;
-    append_format(form, " [ ] I will send this form to %.*s so that %.*s can put\n",
-                  static_cast<int>(VOTING_COORDINATOR_EMAIL.size()),
-                  VOTING_COORDINATOR_EMAIL.data(), static_cast<int>(VOTING_COORDINATOR_NICK.size()),
-                  VOTING_COORDINATOR_NICK.data());
+    form += send_to_line(VOTING_COORDINATOR_EMAIL, VOTING_COORDINATOR_NICK) + "\n";
     form += FINAL_STUFF;
     form += CLOSING_LINE;
 }

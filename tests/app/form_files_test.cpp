@@ -138,6 +138,31 @@ TEST(GoldenForm, SupplementalFormIsTheSameForEveryJudge) {
     EXPECT_EQ(read_bytes(first.path() / "SUPMENT.FRM"), read_bytes(second.path() / "SUPMENT.FRM"));
 }
 
+// ---- Another contest's settings -------------------------------------------------------
+
+// A judge program built with other_contest.toml carries its coordinators, archive
+// host and player rows, and nothing of the sample's.
+TEST(GoldenForm, CarriesTheSettingsTheProgramWasBuiltWith) {
+    const ScratchDir scratch;
+    const fs::path folder = contest_folder(scratch);
+    const ProgramRun run = run_program(
+        {.program = QH3VOTER_OTHER_PROGRAM, .folder = folder, .input = VOTING_12345.keys});
+    ASSERT_EQ(run.status, 0) << shown(run);
+    const fs::path golden = fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM";
+    if (std::getenv("QH3_UPDATE_GOLDEN") != nullptr) {
+        write_bytes(golden, read_bytes(folder / "12345.FRM"));
+    }
+    const std::string written = read_text(folder / "12345.FRM");
+    EXPECT_EQ(written, read_text(golden));
+    for (const char* own : {"Tarnwick", "ids@example.org", "Bellows", "vote@example.org",
+                            "files.tarn.ex", "    Reedpipe Player 2     (333k) reedpipe.zip"}) {
+        EXPECT_NE(written.find(own), std::string::npos) << own;
+    }
+    for (const char* sample : {"Marlpit", "Fenwhistle", "ftp.quav.test", "trkply21"}) {
+        EXPECT_EQ(written.find(sample), std::string::npos) << sample;
+    }
+}
+
 // ---- An earlier form is never lost --------------------------------------------------
 
 // What stands in the folder before the program runs, besides the data file.

@@ -2,6 +2,7 @@
 #include "contest/contest.h"
 #include "forms/form_file.h"
 #include "forms/settings.h"
+#include "forms/settings_lines.h"
 #include "forms/supplemental_form.h"
 #include "forms/table_rows.h"
 #include "forms/voting_form.h"
@@ -319,12 +320,29 @@ TEST(VotingForm, SettingsStandInTheirLines) {
     EXPECT_EQ(veteran->find("/pub"), (veteran + 1)->find("/pub"));
 }
 
+// The rows between "Here is the information on the players:" and "All players".
+std::vector<std::string> player_rows_of(const std::string& form) {
+    const std::vector<std::string> lines = lines_of(form);
+    auto at = std::find(lines.begin(), lines.end(), " Here is the information on the players:");
+    std::vector<std::string> rows;
+    if (at == lines.end() || at + 2 >= lines.end()) {
+        return rows;
+    }
+    for (at += 2; at != lines.end() && !at->empty(); ++at) {
+        rows.push_back(*at);
+    }
+    return rows;
+}
+
 TEST(PlayerInfoRows, KeepTheirColumnsAndNameTheSamplePlayers) {
     const auto all_of = [](std::string_view text, auto predicate) {
         return !text.empty() && std::all_of(text.begin(), text.end(), predicate);
     };
+    load_tables(numbered_contest(1, {}));
+    const std::vector<std::string> rows = player_rows_of(voting_form_text());
+    ASSERT_EQ(rows.size(), PLAYER_ROWS.size());
     std::vector<std::string> names;
-    for (const std::string_view row : PLAYER_INFO_ROWS) {
+    for (const std::string_view row : rows) {
         ASSERT_EQ(row.size(), 45u) << row;
         EXPECT_EQ(row.substr(0, 4), "    ") << row;
         EXPECT_NE(row[4], ' ') << row;
@@ -343,14 +361,15 @@ TEST(PlayerInfoRows, KeepTheirColumnsAndNameTheSamplePlayers) {
     for (const test::TestPlayer& player : FIXTURE_PLAYERS) {
         EXPECT_NE(std::find(names.begin(), names.end(), player.name), names.end()) << player.name;
     }
+}
 
-    load_tables(numbered_contest(1, {}));
-    std::string block = " Here is the information on the players:\n\n";
-    for (const std::string_view row : PLAYER_INFO_ROWS) {
-        block += std::string(row) + "\n";
-    }
-    block += "\n All players";
-    EXPECT_NE(voting_form_text().find(block), std::string::npos);
+// A row's columns hold whatever the settings give, short names and sizes too.
+TEST(PlayerInfoRows, PadAShortArchiveNameAndAlignTheSize) {
+    EXPECT_EQ(player_row("TrackPlay 2.1", 212, "trkply21"),
+              "    TrackPlay 2.1         (212k) trkply21.zip");
+    EXPECT_EQ(player_row("Hornbeam Tracker 4", 1024, "hrnbmtr4"),
+              "    Hornbeam Tracker 4   (1024k) hrnbmtr4.zip");
+    EXPECT_EQ(player_row("X", 0, "x"), "    X                       (0k) x       .zip");
 }
 
 // ---- Totals -------------------------------------------------------------------------------

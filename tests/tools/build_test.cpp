@@ -159,6 +159,20 @@ std::string records(std::string_view header, std::size_t count, std::string_view
     return text;
 }
 
+// A [contest] table (5 lines, the player row's name on line 6 and its archive on
+// line 8) before the base description.
+std::string settings_with(const std::string& host_line, const std::string& voting_line = "",
+                          const std::string& row_name = "TrackPlay 2.1",
+                          const std::string& archive = "trkply21.zip") {
+    return "[contest]\nid_coordinator = { nick = \"Marlpit\", email = \"m@example.org\" }\n" +
+           (voting_line.empty()
+                ? std::string(
+                      "voting_coordinator = { nick = \"Fenwhistle\", email = \"f@example.org\" }")
+                : voting_line) +
+           "\n" + host_line + "\n[[contest.player_row]]\nname = \"" + row_name +
+           "\"\nkb = 212\narchive = \"" + archive + "\"\n\n" + std::string(BASE);
+}
+
 struct Fault {
     std::string label;
     std::string description;
@@ -298,6 +312,34 @@ std::vector<Fault> faults() {
          std::string(BASE) + repeat("# padding, far more than any contest needs\n", 30000),
          {"case.toml:1: the description has more than 1048576 bytes, more than any contest "
           "needs"}},
+        // Settings the voting form could not carry as laid out.
+        {"archive_host_of_12",
+         settings_with("archive_host = \"ftp.quav.tes\""),
+         {"case.toml:4: contest: archive_host 'ftp.quav.tes' has 12 characters; the checklist's "
+          "rookie path lines up under its veteran path only with 13"}},
+        {"address_past_78_columns",
+         settings_with("archive_host = \"ftp.quav.test\"",
+                       "voting_coordinator = { nick = \"Fenwhistle\", email = \"" +
+                           std::string(40, 'v') + "@example.org\" }"),
+         {"case.toml:3: contest: the voting coordinator makes the line ' [ ] I will send this "
+          "form to " +
+          std::string(40, 'v') +
+          "@example.org so that Fenwhistle can put' 109 columns wide; the form has 78"}},
+        {"player_row_too_wide",
+         settings_with("archive_host = \"ftp.quav.test\"", "", "Hornbeam Tracker Deluxe 4"),
+         {"case.toml:6: contest: player row 1: the name and its size take 32 columns; 28 fit "
+          "before the size's ')' in column 32"}},
+        {"archive_not_zip",
+         settings_with("archive_host = \"ftp.quav.test\"", "", "TrackPlay 2.1", "trkply21.arj"),
+         {"case.toml:8: contest: player row 1: the archive 'trkply21.arj' must be NAME.zip with a "
+          "NAME of 1 to 8 characters"}},
+        {"no_player_rows",
+         std::string("[contest]\nid_coordinator = { nick = \"M\", email = \"m@example.org\" }\n"
+                     "voting_coordinator = { nick = \"F\", email = \"f@example.org\" }\n"
+                     "archive_host = \"ftp.quav.test\"\n\n") +
+             std::string(BASE),
+         {"case.toml:1: contest: the form lists 1 to 20 player programs: write a "
+          "[[contest.player_row]] for each"}},
         {"single_song_table",
          edited("[[song]]", "[song]"),
          {"case.toml:4: 'song' must be a list of tables: write [[song]] before each song",

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
               "0 when the file is sound (no errors; warnings allowed), 1 when"},
         Usage{"build_help", {"build", "--help"}, 0, "--songs"},
         Usage{"version", {"--version"}, 0, "qh3dat " QH3_VERSION "\n"},
-        Usage{"no_command", {}, 2, "Name a command: build, dump or check"},
+        Usage{"no_command", {}, 2, "Name a command: build, dump, check or settings"},
         Usage{"unknown_command", {"frobnicate"}, 2, "frobnicate"},
         Usage{"build_without_source", {"build"}, 2, "SOURCE"},
         Usage{"unknown_option", {"check", "--fast"}, 2, "--fast"},
@@ -114,6 +114,40 @@ TEST(CommandLineDefaults, DumpOfAFileThatEndsEarly) {
     EXPECT_EQ(run.err, "QH3VOTER.DAT: song section, record 2, byte offset 20: the file ends at "
                        "byte offset 30, inside this record; the description holds only the "
                        "records before that\n");
+}
+
+// ---- settings ------------------------------------------------------------------------
+
+TEST(SettingsCommand, WritesTheHeaderTheFormsAreBuiltWith) {
+    ScratchDir dir;
+    write_text(dir.path() / "contest.toml",
+               "[contest]\n"
+               "id_coordinator = { nick = \"Tarnwick\", email = \"ids@example.org\" }\n"
+               "voting_coordinator = { nick = \"Bel\\\"lows\", email = \"vote@example.org\" }\n"
+               "archive_host = \"files.tarn.ex\"\n"
+               "[[contest.player_row]]\nname = \"Gull 1.0\"\nkb = 9\narchive = \"gull.zip\"\n\n" +
+                   std::string(DESCRIPTION));
+    const ProgramRun run = qh3dat(dir.path(), {"settings", "contest.toml", "-o", "settings.h"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string header = read_text(dir.path() / "settings.h");
+    for (const char* line :
+         {"inline constexpr std::string_view ID_COORDINATOR_NICK = \"Tarnwick\";\n",
+          "inline constexpr std::string_view VOTING_COORDINATOR_NICK = \"Bel\\\"lows\";\n",
+          "inline constexpr std::string_view ARCHIVE_HOST = \"files.tarn.ex\";\n",
+          "inline constexpr std::array<PlayerRow, 1> PLAYER_ROWS{{\n    {\"Gull 1.0\", 9, "
+          "\"gull\"},\n}};"}) {
+        EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+    }
+}
+
+TEST(SettingsCommand, RefusesADescriptionWithoutContestSettings) {
+    ScratchDir dir;
+    write_text(dir.path() / "contest.toml", DESCRIPTION);
+    const ProgramRun run = qh3dat(dir.path(), {"settings", "contest.toml"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "contest.toml:1: no [contest] table: the forms need its coordinators, "
+                       "archive host and player rows\ncontest.toml: nothing written\n");
+    EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"contest.toml"});
 }
 
 // ---- Where build may write ---------------------------------------------------------

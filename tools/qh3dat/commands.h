@@ -21,11 +21,14 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
               std::ostream& err);
 int run_dump(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 int run_check(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
+                 std::ostream& out, std::ostream& err);
 
 // Adds the command to `app`; when it is the one given, parsing runs it and puts its
 // exit status in `status`.
 void add_build_command(CLI::App& app, int& status);
 void add_dump_command(CLI::App& app, int& status);
 void add_check_command(CLI::App& app, int& status);
+void add_settings_command(CLI::App& app, int& status);
 
 } // namespace qh3::dat

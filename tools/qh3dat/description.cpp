@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "contest/format.h"
 #include "contest/letters.h"
+#include "forms/settings_lines.h"
 #include "tools/qh3dat/check.h"
 #include "tools/qh3dat/description_limits.h"
 
@@ -471,6 +472,143 @@ JudgeImage read_judge(RecordReader& record, std::size_t index, const JudgeContex
     return judge;
 }
 
+// ---- [contest] ------------------------------------------------------------------
+
+// Settings go into the forms as they stand: printable ASCII only.
+bool plain_text(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The line a setting lands in must fit the form's 78 columns.
+void check_line(RecordReader& record, const toml::node& at, std::string_view setting,
+                const std::string& line) {
+    if (line.size() > FORM_WIDTH) {
+        record.error(at, std::string(setting) + " makes the line '" + line + "' " +
+                             std::to_string(line.size()) + " columns wide; the form has " +
+                             std::to_string(FORM_WIDTH));
+    }
+}
+
+std::optional<std::string> setting_text(RecordReader& record, std::string_view key) {
+    auto text = record.text(key);
+    if (text && (text->empty() || !plain_text(*text))) {
+        record.error(*record.table().get(key),
+                     "'" + std::string(key) + "' must be printable ASCII, and not empty");
+        return std::nullopt;
+    }
+    return text;
+}
+
+const toml::table* table_at(RecordReader& record, std::string_view key) {
+    const toml::node* node = record.table().get(key);
+    if (node == nullptr || !node->is_table()) {
+        record.error(node != nullptr ? *node : record.table(),
+                     "'" + std::string(key) +
+                         "' must be a table: { nick = \"...\", email = \"...\" }");
+        return nullptr;
+    }
+    return node->as_table();
+}
+
+ContestSettings::Coordinator read_coordinator(RecordReader& contest, std::string_view key,
+                                              std::string (*questions)(std::string_view),
+                                              Diagnostics& out) {
+    ContestSettings::Coordinator coordinator;
+    const toml::table* table = table_at(contest, key);
+    if (table == nullptr) {
+        return coordinator;
+    }
+    RecordReader record(*table, "contest: " + std::string(key), out);
+    record.check_keys({"nick", "email"}, "in a coordinator", "nick and email");
+    if (auto nick = setting_text(record, "nick")) {
+        check_line(record, *table->get("nick"), "the nick", questions(*nick));
+        coordinator.nick = std::move(*nick);
+    }
+    if (auto email = setting_text(record, "email")) {
+        check_line(record, *table->get("email"), "the address", address_line(*email));
+        coordinator.email = std::move(*email);
+    }
+    return coordinator;
+}
+
+ContestSettings::PlayerRow read_player_row(RecordReader& record) {
+    record.check_keys({"name", "kb", "archive"}, "in a [[contest.player_row]]",
+                      "name, kb and archive");
+    ContestSettings::PlayerRow row;
+    if (auto name = setting_text(record, "name")) {
+        row.name = std::move(*name);
+    }
+    if (const toml::node* kb = record.table().get("kb")) {
+        row.kb = static_cast<std::uint32_t>(record.integer(*kb, "kb", 0, 99999).value_or(0));
+    } else {
+        record.error("'kb' is missing (the download size in KB)");
+    }
+    const std::string size = "(" + std::to_string(row.kb) + "k)";
+    if (row.name.size() + 1 + size.size() > PLAYER_NAME_AND_SIZE) {
+        record.error(*record.table().get("name"),
+                     "the name and its size take " +
+                         std::to_string(row.name.size() + 1 + size.size()) + " columns; " +
+                         std::to_string(PLAYER_NAME_AND_SIZE) +
+                         " fit before the size's ')' in column 32");
+    }
+    if (auto archive = setting_text(record, "archive")) {
+        const std::size_t base = archive->size() >= 4 ? archive->size() - 4 : 0;
+        if (archive->size() < 5 || archive->substr(base) != ".zip" || base > ARCHIVE_BASE_NAME) {
+            record.error(*record.table().get("archive"),
+                         "the archive '" + *archive + "' must be NAME.zip with a NAME of 1 to " +
+                             std::to_string(ARCHIVE_BASE_NAME) + " characters");
+        } else {
+            row.archive_base = archive->substr(0, base);
+        }
+    }
+    return row;
+}
+
+std::optional<ContestSettings> read_settings(const toml::node& node, Diagnostics& out) {
+    if (!node.is_table()) {
+        out.error(node, "'contest' must be a table: write [contest]");
+        return std::nullopt;
+    }
+    RecordReader contest(*node.as_table(), "contest", out);
+    contest.check_keys(
+        {"id_coordinator", "voting_coordinator", "archive_host", "player_row"}, "in [contest]",
+        "id_coordinator, voting_coordinator, archive_host and [[contest.player_row]]");
+    ContestSettings settings;
+    settings.id_coordinator = read_coordinator(contest, "id_coordinator", id_questions_line, out);
+    settings.voting_coordinator =
+        read_coordinator(contest, "voting_coordinator", voting_questions_line, out);
+    if (!settings.voting_coordinator.nick.empty() && !settings.voting_coordinator.email.empty()) {
+        check_line(
+            contest, *contest.table().get("voting_coordinator"), "the voting coordinator",
+            send_to_line(settings.voting_coordinator.email, settings.voting_coordinator.nick));
+    }
+    if (auto host = setting_text(contest, "archive_host")) {
+        if (host->size() != ARCHIVE_HOST_LENGTH) {
+            contest.error(*contest.table().get("archive_host"),
+                          "archive_host '" + *host + "' has " + plural(host->size(), "character") +
+                              "; the checklist's rookie path lines up under its veteran path "
+                              "only with " +
+                              std::to_string(ARCHIVE_HOST_LENGTH));
+        }
+        settings.archive_host = std::move(*host);
+    }
+    const toml::node* rows = contest.table().get("player_row");
+    const toml::array* list = rows != nullptr ? rows->as_array() : nullptr;
+    if (list == nullptr || !list->is_array_of_tables() || list->empty() ||
+        list->size() > MAX_PLAYERS) {
+        contest.error(rows != nullptr ? *rows : contest.table(),
+                      "the form lists 1 to " + std::to_string(MAX_PLAYERS) +
+                          " player programs: write a [[contest.player_row]] for each");
+        return settings;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        RecordReader record(*(*list)[i].as_table(), "contest: player row " + std::to_string(i + 1),
+                            out);
+        settings.player_rows.push_back(read_player_row(record));
+    }
+    return settings;
+}
+
 // ---- The whole description -------------------------------------------------------
 
 // The [[key]] tables of the top level, or nothing with the reason said.
@@ -513,8 +651,11 @@ class Builder {
     explicit Builder(const BuildOptions& options) : options_(options) {}
 
     void run(const toml::table& root) {
-        check_keys(root, {"player", "song", "judge", "trailing_bytes"}, "at the top",
-                   "[[player]], [[song]], [[judge]] and trailing_bytes", diagnostics);
+        check_keys(root, {"contest", "player", "song", "judge", "trailing_bytes"}, "at the top",
+                   "[contest], [[player]], [[song]], [[judge]] and trailing_bytes", diagnostics);
+        if (const toml::node* contest = root.get("contest")) {
+            settings = read_settings(*contest, diagnostics);
+        }
         const toml::array* players = records(root, "player", diagnostics);
         const toml::array* songs = records(root, "song", diagnostics);
         const toml::array* judges = records(root, "judge", diagnostics);
@@ -540,6 +681,7 @@ class Builder {
 
     ContestImage image;
     std::vector<std::uint8_t> encoded;
+    std::optional<ContestSettings> settings;
     Diagnostics diagnostics;
 
   private:
@@ -633,6 +775,7 @@ BuildResult build_data_file(std::string_view description, std::string_view sourc
     Builder builder(options);
     builder.run(root);
     result.diagnostics = std::move(builder.diagnostics.list);
+    result.settings = std::move(builder.settings);
     if (std::none_of(result.diagnostics.begin(), result.diagnostics.end(),
                      [](const Diagnostic& d) { return d.error; })) {
         result.file = std::move(builder.encoded);

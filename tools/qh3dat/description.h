@@ -28,14 +28,35 @@ struct BuildOptions {
     std::optional<std::filesystem::path> songs_dir;
 };
 
+// The [contest] table: what the voting form carries and the data file does not.
+struct ContestSettings {
+    struct Coordinator {
+        std::string nick;
+        std::string email;
+    };
+    struct PlayerRow {
+        std::string name;
+        std::uint32_t kb = 0;
+        std::string archive_base; // the archive's name without ".zip"
+    };
+    Coordinator id_coordinator;
+    Coordinator voting_coordinator;
+    std::string archive_host;
+    std::vector<PlayerRow> player_rows;
+};
+
 struct BuildResult {
     std::optional<std::vector<std::uint8_t>> file; // absent when any diagnostic is an error
     std::vector<Diagnostic> diagnostics;           // in line order
+    std::optional<ContestSettings> settings;       // when the description has [contest]
 };
 
 // `source` names the description in TOML parse messages.
 BuildResult build_data_file(std::string_view description, std::string_view source,
                             const BuildOptions& options = {});
+
+// The header the forms are compiled with; `source` names the description in it.
+std::string settings_header(const ContestSettings& settings, std::string_view source);
 
 // A description of `contest` that build_data_file turns back into encode_image(contest).
 std::string describe(const ContestImage& contest);

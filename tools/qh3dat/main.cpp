@@ -9,10 +9,11 @@
 namespace {
 
 using AddCommand = void (*)(CLI::App&, int&);
-constexpr std::array<AddCommand, 3> COMMANDS{
+constexpr std::array<AddCommand, 4> COMMANDS{
     qh3::dat::add_build_command,
     qh3::dat::add_dump_command,
     qh3::dat::add_check_command,
+    qh3::dat::add_settings_command,
 };
 
 } // namespace
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? EXIT_SOUND : EXIT_USAGE;
     }
     if (app.get_subcommands().empty()) {
-        std::cerr << "Name a command: build, dump or check\nRun with --help for more "
+        std::cerr << "Name a command: build, dump, check or settings\nRun with --help for more "
                      "information.\n";
         return EXIT_USAGE;
     }

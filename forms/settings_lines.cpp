@@ -1,0 +1,47 @@
+#include "forms/settings_lines.h"
+
+namespace qh3 {
+
+std::string id_questions_line(std::string_view nick) {
+    return " -questions about ID numbers should be sent to " + std::string(nick) + " at";
+}
+
+std::string voting_questions_line(std::string_view nick) {
+    return " -questions about the voting system should be sent to " + std::string(nick) + " at";
+}
+
+std::string address_line(std::string_view email) {
+    return "    " + std::string(email);
+}
+
+std::string host_line(std::string_view host) {
+    return " " + std::string(host) + ".";
+}
+
+std::string veteran_path_line(std::string_view host) {
+    return "       " + std::string(host) + " /pub/demos/gorvel/qh3/veteran and";
+}
+
+std::string players_path_line(std::string_view host) {
+    return "       " + std::string(host) + " /pub/demos/gorvel/qh3/players";
+}
+
+std::string send_to_line(std::string_view email, std::string_view nick) {
+    return " [ ] I will send this form to " + std::string(email) + " so that " + std::string(nick) +
+           " can put";
+}
+
+std::string player_row(std::string_view name, std::uint32_t kb, std::string_view archive_base) {
+    const std::string size = "(" + std::to_string(kb) + "k)";
+    std::string row = "    " + std::string(name);
+    if (row.size() + size.size() < 4 + PLAYER_NAME_AND_SIZE) {
+        row.append(4 + PLAYER_NAME_AND_SIZE - row.size() - size.size(), ' ');
+    }
+    row += size + " " + std::string(archive_base);
+    if (archive_base.size() < ARCHIVE_BASE_NAME) {
+        row.append(ARCHIVE_BASE_NAME - archive_base.size(), ' ');
+    }
+    return row + ".zip";
+}
+
+} // namespace qh3

@@ -1,0 +1,39 @@
+// The lines of the voting form that carry the contest's settings, made in one
+// place, so that qh3dat can tell a coordinator which setting would push its line
+// past the form's width or out of line before any form is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qh3 {
+
+inline constexpr std::size_t FORM_WIDTH = 78;
+// The checklist's second archive path stands under the first only for a host of
+// this many characters.
+inline constexpr std::size_t ARCHIVE_HOST_LENGTH = 13;
+// A player row: the name from column 5 and "(NNNk)" ending in column 32 share 28
+// columns; the archive's base name takes columns 34-41, ".zip" columns 42-45.
+inline constexpr std::size_t PLAYER_NAME_AND_SIZE = 28;
+inline constexpr std::size_t ARCHIVE_BASE_NAME = 8;
+
+// One row of the player table, as the contest's description gives it.
+struct PlayerRow {
+    std::string_view name; // program and version
+    std::uint32_t kb;      // download size
+    std::string_view archive_base;
+};
+
+std::string id_questions_line(std::string_view nick);
+std::string voting_questions_line(std::string_view nick);
+std::string address_line(std::string_view email);
+std::string host_line(std::string_view host);
+std::string veteran_path_line(std::string_view host);
+std::string players_path_line(std::string_view host);
+std::string send_to_line(std::string_view email, std::string_view nick);
+// `archive_base` is the archive's name without ".zip".
+std::string player_row(std::string_view name, std::uint32_t kb, std::string_view archive_base);
+
+} // namespace qh3

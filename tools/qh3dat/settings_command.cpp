@@ -1,0 +1,120 @@
+// qh3dat settings: the [contest] table of a description as the header the forms
+// are compiled with.
+#include "common/files.h"
+#include "tools/qh3dat/command_io.h"
+#include "tools/qh3dat/commands.h"
+#include "tools/qh3dat/description.h"
+#include "tools/qh3dat/description_limits.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+namespace qh3::dat {
+namespace {
+
+// Settings are printable ASCII (the reader made sure), so only these need escapes.
+std::string literal(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::string settings_header(const ContestSettings& settings, std::string_view source) {
+    std::string out =
+        "// The contest's settings that the voting form carries, made by `qh3dat settings`\n"
+        "// from " +
+        std::string(source) +
+        ": edit that description, not this file.\n"
+        "#pragma once\n\n"
+        "#include \"forms/settings_lines.h\"\n\n"
+        "#include <array>\n"
+        "#include <string_view>\n\n"
+        "namespace qh3 {\n\n";
+    const auto constant = [&](std::string_view name, std::string_view value) {
+        out += "inline constexpr std::string_view " + std::string(name) + " = " + literal(value) +
+               ";\n";
+    };
+    constant("ID_COORDINATOR_NICK", settings.id_coordinator.nick);
+    constant("ID_COORDINATOR_EMAIL", settings.id_coordinator.email);
+    constant("VOTING_COORDINATOR_NICK", settings.voting_coordinator.nick);
+    constant("VOTING_COORDINATOR_EMAIL", settings.voting_coordinator.email);
+    constant("ARCHIVE_HOST", settings.archive_host);
+    out += "\ninline constexpr std::array<PlayerRow, " +
+           std::to_string(settings.player_rows.size()) + "> PLAYER_ROWS{{\n";
+    for (const ContestSettings::PlayerRow& row : settings.player_rows) {
+        out += "    {" + literal(row.name) + ", " + std::to_string(row.kb) + ", " +
+               literal(row.archive_base) + "},\n";
+    }
+    return out + "}};\n\n} // namespace qh3\n";
+}
+
+int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
+                 std::ostream& out, std::ostream& err) {
+    const std::string name = source.string();
+    const auto text = read_input(source, err, MAX_DESCRIPTION_BYTES + 1);
+    if (!text) {
+        return EXIT_FAULT;
+    }
+    const BuildResult result = build_data_file(
+        std::string_view(reinterpret_cast<const char*>(text->bytes.data()), text->bytes.size()),
+        name);
+    bool failed = false;
+    for (const Diagnostic& diagnostic : result.diagnostics) {
+        failed = failed || diagnostic.error;
+        if (diagnostic.error) {
+            err << format_diagnostic(name, diagnostic) << "\n";
+        }
+    }
+    if (!failed && !result.settings) {
+        err << name
+            << ":1: no [contest] table: the forms need its coordinators, archive host "
+               "and player rows\n";
+        failed = true;
+    }
+    if (failed) {
+        err << name << ": nothing written\n";
+        return EXIT_FAULT;
+    }
+    const std::string header = settings_header(*result.settings, source.filename().string());
+    if (const ReplaceResult written = replace_file(output.string(), header);
+        written.outcome != Replaced::done) {
+        err << output.string() << ": cannot be written: " << written.why << "\n";
+        return EXIT_FAULT;
+    }
+    out << "wrote " << output.string() << "\n";
+    return after_output(out, err, EXIT_SOUND);
+}
+
+void add_settings_command(CLI::App& app, int& status) {
+    struct Options {
+        std::string source;
+        std::string output = "settings.h";
+    };
+    const auto options = std::make_shared<Options>();
+    CLI::App* settings = app.add_subcommand(
+        "settings",
+        "turn a description's [contest] table into the header the forms are built with");
+    settings->add_option("SOURCE", options->source, "the contest description (TOML)")->required();
+    settings->add_option("-o,--output", options->output, "the header to write")
+        ->capture_default_str();
+    settings->footer(
+        "The build runs this for the description CMake's QH3_CONTEST names. The\n"
+        "description is checked whole, as build checks it; settings that would push a\n"
+        "line of the voting form past 78 columns or out of line are refused with\n"
+        "SOURCE:LINE messages and nothing is written.\n"
+        "Exit status: 0 when the header was written, 1 when not, 2 for wrong usage.");
+    settings->callback([options, &status] {
+        status = run_settings(options->source, options->output, std::cout, std::cerr);
+    });
+}
+
+} // namespace qh3::dat
