@@ -21,8 +21,10 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
               std::ostream& err);
 int run_dump(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 int run_check(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+// Writes the forms' settings header, and the judges' instructions when `judges` is given.
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
-                 std::ostream& out, std::ostream& err);
+                 const std::optional<std::filesystem::path>& judges, std::ostream& out,
+                 std::ostream& err);
 
 // Adds the command to `app`; when it is the one given, parsing runs it and puts its
 // exit status in `status`.

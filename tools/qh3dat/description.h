@@ -58,6 +58,9 @@ BuildResult build_data_file(std::string_view description, std::string_view sourc
 // The header the forms are compiled with; `source` names the description in it.
 std::string settings_header(const ContestSettings& settings, std::string_view source);
 
+// JUDGES.TXT of the judge kit: how to run the program, what to mail back and where.
+std::string judges_text(const ContestSettings& settings);
+
 // A description of `contest` that build_data_file turns back into encode_image(contest).
 std::string describe(const ContestImage& contest);
 

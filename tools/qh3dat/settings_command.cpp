@@ -10,6 +10,8 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace qh3::dat {
 namespace {
@@ -57,8 +59,47 @@ std::string settings_header(const ContestSettings& settings, std::string_view so
     return out + "}};\n\n} // namespace qh3\n";
 }
 
+std::string judges_text(const ContestSettings& settings) {
+    const ContestSettings::Coordinator& voting = settings.voting_coordinator;
+    const ContestSettings::Coordinator& ids = settings.id_coordinator;
+    return "Quaverholmsby 3: the judge's kit\n"
+           "================================\n"
+           "\n"
+           "This kit holds qh3voter, the judge's program, and QH3VOTER.DAT, the contest's\n"
+           "data file. Keep the two together in one folder. The program runs on any\n"
+           "x86-64 Linux and needs nothing else.\n"
+           "\n"
+           "Running it\n"
+           "  Open a terminal of at least 80 columns and 24 rows in this folder and type\n"
+           "      ./qh3voter\n"
+           "  Type your five-digit judge ID: Backspace takes back the last digit, and the\n"
+           "  fifth digit ends the entry. Press any key at each prompt. At the menu, 1\n"
+           "  writes your voting form, <ID>.FRM, and 2 writes SUPMENT.FRM: every song of\n"
+           "  the contest, from which you may cut rows for extra songs into your form.\n"
+           "\n"
+           "Filling it in\n"
+           "  Open your form in any text editor and fill in the scores and comments. If\n"
+           "  you run the program again, a form you filled in is never lost: it is kept\n"
+           "  as <ID>.BAK (or <ID>.B01, <ID>.B02, ...) before the new one is written.\n"
+           "\n"
+           "Sending it back\n"
+           "  Mail your filled-in <ID>.FRM to " +
+           voting.email + " (" + voting.nick +
+           ").\n"
+           "  Questions about your judge ID go to " +
+           ids.email + " (" + ids.nick +
+           ").\n"
+           "\n"
+           "Leaving\n"
+           "  The program ends by itself once it has written a form. To leave before\n"
+           "  that, close the terminal window, or type five digits that are not your ID:\n"
+           "  it says \"Invalid ID.\" and ends at the next key. Either way nothing is\n"
+           "  written and your terminal is left as it was.\n";
+}
+
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
-                 std::ostream& out, std::ostream& err) {
+                 const std::optional<std::filesystem::path>& judges, std::ostream& out,
+                 std::ostream& err) {
     const std::string name = source.string();
     const auto text = read_input(source, err, MAX_DESCRIPTION_BYTES + 1);
     if (!text) {
@@ -85,12 +126,18 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
         return EXIT_FAULT;
     }
     const std::string header = settings_header(*result.settings, source.filename().string());
-    if (const ReplaceResult written = replace_file(output.string(), header);
-        written.outcome != Replaced::done) {
-        err << output.string() << ": cannot be written: " << written.why << "\n";
-        return EXIT_FAULT;
+    std::vector<std::pair<std::filesystem::path, std::string>> files{{output, header}};
+    if (judges) {
+        files.emplace_back(*judges, judges_text(*result.settings));
     }
-    out << "wrote " << output.string() << "\n";
+    for (const auto& [path, contents] : files) {
+        if (const ReplaceResult written = replace_file(path.string(), contents);
+            written.outcome != Replaced::done) {
+            err << path.string() << ": cannot be written: " << written.why << "\n";
+            return EXIT_FAULT;
+        }
+        out << "wrote " << path.string() << "\n";
+    }
     return after_output(out, err, EXIT_SOUND);
 }
 
@@ -98,6 +145,7 @@ void add_settings_command(CLI::App& app, int& status) {
     struct Options {
         std::string source;
         std::string output = "settings.h";
+        std::string judges;
     };
     const auto options = std::make_shared<Options>();
     CLI::App* settings = app.add_subcommand(
@@ -106,6 +154,10 @@ void add_settings_command(CLI::App& app, int& status) {
     settings->add_option("SOURCE", options->source, "the contest description (TOML)")->required();
     settings->add_option("-o,--output", options->output, "the header to write")
         ->capture_default_str();
+    settings
+        ->add_option("--judges", options->judges,
+                     "also write the judges' instructions for the kit (JUDGES.TXT)")
+        ->option_text("FILE");
     settings->footer(
         "The build runs this for the description CMake's QH3_CONTEST names. The\n"
         "description is checked whole, as build checks it; settings that would push a\n"
@@ -113,7 +165,11 @@ void add_settings_command(CLI::App& app, int& status) {
         "SOURCE:LINE messages and nothing is written.\n"
         "Exit status: 0 when the header was written, 1 when not, 2 for wrong usage.");
     settings->callback([options, &status] {
-        status = run_settings(options->source, options->output, std::cout, std::cerr);
+        status = run_settings(options->source, options->output,
+                              options->judges.empty()
+                                  ? std::nullopt
+                                  : std::optional<std::filesystem::path>(options->judges),
+                              std::cout, std::cerr);
     });
 }
 
