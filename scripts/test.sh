@@ -15,7 +15,18 @@ build=build
 [ "$type" != RelWithDebInfo ] && build="$build-$(echo "$type" | tr 'A-Z' 'a-z')"
 [ "$sanitize" = ON ] && build="$build-sanitize"
 jobs="$(nproc)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DQH3_TESTS=ON -DQH3_WERROR="$werror" \
-    -DQH3_SANITIZE="$sanitize" >/dev/null
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 120
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+# The full output only where something failed.
+echo "Building in $build/ ..."
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DQH3_TESTS=ON -DQH3_WERROR="$werror" \
+        -DQH3_SANITIZE="$sanitize" && cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
+    cat "$log"
+    exit 1
+fi
+echo "Running the tests ..."
+if ! ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 120 >"$log" 2>&1; then
+    grep -v -E "^ +Start |Passed +[0-9.]+ sec$" "$log"
+    exit 1
+fi
+grep -E "tests passed|Total Test time" "$log"

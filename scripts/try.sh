@@ -5,6 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
 log="$(mktemp)"
+echo "Building qh3voter and the sample contest in build/ (a minute or two the first time) ..."
 if ! { cmake -S . -B build && cmake --build build -j "$(nproc)" --target qh3voter sample_contest; } >"$log" 2>&1; then
     cat "$log"
     rm -f "$log"
@@ -13,6 +14,7 @@ fi
 rm -f "$log"
 dir="$(mktemp -d "${TMPDIR:-/tmp}/qh3voter-XXXXXX")"
 cp build/examples/QH3VOTER.DAT "$dir/"
+echo "Built. The program runs in $dir, so its forms stay out of the repository."
 cat <<'IDS'
 Sample judge IDs:
   10001 core veteran      10002 core rookie
