@@ -3,8 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -15,6 +18,48 @@ constexpr std::array<AddCommand, 4> COMMANDS{
     qh3::dat::add_check_command,
     qh3::dat::add_settings_command,
 };
+
+// Edits (insert, delete, change a letter) from one word to the other.
+std::size_t distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A first word that is no command: said with the nearest command, if one is near.
+bool unknown_command(const CLI::App& app, std::string_view word) {
+    if (word.empty() || word[0] == '-') {
+        return false;
+    }
+    std::string_view nearest;
+    std::size_t best = 3; // more edits than this is no misspelling
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->get_name() == word) {
+            return false;
+        }
+        if (const std::size_t d = distance(word, command->get_name()); d < best) {
+            best = d;
+            nearest = command->get_name();
+        }
+    }
+    std::cerr << "unknown command '" << word << "'";
+    if (!nearest.empty()) {
+        std::cerr << "; did you mean '" << nearest << "'?";
+    }
+    std::cerr << "\nRun with --help for the commands.\n";
+    return true;
+}
 
 } // namespace
 
@@ -31,6 +76,9 @@ int main(int argc, char** argv) {
     int status = EXIT_SOUND;
     for (const AddCommand add : COMMANDS) {
         add(app, status);
+    }
+    if (argc > 1 && unknown_command(app, argv[1])) {
+        return EXIT_USAGE;
     }
     try {
         app.parse(argc, argv);
