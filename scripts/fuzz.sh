@@ -32,11 +32,14 @@ if [ -n "$missing" ]; then
 fi
 
 targets="data_reader key_decoder qh3dat_check qh3dat_build"
-build=build-fuzz
+build="build-fuzz"
+binaries=""
+for t in $targets; do binaries="$binaries fuzz_$t"; done
 log="$(mktemp)"
+# shellcheck disable=SC2086
 if ! {
     cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_FUZZ=ON -DQH3_TESTS=ON &&
-        cmake --build "$build" -j "$(nproc)" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+        cmake --build "$build" -j "$(nproc)" --target $binaries
 } >"$log" 2>&1; then
     cat "$log"
     rm -f "$log"
