@@ -135,7 +135,8 @@ JudgeLookup find_judge_in(std::span<const std::uint8_t> file, const char* typed_
                           std::uint64_t file_size) {
     JudgeFinder finder(typed_id);
     walk_data_file(file, finder, Section::players, file_size);
-    return {finder.found, finder.problem};
+    // A refused file names no judge, whatever matched before the refusal.
+    return {finder.found && !finder.problem, finder.problem};
 }
 
 const SongEntry* song_at(std::uint8_t position) {
