@@ -59,6 +59,10 @@ std::uint8_t choose_form() {
 
 void run_judge_program() {
     load_song_list();
+    // The lowest row any screen draws on is the lock picture's last, row 18.
+    if (!console_wait_for_size(SCREEN_COLUMNS, 18)) {
+        console_exit(1);
+    }
     console_clear();
     console_set_mode(TEXT_MODE_80x50);
     sign_in_judge(judge.id, find_judge);

@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "console/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -258,9 +259,89 @@ class Terminal {
         return keys.next();
     }
 
+    // ---- Window size -------------------------------------------------------------
+
+    bool wait_for_size(int columns, int rows) {
+        winsize drawn{};
+        bool keys_end = false;
+        for (;;) {
+            const std::optional<winsize> size = window();
+            if (!size || (size->ws_col >= columns && size->ws_row >= rows)) {
+                if (drawn.ws_col != 0) {
+                    clear();
+                }
+                return true;
+            }
+            if (size->ws_col != drawn.ws_col || size->ws_row != drawn.ws_row) {
+                show_too_small(*size, columns, rows);
+                drawn = *size;
+            }
+            flush();
+            // No SIGWINCH handler: the size is looked at again every tenth of a second.
+            if (keys_end || !byte_within(100)) {
+                if (keys.lone_escape()) {
+                    keys.timeout();
+                }
+                if (keys_end) {
+                    pause_ms(100);
+                }
+            } else {
+                keys_end = !take_bytes();
+            }
+            if (keys.holds_key(27)) {
+                return false;
+            }
+        }
+    }
+
     TextMode mode = TEXT_MODE_80x25;
 
   private:
+    // The window's size, or nothing where it cannot be known.
+    static std::optional<winsize> window() {
+        winsize size{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+            return std::nullopt;
+        }
+        return size;
+    }
+
+    void show_too_small(const winsize& size, int columns, int rows) {
+        terminal_rows = size.ws_row;
+        const std::array<std::string, 4> lines{
+            "This window is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
+                ".",
+            "qh3voter needs " + std::to_string(columns) + "x" + std::to_string(rows) + " or more.",
+            "Make the window larger to go on,",
+            "or press Esc to leave.",
+        };
+        clear();
+        const int top = std::max(1, (size.ws_row - static_cast<int>(lines.size())) / 2 + 1);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int width = static_cast<int>(lines[i].size());
+            go(std::max(1, (size.ws_col - width) / 2 + 1), top + static_cast<int>(i));
+            text(lines[i]);
+        }
+    }
+
+    // What has arrived on standard input, into the decoder; false at its end.
+    bool take_bytes() {
+        std::array<std::uint8_t, 64> bytes{};
+        ssize_t n = 0;
+        do {
+            n = read(STDIN_FILENO, bytes.data(), bytes.size());
+        } while (n < 0 && errno == EINTR);
+        for (ssize_t i = 0; i < n; ++i) {
+            keys.feed(bytes[static_cast<std::size_t>(i)]);
+        }
+        return n > 0;
+    }
+
+    static void pause_ms(long milliseconds) {
+        const timespec pause{0, milliseconds * 1'000'000L};
+        nanosleep(&pause, nullptr);
+    }
+
     bool byte_within(int milliseconds) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
         for (;;) {
@@ -339,6 +420,10 @@ void console_printf(const char* format, ...) {
     append_vformat(text, format, args);
     va_end(args);
     console_print(text);
+}
+
+bool console_wait_for_size(int columns, int rows) {
+    return terminal().wait_for_size(columns, rows);
 }
 
 void console_exit(int status) {

@@ -32,6 +32,12 @@ void console_delay(std::uint16_t milliseconds);
 void console_print(std::string_view text);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Until the window has at least `columns` x `rows` cells, shows why it waits, in the
+// middle of the window, and waits for it to grow. True once it is large enough
+// (at once where the size cannot be known); false when Escape was pressed to leave
+// instead. Other keys pressed meanwhile are kept for the prompts that follow.
+bool console_wait_for_size(int columns, int rows);
+
 // Flushes the screen, gives the terminal back as it was found and ends the process.
 [[noreturn]] void console_exit(int status);
 

@@ -392,6 +392,18 @@ void KeyDecoder::push(std::uint8_t code) {
     ++count_;
 }
 
+bool KeyDecoder::holds_key(std::uint8_t code) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+        const std::uint8_t held = queue_[(head_ + i) % queue_.size()];
+        if (held == 0) {
+            ++i; // an extended key's second code is no key of its own
+        } else if (held == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::uint8_t KeyDecoder::next() {
     const std::uint8_t code = queue_[head_];
     head_ = (head_ + 1) % queue_.size();

@@ -31,6 +31,8 @@ class KeyDecoder {
     // True while all that is held is an ESC with nothing after it yet.
     bool lone_escape() const { return in_escape_ && seq_len_ == 0; }
     bool has_code() const { return count_ > 0; }
+    // True when `code` waits as an ordinary key (not as an extended key's second code).
+    bool holds_key(std::uint8_t code) const;
     std::uint8_t next();
 
   private:

@@ -150,6 +150,19 @@ std::string ExitStatus::describe() const {
     return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
 }
 
+void TerminalSession::resize(int columns, int rows) {
+    pump(std::chrono::milliseconds(0)); // what was drawn at the old size, drawn at it
+    columns_ = columns;
+    rows_ = rows;
+    vterm_set_size(vt_, rows_, columns_);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(rows_);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) {
+        fail("cannot change the window size");
+    }
+}
+
 TerminalSession::TerminalSession(const SessionOptions& options)
     : columns_(options.columns), rows_(options.rows) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);

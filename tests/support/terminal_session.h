@@ -61,6 +61,8 @@ class TerminalSession {
 
     // Keys, as the bytes a terminal sends.
     void send(std::string_view bytes);
+    // The window takes a new size, as when a user drags it; the program gets SIGWINCH.
+    void resize(int columns, int rows);
 
     // The character in a cell, ' ' for an empty one.
     char cell(int column, int row) const;

@@ -24,6 +24,15 @@ std::unique_ptr<TerminalSession> ContestFolder::start(const std::string& typed_a
     return std::make_unique<TerminalSession>(options);
 }
 
+std::unique_ptr<TerminalSession> ContestFolder::start_in(int columns, int rows) const {
+    SessionOptions options;
+    options.program = QH3VOTER_PROGRAM;
+    options.folder = dir_.path();
+    options.columns = columns;
+    options.rows = rows;
+    return std::make_unique<TerminalSession>(options);
+}
+
 // ---- Screens -----------------------------------------------------------------------
 
 const std::array<std::string_view, 9> LOCK_PICTURE{

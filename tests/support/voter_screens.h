@@ -28,6 +28,8 @@ class ContestFolder {
     static ContestFolder empty();
     const std::filesystem::path& path() const { return dir_.path(); }
     std::unique_ptr<TerminalSession> start(const std::string& typed_ahead = {}) const;
+    // In a window of this size.
+    std::unique_ptr<TerminalSession> start_in(int columns, int rows) const;
 
   private:
     struct Empty {};
