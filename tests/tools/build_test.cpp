@@ -110,6 +110,25 @@ songs = []
               }));
 }
 
+// The parser is given ASCII only: text outside ASCII in a string reaches it as an
+// escape, and a literal string as the basic string that means the same.
+TEST(BuildMeaning, TextOutsideAsciiAndLiteralStringsStoreTheirBytes) {
+    const std::string description =
+        "[[player]]\n"
+        "name = 'C:\\PLAY\\caf\xC3\xA9 \"x\"'  # caf\xC3\xA9 in a comment\n"
+        "[[player]]\n"
+        "name = \"\xC3\xBF\\u00e9\"\n"
+        "[[song]]\nfile = 'A.MOD'\nlength = 1\npacked = 1\nplayer = 2\n"
+        "[[judge]]\nid = \"10001\"\ndivision = \"C\"\ncategory = \"E\"\n"
+        "songs = ['A.MOD']\n";
+    const BuildResult result = build_data_file(description, "case.toml");
+    ASSERT_TRUE(result.file.has_value()) << ::testing::PrintToString(diagnostics_of(result));
+    EXPECT_EQ(*result.file,
+              test::contest_bytes({{{"A", "MOD", 1, 1, 2}},
+                                   {{"10001", 'E', 'C', {0}}},
+                                   {{0, "C:\\PLAY\\caf\xE9 \"x\""}, {0, "\xFF\xE9"}}}));
+}
+
 // A valid description whose lines the faulty cases edit; line numbers below count
 // from its first line.
 constexpr std::string_view BASE = R"([[player]]
@@ -308,6 +327,9 @@ std::vector<Fault> faults() {
          std::string(BASE) + "[\xC3\xA9\xFF]\n",
          {"case.toml:15: byte 0xC3 stands outside a string or comment; write text outside ASCII "
           "in a string, as the character or as \\u00XX"}},
+        {"string_not_utf8",
+         edited("name = \"TrackPlay 2.1\"", "name = \"Track\xC3(\""),
+         {"case.toml:2: the bytes of a string here are not UTF-8"}},
         {"larger_than_a_contest_needs",
          std::string(BASE) + repeat("# padding, far more than any contest needs\n", 30000),
          {"case.toml:1: the description has more than 1048576 bytes, more than any contest "

@@ -760,13 +760,14 @@ std::string format_diagnostic(std::string_view source, const Diagnostic& diagnos
 BuildResult build_data_file(std::string_view description, std::string_view source,
                             const BuildOptions& options) {
     BuildResult result;
-    if (auto beyond = past_limits(description, description.size())) {
+    auto prepared = prepare_for_parser(description, description.size());
+    if (auto* beyond = std::get_if<Diagnostic>(&prepared)) {
         result.diagnostics.push_back(std::move(*beyond));
         return result;
     }
     toml::table root;
     try {
-        root = toml::parse(description, source);
+        root = toml::parse(std::get<std::string>(prepared), source);
     } catch (const toml::parse_error& e) {
         const std::size_t line = e.source().begin.line == 0 ? 1 : e.source().begin.line;
         result.diagnostics.push_back({line, true, std::string(e.description())});

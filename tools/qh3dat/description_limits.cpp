@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdio>
-#include <string>
+#include <optional>
 
 namespace qh3::dat {
 namespace {
@@ -13,18 +13,51 @@ std::string hex(unsigned char byte) {
     return text.data();
 }
 
+// The code point of the UTF-8 sequence at the start of `bytes` and its length;
+// nothing for a sequence that is not UTF-8.
+std::optional<std::pair<char32_t, std::size_t>> utf8_at(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (size == 0 || lead > 0xF4 || bytes.size() < size) {
+        return std::nullopt;
+    }
+    char32_t code = lead & (0x7Fu >> size);
+    for (std::size_t k = 1; k < size; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[k]);
+        if ((next & 0xC0u) != 0x80u) {
+            return std::nullopt;
+        }
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    const char32_t least = size == 2 ? 0x80 : size == 3 ? 0x800 : 0x10000;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return std::pair{code, size};
+}
+
+std::string escape(char32_t code) {
+    std::array<char, 12> text{};
+    if (code <= 0xFFFF) {
+        std::snprintf(text.data(), text.size(), "\\u%04X", static_cast<unsigned>(code));
+    } else {
+        std::snprintf(text.data(), text.size(), "\\U%08X", static_cast<unsigned>(code));
+    }
+    return text.data();
+}
+
 // Enough of TOML's lexical rules to tell strings and comments from the rest.
 class Scanner {
   public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(std::string_view text) : text_(text) { out_.reserve(text.size()); }
 
-    std::optional<Diagnostic> run() {
+    std::variant<std::string, Diagnostic> run() {
         while (at_ < text_.size()) {
             if (auto problem = step()) {
-                return problem;
+                return *problem;
             }
         }
-        return std::nullopt;
+        return std::move(out_);
     }
 
   private:
@@ -33,70 +66,84 @@ class Scanner {
         if (c == '\n') {
             ++line_;
             dots_ = 0;
-            ++at_;
+        } else if (c == '#') {
+            comment();
             return std::nullopt;
-        }
-        if (c == '#') {
-            skip_to_line_end();
-            return std::nullopt;
-        }
-        if (c == '"' || c == '\'') {
-            return skip_string(c);
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
+        } else if (c == '"' || c == '\'') {
+            return string(c);
+        } else if (const auto byte = static_cast<unsigned char>(c); byte >= 0x80) {
             return fault("byte " + hex(byte) +
                          " stands outside a string or comment; write text outside ASCII in a "
                          "string, as the character or as \\u00XX");
-        }
-        if (byte < 0x20 && c != '\t' && c != '\r') {
+        } else if (byte < 0x20 && c != '\t' && c != '\r') {
             return fault("control byte " + hex(byte) + " stands outside a string or comment");
-        }
-        if (c == '.' && ++dots_ > MAX_DOTS_ON_A_LINE) {
+        } else if (c == '.' && ++dots_ > MAX_DOTS_ON_A_LINE) {
             return fault("more than " + std::to_string(MAX_DOTS_ON_A_LINE) +
                          " dots outside strings on one line; no key of a description has "
                          "more than one part");
-        }
-        if ((c == '[' || c == '{') && ++depth_ > MAX_NESTING) {
+        } else if ((c == '[' || c == '{') && ++depth_ > MAX_NESTING) {
             return fault("lists or tables nested more than " + std::to_string(MAX_NESTING) +
                          " deep");
-        }
-        if ((c == ']' || c == '}') && depth_ > 0) {
+        } else if ((c == ']' || c == '}') && depth_ > 0) {
             --depth_;
         }
+        out_ += c;
         ++at_;
         return std::nullopt;
     }
 
-    void skip_to_line_end() {
-        while (at_ < text_.size() && text_[at_] != '\n') {
-            ++at_;
+    // What a comment says is never read: bytes outside ASCII become '?'.
+    void comment() {
+        for (; at_ < text_.size() && text_[at_] != '\n'; ++at_) {
+            out_ += static_cast<unsigned char>(text_[at_]) >= 0x80 ? '?' : text_[at_];
         }
     }
 
     // A basic ("...", with escapes) or literal ('...') string, one line or three
-    // quotes long. An unclosed one is left to the parser to report.
-    std::optional<Diagnostic> skip_string(char quote) {
-        const bool multiline = text_.substr(at_, 3) == std::string(3, quote);
-        at_ += multiline ? 3 : 1;
+    // quotes long, given to the parser as a basic string of ASCII. An unclosed one
+    // is left to the parser to report.
+    std::optional<Diagnostic> string(char quote) {
+        const std::string delimiter(text_.substr(at_, 3) == std::string(3, quote) ? 3 : 1, quote);
+        const bool literal = quote == '\'';
+        const std::string opening(delimiter.size(), '"');
+        out_ += opening;
+        at_ += delimiter.size();
         while (at_ < text_.size()) {
             const char c = text_[at_];
-            if (c == '\\' && quote == '"') {
-                at_ += 2;
-                continue;
+            if (text_.substr(at_, delimiter.size()) == delimiter) {
+                out_ += opening;
+                at_ += delimiter.size();
+                return std::nullopt;
             }
             if (c == '\n') {
                 ++line_;
-                if (!multiline) {
+                if (delimiter.size() == 1) {
                     dots_ = 0;
-                    ++at_;
-                    return std::nullopt;
+                    return std::nullopt; // unclosed: the parser says so
                 }
             }
-            if (c == quote && (!multiline || text_.substr(at_, 3) == std::string(3, quote))) {
-                at_ += multiline ? 3 : 1;
-                return std::nullopt;
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                const auto decoded = utf8_at(text_.substr(at_));
+                if (!decoded) {
+                    return fault("the bytes of a string here are not UTF-8");
+                }
+                out_ += escape(decoded->first);
+                at_ += decoded->second;
+                continue;
             }
+            if (literal && (c == '\\' || c == '"')) {
+                out_ += '\\'; // what a literal string holds as it stands
+            } else if (!literal && c == '\\' && at_ + 1 < text_.size()) {
+                out_ += c;
+                ++at_;
+                const char escaped = text_[at_];
+                // An escape of a byte outside ASCII is no escape TOML knows.
+                out_ += static_cast<unsigned char>(escaped) >= 0x80 ? '?' : escaped;
+                line_ += escaped == '\n' ? 1 : 0;
+                ++at_;
+                continue;
+            }
+            out_ += c;
             ++at_;
         }
         return std::nullopt;
@@ -105,6 +152,7 @@ class Scanner {
     Diagnostic fault(std::string text) const { return {line_, true, std::move(text)}; }
 
     std::string_view text_;
+    std::string out_;
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     std::size_t dots_ = 0;
@@ -113,7 +161,7 @@ class Scanner {
 
 } // namespace
 
-std::optional<Diagnostic> past_limits(std::string_view text, std::size_t size) {
+std::variant<std::string, Diagnostic> prepare_for_parser(std::string_view text, std::size_t size) {
     if (size > MAX_DESCRIPTION_BYTES) {
         return Diagnostic{1, true,
                           "the description has more than " + std::to_string(MAX_DESCRIPTION_BYTES) +

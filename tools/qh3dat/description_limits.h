@@ -1,13 +1,17 @@
-// What a description may cost, checked before the TOML parser sees it: the parser
-// recurses once per key part and per nesting level, and misreads some bytes
-// outside ASCII in table headers, so such input never reaches it.
+// What a description may cost, checked before the TOML parser sees it, and the
+// text the parser is given. The parser recurses once per key part and per nesting
+// level, and reaches undefined behaviour on some characters outside ASCII where a
+// malformed document makes it look for white space; so it is only ever given
+// ASCII: characters outside ASCII in strings become \u escapes (a literal string
+// becomes the basic string that means the same), and in comments '?'.
 #pragma once
 
 #include "tools/qh3dat/description.h"
 
 #include <cstddef>
-#include <optional>
+#include <string>
 #include <string_view>
+#include <variant>
 
 namespace qh3::dat {
 
@@ -18,9 +22,10 @@ inline constexpr std::size_t MAX_DOTS_ON_A_LINE = 64;
 // Lists and inline tables within each other.
 inline constexpr std::size_t MAX_NESTING = 32;
 
-// The first thing about `text` that is past a limit, or a byte outside ASCII or
-// a control byte outside strings and comments; nothing when the parser may have it.
-// `size` is the description's whole size, which may exceed what was read of it.
-std::optional<Diagnostic> past_limits(std::string_view text, std::size_t size);
+// The ASCII text for the parser, line for line the description; or the first
+// thing past a limit: a byte outside ASCII or a control byte outside strings and
+// comments, bytes in a string that are not UTF-8. `size` is the description's
+// whole size, which may exceed what was read of it.
+std::variant<std::string, Diagnostic> prepare_for_parser(std::string_view text, std::size_t size);
 
 } // namespace qh3::dat
