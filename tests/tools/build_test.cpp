@@ -327,6 +327,9 @@ std::vector<Fault> faults() {
          std::string(BASE) + "[\xC3\xA9\xFF]\n",
          {"case.toml:15: byte 0xC3 stands outside a string or comment; write text outside ASCII "
           "in a string, as the character or as \\u00XX"}},
+        {"control_byte_after_an_unclosed_string",
+         std::string(BASE) + "x = \"abc\n\x13\n",
+         {"case.toml:16: control byte 0x13 stands outside a string or comment"}},
         {"string_not_utf8",
          edited("name = \"TrackPlay 2.1\"", "name = \"Track\xC3(\""),
          {"case.toml:2: the bytes of a string here are not UTF-8"}},

@@ -116,11 +116,10 @@ class Scanner {
                 return std::nullopt;
             }
             if (c == '\n') {
-                ++line_;
                 if (delimiter.size() == 1) {
-                    dots_ = 0;
                     return std::nullopt; // unclosed: the parser says so
                 }
+                ++line_;
             }
             if (static_cast<unsigned char>(c) >= 0x80) {
                 const auto decoded = utf8_at(text_.substr(at_));
