@@ -10,7 +10,7 @@
 
 namespace {
 
-void KeyDecoding(benchmark::State& state) {
+void key_decoding(benchmark::State& state) {
     // A mix of what terminals send: digits, cursor and function keys, Alt keys.
     const std::string input = "12345\x1b[A\x1bOP\x1b[15;5~\x1bn\x7f\x1b[[A\x1b[1;3D";
     qh3::KeyDecoder decoder;
@@ -24,7 +24,7 @@ void KeyDecoding(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
-BENCHMARK(KeyDecoding);
+BENCHMARK(key_decoding);
 
 // The largest file the judge program accepts: 140 songs, 256 judges, 20 players.
 std::vector<std::uint8_t> largest_contest() {
@@ -42,7 +42,7 @@ std::vector<std::uint8_t> largest_contest() {
     return qh3::encode_image(c);
 }
 
-void FindJudgeInLargestFile(benchmark::State& state) {
+void find_judge_in_largest_file(benchmark::State& state) {
     const std::vector<std::uint8_t> file = largest_contest();
     for (auto _ : state) {
         qh3::reset_contest();
@@ -51,6 +51,6 @@ void FindJudgeInLargestFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
-BENCHMARK(FindJudgeInLargestFile);
+BENCHMARK(find_judge_in_largest_file);
 
 } // namespace

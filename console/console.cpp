@@ -138,7 +138,7 @@ class Terminal {
         }
         winsize size{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-            terminal_rows = size.ws_row;
+            terminal_rows_ = size.ws_row;
         }
         std::signal(SIGPIPE, SIG_IGN);
     }
@@ -158,10 +158,10 @@ class Terminal {
     // reaches the terminal in one write.
 
     void put(char c) {
-        if (used == out.size()) {
+        if (used_ == out_.size()) {
             flush();
         }
-        out[used++] = c;
+        out_[used_++] = c;
     }
     void put(std::string_view bytes) {
         for (const char c : bytes) {
@@ -170,8 +170,8 @@ class Terminal {
     }
     void flush() {
         std::size_t done = 0;
-        while (done < used) {
-            const ssize_t n = write(STDOUT_FILENO, out.data() + done, used - done);
+        while (done < used_) {
+            const ssize_t n = write(STDOUT_FILENO, out_.data() + done, used_ - done);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -180,7 +180,7 @@ class Terminal {
             }
             done += static_cast<std::size_t>(n);
         }
-        used = 0;
+        used_ = 0;
     }
 
     // ---- Cursor and mode --------------------------------------------------------
@@ -192,49 +192,49 @@ class Terminal {
             const auto b = static_cast<unsigned char>(c);
             if (b == '\n') {
                 put('\n');
-                column = 1;
-                if (row < terminal_rows) {
-                    ++row;
+                column_ = 1;
+                if (row_ < terminal_rows_) {
+                    ++row_;
                 }
                 continue;
             }
             put(shown_as(c));
-            if (++column > SCREEN_COLUMNS) {
-                cursor_known = false; // where a terminal puts it after the last column varies
+            if (++column_ > SCREEN_COLUMNS) {
+                cursor_known_ = false; // where a terminal puts it after the last column varies
             }
         }
     }
 
     void clear() {
         put("\x1b[H\x1b[2J");
-        column = 1;
-        row = 1;
-        cursor_known = true;
+        column_ = 1;
+        row_ = 1;
+        cursor_known_ = true;
     }
 
     void go(int to_column, int to_row) {
         if (to_column < 1 || to_column > SCREEN_COLUMNS || to_row < 1 || to_row > mode_rows()) {
             return;
         }
-        if (cursor_known && column == to_column && row == to_row) {
+        if (cursor_known_ && column_ == to_column && row_ == to_row) {
             return;
         }
         std::array<char, 16> seq{};
         const int n = std::snprintf(seq.data(), seq.size(), "\x1b[%d;%dH", to_row, to_column);
         put(std::string_view(seq.data(), static_cast<std::size_t>(n)));
-        column = to_column;
-        row = to_row;
-        cursor_known = true;
+        column_ = to_column;
+        row_ = to_row;
+        cursor_known_ = true;
     }
 
     // ---- Keys ------------------------------------------------------------------
 
     std::uint8_t read_key() {
         flush();
-        while (!keys.has_code()) {
-            if (keys.in_sequence() &&
-                !byte_within(keys.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS)) {
-                keys.timeout();
+        while (!keys_.has_code()) {
+            if (keys_.in_sequence() &&
+                !byte_within(keys_.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS)) {
+                keys_.timeout();
                 continue;
             }
             std::array<std::uint8_t, 64> bytes{};
@@ -243,8 +243,8 @@ class Terminal {
                 continue;
             }
             if (n <= 0) {
-                keys.timeout();
-                if (keys.has_code()) {
+                keys_.timeout();
+                if (keys_.has_code()) {
                     break;
                 }
                 flush();
@@ -252,10 +252,10 @@ class Terminal {
                 console_exit(1);
             }
             for (ssize_t i = 0; i < n; ++i) {
-                keys.feed(bytes[static_cast<std::size_t>(i)]);
+                keys_.feed(bytes[static_cast<std::size_t>(i)]);
             }
         }
-        return keys.next();
+        return keys_.next();
     }
 
     TextMode mode = TEXT_MODE_80x25;
@@ -271,13 +271,13 @@ class Terminal {
         }
     }
 
-    std::array<char, 8192> out{};
-    std::size_t used = 0;
-    int column = 1;
-    int row = 1;
-    bool cursor_known = false;
-    int terminal_rows = 25;
-    KeyDecoder keys;
+    std::array<char, 8192> out_{};
+    std::size_t used_ = 0;
+    int column_ = 1;
+    int row_ = 1;
+    bool cursor_known_ = false;
+    int terminal_rows_ = 25;
+    KeyDecoder keys_;
 };
 
 // Destroyed at exit, which gives the settings back on every normal way out.
