@@ -1,16 +1,13 @@
 #include "tools/qh3dat/description_limits.h"
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 namespace qh3::dat {
 namespace {
 
 std::string hex(unsigned char byte) {
-    std::array<char, 5> text{};
-    std::snprintf(text.data(), text.size(), "0x%02X", unsigned{byte});
-    return text.data();
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    return {'0', 'x', digits[std::size_t{byte} >> 4], digits[std::size_t{byte} & 0xF]};
 }
 
 // Enough of TOML's lexical rules to tell strings and comments from the rest.
