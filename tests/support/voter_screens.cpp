@@ -86,7 +86,7 @@ ExpectedScreen menu_screen() {
 
 namespace {
 
-::testing::AssertionResult waited(TerminalSession& s, bool held, const std::string& what) {
+::testing::AssertionResult waited(const TerminalSession& s, bool held, const std::string& what) {
     if (held) {
         return ::testing::AssertionSuccess();
     }
