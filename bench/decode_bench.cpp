@@ -14,7 +14,7 @@ void key_decoding(benchmark::State& state) {
     // A mix of what terminals send: digits, cursor and function keys, Alt keys.
     const std::string input = "12345\x1b[A\x1bOP\x1b[15;5~\x1bn\x7f\x1b[[A\x1b[1;3D";
     qh3::KeyDecoder decoder;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): Google Benchmark's loop
         for (const char c : input) {
             decoder.feed(static_cast<std::uint8_t>(c));
         }
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> largest_contest() {
 
 void find_judge_in_largest_file(benchmark::State& state) {
     const std::vector<std::uint8_t> file = largest_contest();
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): Google Benchmark's loop
         qh3::reset_contest();
         benchmark::DoNotOptimize(qh3::load_songs_from(file));
         benchmark::DoNotOptimize(qh3::find_judge_in(file, "10255"));

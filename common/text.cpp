@@ -60,6 +60,7 @@ std::string upper(std::string_view text) {
     return in_case(text, 'a', 'A');
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, so the compiler checks each format
 void append_format(std::string& out, const char* format, ...) {
     std::va_list args;
     va_start(args, format);

@@ -70,7 +70,8 @@ void give_back_for(int sig, siginfo_t* info, void*) {
     sigemptyset(&set);
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
+    raise(sig); // NOLINT(cert-err33-c): fails only for a signal number that does not exist
+    // cppcheck-suppress unreachableCode ; raise returns after a stop or a handler that returns
     install(sig, give_back_for);
     if (raw_active) {
         apply(raw_termios);
@@ -140,6 +141,7 @@ class Terminal {
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
             terminal_rows_ = size.ws_row;
         }
+        // NOLINTNEXTLINE(cert-err33-c): fails only for a signal number that does not exist
         std::signal(SIGPIPE, SIG_IGN);
     }
     Terminal(const Terminal&) = delete;
@@ -248,6 +250,7 @@ class Terminal {
                     break;
                 }
                 flush();
+                // NOLINTNEXTLINE(cert-err33-c): with stderr gone there is nowhere left to say so
                 std::fputs("qh3voter: the keyboard input ended while a key was awaited\n", stderr);
                 console_exit(1);
             }
@@ -332,6 +335,7 @@ void console_print(std::string_view text) {
     terminal().text(text);
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, so the compiler checks each format
 void console_printf(const char* format, ...) {
     std::string text;
     std::va_list args;

@@ -299,6 +299,7 @@ TEST(VotingForm, SettingsStandInTheirLines) {
     const std::string host(ARCHIVE_HOST);
     for (const std::string& expected : std::vector<std::string>{
              " -questions about ID numbers should be sent to Marlpit at\n    marlpit@example.org\n",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one entry in two pieces
              " -questions about the voting system should be sent to Fenwhistle at\n"
              "    fenw@example.org\n",
              " All players can be found under /pub/demos/gorvel/qh3/players on\n " + host +

@@ -7,7 +7,7 @@
 namespace qh3::test {
 namespace {
 
-using qh3::test::PrintTo;
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 using Clock = std::chrono::steady_clock;
 
@@ -73,6 +73,7 @@ struct EntryStep {
     int cursor_column;
 };
 struct EntryCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     std::vector<EntryStep> steps;
     std::string rest; // completes the ID 13456
@@ -119,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Entry: keys that must do nothing --------------------------------------------------
 
 struct IgnoredCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     std::string keys;
     bool lone_escape = false; // the keys end in a lone Escape
@@ -184,6 +186,7 @@ TEST(Slide, LeavesBlanksTheBowAndTheLockUnchanged) {
 // ---- The verdict ---------------------------------------------------------------------------
 
 struct VerdictCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     std::string id;
     bool found;

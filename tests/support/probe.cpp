@@ -69,8 +69,10 @@ int report(int argc, char** argv) {
         input += static_cast<char>(c);
     }
     std::printf("input [");
+    // NOLINTNEXTLINE(cert-err33-c): the test reads what arrived; a short write shows there
     std::fwrite(input.data(), 1, input.size(), stdout);
     std::printf("]\n");
+    // NOLINTNEXTLINE(cert-err33-c): as above, for standard error
     std::fprintf(stderr, "probe: on standard error\n");
     return 3;
 }

@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <utility>
 
-extern char** environ;
+extern char** environ; // NOLINT(readability-redundant-declaration): POSIX asks programs for it
 
 namespace qh3::test {
 namespace {
@@ -164,7 +164,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL); // NOLINT(cert-err33-c): fails only for a signal that does not exist
+    // NOLINTNEXTLINE(cert-err33-c): as above
     signal(SIGXFSZ, options.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
     umask(options.mask);
     // Entered while still root, so the folders above it may be closed to nobody.

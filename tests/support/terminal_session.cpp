@@ -127,6 +127,7 @@ bool read_all(int fd, void* data, std::size_t size) {
     }
     close(go[0]);
     setpgid(program, program);
+    // NOLINTNEXTLINE(cert-err33-c): fails only for a signal that does not exist
     std::signal(SIGTTOU, SIG_IGN);
     tcsetpgrp(slave, program);
     write_all(go[1], "g", 1);
@@ -194,6 +195,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     if (pipe(report.data()) != 0) {
         fail("cannot make a pipe");
     }
+    // NOLINTNEXTLINE(cert-err33-c): the child starts either way; unflushed output only repeats
     std::fflush(nullptr);
     launcher_ = fork();
     if (launcher_ < 0) {

@@ -30,6 +30,7 @@ const std::array<std::string_view, 9> LOCK_PICTURE{
     "                            |",
     "    ___                     |          ",
     "   /   \\   .      .        =|   QH 3   ",
+    // NOLINTNEXTLINE(modernize-raw-string-literal): escaped like the rows around it, to line up
     "  /     \\_/ \\_/\\_/|_____   =| Security ",
     " <                      \\  =|   Lock   ",
     "  \\     ________________/  =|          ",
