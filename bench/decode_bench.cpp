@@ -10,11 +10,11 @@
 
 namespace {
 
-void KeyDecoding(benchmark::State& state) {
+void key_decoding(benchmark::State& state) {
     // A mix of what terminals send: digits, cursor and function keys, Alt keys.
     const std::string input = "12345\x1b[A\x1bOP\x1b[15;5~\x1bn\x7f\x1b[[A\x1b[1;3D";
     qh3::KeyDecoder decoder;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): Google Benchmark's loop
         for (const char c : input) {
             decoder.feed(static_cast<std::uint8_t>(c));
         }
@@ -24,7 +24,7 @@ void KeyDecoding(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
-BENCHMARK(KeyDecoding);
+BENCHMARK(key_decoding);
 
 // The largest file the judge program accepts: 140 songs, 256 judges, 20 players.
 std::vector<std::uint8_t> largest_contest() {
@@ -42,15 +42,15 @@ std::vector<std::uint8_t> largest_contest() {
     return qh3::encode_image(c);
 }
 
-void FindJudgeInLargestFile(benchmark::State& state) {
+void find_judge_in_largest_file(benchmark::State& state) {
     const std::vector<std::uint8_t> file = largest_contest();
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): Google Benchmark's loop
         qh3::reset_contest();
         benchmark::DoNotOptimize(qh3::load_songs_from(file));
         benchmark::DoNotOptimize(qh3::find_judge_in(file, "10255"));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
-BENCHMARK(FindJudgeInLargestFile);
+BENCHMARK(find_judge_in_largest_file);
 
 } // namespace

@@ -54,7 +54,8 @@ void remove_temporary_and_go_on(int sig) {
     sigemptyset(&set);
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
+    raise(sig); // NOLINT(cert-err33-c): fails only for a signal number that does not exist
+    // cppcheck-suppress unreachableCode ; raise returns when a handler of the caller's returns
     errno = saved_errno;
 }
 

@@ -1,9 +1,14 @@
 #include "common/text.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 
 namespace qh3 {
+namespace {
+
+constexpr std::string_view HEX_DIGITS = "0123456789ABCDEF";
+
+} // namespace
 
 std::string plural(std::size_t n, std::string_view thing) {
     return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
@@ -14,9 +19,9 @@ std::string printable(std::string_view bytes) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte >= 0x7F || c == '\\') {
-            std::array<char, 5> hex{};
-            std::snprintf(hex.data(), hex.size(), "\\x%02X", unsigned{byte});
-            out += hex.data();
+            out += "\\x";
+            out += HEX_DIGITS[std::size_t{byte} >> 4];
+            out += HEX_DIGITS[std::size_t{byte} & 0xF];
         } else {
             out += c;
         }
@@ -25,21 +30,12 @@ std::string printable(std::string_view bytes) {
 }
 
 bool has_control(std::string_view text) {
-    for (const char c : text) {
-        if (is_control(c)) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(text, is_control);
 }
 
 std::string controls_shown(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        if (is_control(c)) {
-            c = '?';
-        }
-    }
+    std::ranges::replace_if(out, is_control, '?');
     return out;
 }
 
@@ -48,11 +44,9 @@ namespace {
 // The letters from `first` to `first + 25` moved to the case that starts at `to`.
 std::string in_case(std::string_view text, char first, char to) {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= first && c <= first + 25) {
-            c = static_cast<char>(c - first + to);
-        }
-    }
+    std::ranges::transform(out, out.begin(), [first, to](char c) {
+        return c >= first && c <= first + 25 ? static_cast<char>(c - first + to) : c;
+    });
     return out;
 }
 
@@ -66,6 +60,7 @@ std::string upper(std::string_view text) {
     return in_case(text, 'a', 'A');
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, so the compiler checks each format
 void append_format(std::string& out, const char* format, ...) {
     std::va_list args;
     va_start(args, format);
@@ -80,8 +75,10 @@ void append_vformat(std::string& out, const char* format, std::va_list args) {
     if (n > 0) {
         const std::size_t start = out.size();
         out.resize(start + static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data() + start, static_cast<std::size_t>(n) + 1, format, again);
-        out.resize(start + static_cast<std::size_t>(n)); // drop vsnprintf's terminator
+        const int written =
+            std::vsnprintf(out.data() + start, static_cast<std::size_t>(n) + 1, format, again);
+        // Drops vsnprintf's terminator; a second pass that differs from the first keeps nothing.
+        out.resize(start + (written == n ? static_cast<std::size_t>(n) : 0));
     }
     va_end(again);
 }

@@ -71,7 +71,8 @@ void give_back_for(int sig, siginfo_t* info, void*) {
     sigemptyset(&set);
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
+    raise(sig); // NOLINT(cert-err33-c): fails only for a signal number that does not exist
+    // cppcheck-suppress unreachableCode ; raise returns after a stop or a handler that returns
     install(sig, give_back_for);
     if (raw_active) {
         apply(raw_termios);
@@ -139,8 +140,9 @@ class Terminal {
         }
         winsize size{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-            terminal_rows = size.ws_row;
+            terminal_rows_ = size.ws_row;
         }
+        // NOLINTNEXTLINE(cert-err33-c): fails only for a signal number that does not exist
         std::signal(SIGPIPE, SIG_IGN);
     }
     Terminal(const Terminal&) = delete;
@@ -159,10 +161,10 @@ class Terminal {
     // reaches the terminal in one write.
 
     void put(char c) {
-        if (used == out.size()) {
+        if (used_ == out_.size()) {
             flush();
         }
-        out[used++] = c;
+        out_[used_++] = c;
     }
     void put(std::string_view bytes) {
         for (const char c : bytes) {
@@ -171,8 +173,8 @@ class Terminal {
     }
     void flush() {
         std::size_t done = 0;
-        while (done < used) {
-            const ssize_t n = write(STDOUT_FILENO, out.data() + done, used - done);
+        while (done < used_) {
+            const ssize_t n = write(STDOUT_FILENO, out_.data() + done, used_ - done);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -181,7 +183,7 @@ class Terminal {
             }
             done += static_cast<std::size_t>(n);
         }
-        used = 0;
+        used_ = 0;
     }
 
     // ---- Cursor and mode --------------------------------------------------------
@@ -193,49 +195,49 @@ class Terminal {
             const auto b = static_cast<unsigned char>(c);
             if (b == '\n') {
                 put('\n');
-                column = 1;
-                if (row < terminal_rows) {
-                    ++row;
+                column_ = 1;
+                if (row_ < terminal_rows_) {
+                    ++row_;
                 }
                 continue;
             }
             put(shown_as(c));
-            if (++column > SCREEN_COLUMNS) {
-                cursor_known = false; // where a terminal puts it after the last column varies
+            if (++column_ > SCREEN_COLUMNS) {
+                cursor_known_ = false; // where a terminal puts it after the last column varies
             }
         }
     }
 
     void clear() {
         put("\x1b[H\x1b[2J");
-        column = 1;
-        row = 1;
-        cursor_known = true;
+        column_ = 1;
+        row_ = 1;
+        cursor_known_ = true;
     }
 
     void go(int to_column, int to_row) {
         if (to_column < 1 || to_column > SCREEN_COLUMNS || to_row < 1 || to_row > mode_rows()) {
             return;
         }
-        if (cursor_known && column == to_column && row == to_row) {
+        if (cursor_known_ && column_ == to_column && row_ == to_row) {
             return;
         }
         std::array<char, 16> seq{};
         const int n = std::snprintf(seq.data(), seq.size(), "\x1b[%d;%dH", to_row, to_column);
         put(std::string_view(seq.data(), static_cast<std::size_t>(n)));
-        column = to_column;
-        row = to_row;
-        cursor_known = true;
+        column_ = to_column;
+        row_ = to_row;
+        cursor_known_ = true;
     }
 
     // ---- Keys ------------------------------------------------------------------
 
     std::uint8_t read_key() {
         flush();
-        while (!keys.has_code()) {
-            if (keys.in_sequence() &&
-                !byte_within(keys.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS)) {
-                keys.timeout();
+        while (!keys_.has_code()) {
+            if (keys_.in_sequence() &&
+                !byte_within(keys_.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS)) {
+                keys_.timeout();
                 continue;
             }
             std::array<std::uint8_t, 64> bytes{};
@@ -244,19 +246,20 @@ class Terminal {
                 continue;
             }
             if (n <= 0) {
-                keys.timeout();
-                if (keys.has_code()) {
+                keys_.timeout();
+                if (keys_.has_code()) {
                     break;
                 }
                 flush();
+                // NOLINTNEXTLINE(cert-err33-c): with stderr gone there is nowhere left to say so
                 std::fputs("qh3voter: the keyboard input ended while a key was awaited\n", stderr);
                 console_exit(1);
             }
             for (ssize_t i = 0; i < n; ++i) {
-                keys.feed(bytes[static_cast<std::size_t>(i)]);
+                keys_.feed(bytes[static_cast<std::size_t>(i)]);
             }
         }
-        return keys.next();
+        return keys_.next();
     }
 
     // ---- Window size -------------------------------------------------------------
@@ -279,8 +282,8 @@ class Terminal {
             flush();
             // No SIGWINCH handler: the size is looked at again every tenth of a second.
             if (keys_end || !byte_within(100)) {
-                if (keys.lone_escape()) {
-                    keys.timeout();
+                if (keys_.lone_escape()) {
+                    keys_.timeout();
                 }
                 if (keys_end) {
                     pause_ms(100);
@@ -288,7 +291,7 @@ class Terminal {
             } else {
                 keys_end = !take_bytes();
             }
-            if (keys.holds_key(27)) {
+            if (keys_.holds_key(27)) {
                 return false;
             }
         }
@@ -307,7 +310,7 @@ class Terminal {
     }
 
     void show_too_small(const winsize& size, int columns, int rows) {
-        terminal_rows = size.ws_row;
+        terminal_rows_ = size.ws_row;
         const std::array<std::string, 4> lines{
             "This window is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
                 ".",
@@ -332,7 +335,7 @@ class Terminal {
             n = read(STDIN_FILENO, bytes.data(), bytes.size());
         } while (n < 0 && errno == EINTR);
         for (ssize_t i = 0; i < n; ++i) {
-            keys.feed(bytes[static_cast<std::size_t>(i)]);
+            keys_.feed(bytes[static_cast<std::size_t>(i)]);
         }
         return n > 0;
     }
@@ -352,13 +355,13 @@ class Terminal {
         }
     }
 
-    std::array<char, 8192> out{};
-    std::size_t used = 0;
-    int column = 1;
-    int row = 1;
-    bool cursor_known = false;
-    int terminal_rows = 25;
-    KeyDecoder keys;
+    std::array<char, 8192> out_{};
+    std::size_t used_ = 0;
+    int column_ = 1;
+    int row_ = 1;
+    bool cursor_known_ = false;
+    int terminal_rows_ = 25;
+    KeyDecoder keys_;
 };
 
 // Destroyed at exit, which gives the settings back on every normal way out.
@@ -413,6 +416,7 @@ void console_print(std::string_view text) {
     terminal().text(text);
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, so the compiler checks each format
 void console_printf(const char* format, ...) {
     std::string text;
     std::va_list args;

@@ -8,7 +8,9 @@
 namespace qh3 {
 
 enum class TextMode { mode_80x25, mode_80x50 };
+// NOLINTNEXTLINE(readability-identifier-naming): the mode is called 80x25, with a small x
 inline constexpr TextMode TEXT_MODE_80x25 = TextMode::mode_80x25;
+// NOLINTNEXTLINE(readability-identifier-naming): the mode is called 80x50, with a small x
 inline constexpr TextMode TEXT_MODE_80x50 = TextMode::mode_80x50;
 
 inline constexpr int SCREEN_COLUMNS = 80;

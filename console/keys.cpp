@@ -1,5 +1,6 @@
 #include "console/keys.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -184,12 +185,12 @@ constexpr std::array<KeypadKey, 16> KEYPAD{{
 
 // Alt+key, which terminals send as ESC followed by the key.
 constexpr std::optional<std::uint8_t> alt_code(std::uint8_t c) {
-    constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    constexpr std::uint8_t row_start[] = {16, 30, 44};
+    constexpr std::array<std::string_view, 3> rows{"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    constexpr std::array<std::uint8_t, 3> row_start{16, 30, 44};
     if (c >= 'A' && c <= 'Z') {
         c = static_cast<std::uint8_t>(c - 'A' + 'a');
     }
-    for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         if (const auto at = rows[r].find(static_cast<char>(c)); at != std::string_view::npos) {
             return static_cast<std::uint8_t>(row_start[r] + at);
         }
@@ -249,8 +250,9 @@ std::uint8_t xterm_mods(unsigned param) {
         return 0;
     }
     const unsigned bits = param - 1;
-    return static_cast<std::uint8_t>((bits & 1 ? SHIFT : 0) | (bits & (2 | 8) ? ALT : 0) |
-                                     (bits & 4 ? CTRL : 0));
+    return static_cast<std::uint8_t>(((bits & 1) != 0 ? SHIFT : 0) |
+                                     ((bits & (2 | 8)) != 0 ? ALT : 0) |
+                                     ((bits & 4) != 0 ? CTRL : 0));
 }
 
 struct Params {
@@ -282,12 +284,8 @@ Params parse_params(std::span<const std::uint8_t> bytes) {
 }
 
 const Sequence* find_sequence(std::string_view bytes) {
-    for (const Sequence& s : SEQUENCES) {
-        if (s.bytes == bytes) {
-            return &s;
-        }
-    }
-    return nullptr;
+    const auto* const found = std::ranges::find(SEQUENCES, bytes, &Sequence::bytes);
+    return found != SEQUENCES.end() ? found : nullptr;
 }
 
 bool is_final(std::uint8_t b) {
@@ -310,8 +308,8 @@ Decoded decode_complete(std::span<const std::uint8_t> body, std::uint8_t alt) {
     const std::uint8_t introducer = body[0];
     const std::uint8_t final = body.back();
     if (introducer == '[' && body.size() == 3 && body[1] == '[') {
-        const char whole[3] = {'[', '[', static_cast<char>(final)};
-        const Sequence* s = find_sequence(std::string_view(whole, 3));
+        const std::array<char, 3> whole{'[', '[', static_cast<char>(final)};
+        const Sequence* s = find_sequence(std::string_view(whole.data(), whole.size()));
         return {s ? bios_code(s->key, static_cast<std::uint8_t>(s->mods | alt)) : UNKNOWN_KEY,
                 true};
     }
@@ -322,26 +320,28 @@ Decoded decode_complete(std::span<const std::uint8_t> body, std::uint8_t alt) {
     if (introducer == '[' && (final == '~' || final == '$' || final == '^' || final == '@')) {
         std::uint8_t mods = params.count == 2 ? xterm_mods(params.value[1]) : 0;
         mods |= final == '$' ? SHIFT : final == '^' ? CTRL : final == '@' ? (CTRL | SHIFT) : 0;
-        for (const Numbered& n : NUMBERED) {
-            if (params.count >= 1 && n.number == params.value[0]) {
-                return {bios_code(n.key, static_cast<std::uint8_t>(n.mods | mods | alt)), true};
-            }
+        const auto* const n = params.count >= 1
+                                  ? std::ranges::find(NUMBERED, params.value[0], &Numbered::number)
+                                  : NUMBERED.end();
+        if (n != NUMBERED.end()) {
+            return {bios_code(n->key, static_cast<std::uint8_t>(n->mods | mods | alt)), true};
         }
         return {UNKNOWN_KEY, true};
     }
-    if (introducer == 'O' && params.count == 0) {
-        for (const KeypadKey& k : KEYPAD) {
-            if (static_cast<std::uint8_t>(k.final) == final && alt == 0) {
-                return {k.code, false};
-            }
+    if (introducer == 'O' && params.count == 0 && alt == 0) {
+        const auto* const k = std::ranges::find_if(KEYPAD, [final](const KeypadKey& p) {
+            return static_cast<std::uint8_t>(p.final) == final;
+        });
+        if (k != KEYPAD.end()) {
+            return {k->code, false};
         }
     }
     // ESC [ A, ESC O A, and xterm's ESC [ 1 ; m A / ESC O m A with a modifier.
     const std::uint8_t mods = params.count == 2                        ? xterm_mods(params.value[1])
                               : introducer == 'O' && params.count == 1 ? xterm_mods(params.value[0])
                                                                        : 0;
-    const char key[2] = {static_cast<char>(introducer), static_cast<char>(final)};
-    if (const Sequence* s = find_sequence(std::string_view(key, 2))) {
+    const std::array<char, 2> key{static_cast<char>(introducer), static_cast<char>(final)};
+    if (const Sequence* s = find_sequence(std::string_view(key.data(), key.size()))) {
         return {bios_code(s->key, static_cast<std::uint8_t>(s->mods | mods | alt)), true};
     }
     return {UNKNOWN_KEY, true};
@@ -411,21 +411,25 @@ std::uint8_t KeyDecoder::next() {
     return code;
 }
 
+void KeyDecoder::feed_outside_sequence(std::uint8_t byte) {
+    if (byte == 27) {
+        in_escape_ = true;
+        seq_len_ = 0;
+        overflow_ = false;
+        return;
+    }
+    if (byte == 0) {
+        // Ctrl+Space, Ctrl+@ or Ctrl+2: on the PC keyboard the extended code 3. A
+        // lone 0 would take the next key as its second half.
+        push_extended(3);
+    } else {
+        push(byte == 127 ? 8 : byte); // DEL is the Backspace key on most terminals
+    }
+}
+
 void KeyDecoder::feed(std::uint8_t byte) {
     if (!in_escape_) {
-        if (byte == 27) {
-            in_escape_ = true;
-            seq_len_ = 0;
-            overflow_ = false;
-            return;
-        }
-        if (byte == 0) {
-            // Ctrl+Space, Ctrl+@ or Ctrl+2: on the PC keyboard the extended code 3. A
-            // lone 0 would take the next key as its second half.
-            push_extended(3);
-        } else {
-            push(byte == 127 ? 8 : byte); // DEL is the Backspace key on most terminals
-        }
+        feed_outside_sequence(byte);
         return;
     }
     if (seq_len_ < seq_.size()) {
@@ -463,7 +467,7 @@ void KeyDecoder::evaluate() {
         const std::uint8_t last = body.back();
         push_extended(UNKNOWN_KEY);
         end_sequence();
-        feed(last);
+        feed_outside_sequence(last);
         return;
     }
     case Progress::complete:

@@ -36,6 +36,7 @@ class KeyDecoder {
     std::uint8_t next();
 
   private:
+    void feed_outside_sequence(std::uint8_t byte);
     void push(std::uint8_t code);
     void push_extended(std::uint8_t code) {
         push(0);

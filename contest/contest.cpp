@@ -24,6 +24,7 @@ std::optional<std::string> name_in_other_case() {
         return std::nullopt;
     }
     std::optional<std::string> found;
+    // cppcheck-suppress readdirCalled ; one thread, and glibc deprecates readdir_r
     while (const dirent* entry = readdir(dir)) {
         if (strcasecmp(entry->d_name, DATA_FILE_NAME) == 0) {
             found = entry->d_name;

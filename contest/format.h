@@ -11,7 +11,7 @@
 
 namespace qh3 {
 
-inline constexpr char DATA_FILE_NAME[] = "QH3VOTER.DAT";
+inline constexpr const char* DATA_FILE_NAME = "QH3VOTER.DAT";
 
 // Every section starts with a count byte holding the number of records minus one.
 inline constexpr std::size_t MAX_RECORDS = 256;

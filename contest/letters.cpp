@@ -2,6 +2,8 @@
 
 #include "common/text.h"
 
+#include <algorithm>
+
 namespace qh3 {
 namespace {
 
@@ -13,21 +15,14 @@ std::string_view joint(std::size_t i, std::size_t n) {
 } // namespace
 
 const LetterMeaning* meaning_of(LetterTable table, char letter) {
-    for (const LetterMeaning& entry : table) {
-        if (entry.letter == letter) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    const auto found = std::ranges::find(table, letter, &LetterMeaning::letter);
+    return found != table.end() ? &*found : nullptr;
 }
 
 std::optional<char> letter_of_word(LetterTable table, std::string_view word) {
-    for (const LetterMeaning& entry : table) {
-        if (upper(word) == entry.word) {
-            return entry.letter;
-        }
-    }
-    return std::nullopt;
+    const std::string wanted = upper(word);
+    const auto found = std::ranges::find(table, std::string_view(wanted), &LetterMeaning::word);
+    return found != table.end() ? std::optional(found->letter) : std::nullopt;
 }
 
 std::string word_list(LetterTable table) {

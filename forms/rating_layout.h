@@ -4,6 +4,7 @@
 // cell but the last.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -80,10 +81,7 @@ template <std::size_t N> constexpr bool follow_each_other(const std::array<Table
 // A bar right after each cell but the last, and no other bar.
 template <std::size_t N>
 constexpr bool bars_between(std::string_view line, const std::array<TableCell, N>& cells) {
-    std::size_t bars = 0;
-    for (const char c : line) {
-        bars += c == '|' ? 1 : 0;
-    }
+    const auto bars = static_cast<std::size_t>(std::ranges::count(line, '|'));
     for (std::size_t i = 0; i + 1 < N; ++i) {
         if (cells[i].last >= line.size() || line[cells[i].last] != '|') {
             return false;
@@ -94,14 +92,11 @@ constexpr bool bars_between(std::string_view line, const std::array<TableCell, N
 
 template <std::size_t N>
 constexpr bool names_within(std::string_view line, const std::array<TableCell, N>& cells) {
-    for (const TableCell& cell : cells) {
+    return std::ranges::all_of(cells, [line](const TableCell& cell) {
         const std::size_t at = line.find(cell.name);
         const std::size_t end = cell.last == OPEN_CELL ? line.size() - 1 : cell.last;
-        if (at == std::string_view::npos || at + 1 < cell.first || at + cell.name.size() > end) {
-            return false;
-        }
-    }
-    return true;
+        return at != std::string_view::npos && at + 1 >= cell.first && at + cell.name.size() <= end;
+    });
 }
 
 // Blanks and bars only, ending right after the last bar.

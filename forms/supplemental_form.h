@@ -5,7 +5,7 @@
 
 namespace qh3 {
 
-inline constexpr char SUPPLEMENTAL_FORM_NAME[] = "SUPMENT.FRM";
+inline constexpr const char* SUPPLEMENTAL_FORM_NAME = "SUPMENT.FRM";
 
 // Every loaded song in the rating-table layout, "\n" line ends, no final line end.
 std::string supplemental_form_text();

@@ -2,6 +2,8 @@
 
 #include "contest/contest.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace qh3 {
@@ -20,9 +22,7 @@ SongRow row_for_position(std::uint8_t position) {
 void write_rating_rows(std::string& form, std::span<const std::uint8_t> positions) {
     std::vector<SongRow> rows;
     rows.reserve(positions.size());
-    for (const std::uint8_t position : positions) {
-        rows.push_back(row_for_position(position));
-    }
+    std::ranges::transform(positions, std::back_inserter(rows), row_for_position);
     write_table_body(form, rows);
 }
 

@@ -9,7 +9,7 @@ namespace qh3 {
 namespace {
 
 // The key in front of the lock, printed from column 1, row 10.
-constexpr std::array<std::string_view, 9> lock_picture{
+constexpr std::array<std::string_view, 9> LOCK_PICTURE{
     "                            |\n",
     "    ___                     |          \n",
     "   /   \\   .      .        =|   QH 3   \n",
@@ -24,13 +24,13 @@ constexpr int PICTURE_ROW = 10;
 constexpr int KEY_AREA = 27; // characters 0-26 of each line are the key's
 
 using KeyFrame = std::array<std::string_view, 6>;
-constexpr KeyFrame key_frame_upright{
+constexpr KeyFrame KEY_FRAME_UPRIGHT{
     "   ___  ", "  /   \\ ", " /     \\", "<       ", " \\     _", "  \\___/ ",
 };
-constexpr KeyFrame key_frame_half_turned{
+constexpr KeyFrame KEY_FRAME_HALF_TURNED{
     "        ", "  .---. ", " /     `", " \\     _", "  `---' ", "        ",
 };
-constexpr KeyFrame key_frame_turned{
+constexpr KeyFrame KEY_FRAME_TURNED{
     "        ", "        ", " _______", " -------", "        ", "        ",
 };
 constexpr int FRAME_COLUMN = 20;
@@ -78,10 +78,10 @@ void take_id(std::span<char, JUDGE_ID_SIZE + 1> id) {
 void slide_key() {
     for (int f = 0; f < SLIDE_FRAMES; ++f) {
         console_delay(SLIDE_DELAY_MS);
-        for (std::size_t i = 0; i < lock_picture.size(); ++i) {
+        for (std::size_t i = 0; i < LOCK_PICTURE.size(); ++i) {
             for (int c = 0; c < KEY_AREA - f; ++c) {
                 console_goto(f + c + 1, PICTURE_ROW + static_cast<int>(i));
-                console_print(lock_picture[i].substr(static_cast<std::size_t>(c), 1));
+                console_print(LOCK_PICTURE[i].substr(static_cast<std::size_t>(c), 1));
             }
         }
     }
@@ -93,7 +93,7 @@ void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_j
     console_print("Welcome to the Quaverholmsby 3 Voter Program\n\n");
     console_print("Enter your 5-digit Judge ID Number now.\n\n");
     console_goto(1, PICTURE_ROW);
-    for (const std::string_view line : lock_picture) {
+    for (const std::string_view line : LOCK_PICTURE) {
         console_print(line);
     }
 
@@ -107,14 +107,14 @@ void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_j
 
     for (int turn = 0; turn < 3; ++turn) {
         console_delay(TURN_DELAY_MS);
-        draw(key_frame_upright);
+        draw(KEY_FRAME_UPRIGHT);
         console_delay(TURN_DELAY_MS);
-        draw(key_frame_half_turned);
+        draw(KEY_FRAME_HALF_TURNED);
     }
 
     if (found) {
         console_delay(OPEN_DELAY_MS);
-        draw(key_frame_turned);
+        draw(KEY_FRAME_TURNED);
         console_goto(VERDICT_COLUMN, 14);
         console_print("We have a winner!");
         return;

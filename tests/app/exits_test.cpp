@@ -10,7 +10,7 @@
 namespace qh3::test {
 namespace {
 
-using qh3::test::PrintTo;
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 // ---- Data file missing ----------------------------------------------------------------
 
@@ -74,6 +74,7 @@ TEST(DataFileNotRegular, AFifoIsRefusedAtOnce) {
 // ---- Data file damaged -----------------------------------------------------------------
 
 struct DamagedCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     std::vector<std::uint8_t> bytes;
     std::string id; // typed when the damage shows only at the lookup
@@ -163,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 enum class Stage { entry, animation, menu };
 
 struct SignalCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     int signal;
     Stage stage;

@@ -9,7 +9,7 @@
 namespace qh3::test {
 namespace {
 
-using qh3::test::PrintTo;
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 ExpectedScreen voting_screen() {
     ExpectedScreen e;
@@ -38,6 +38,7 @@ ExpectedScreen supplemental_screen() {
 }
 
 struct FormCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     std::string choice;
     std::string last_key;

@@ -60,13 +60,14 @@ void PrintTo(const InTheWay& c, std::ostream* os) {
 class ReplaceFileRefuses : public testing::TestWithParam<InTheWay> {};
 
 TEST_P(ReplaceFileRefuses, WhatIsNotARegularFileAndLeavesItAlone) {
+    const InTheWay& c = GetParam();
     const ScratchDir dir;
     const fs::path target = dir.path() / "OUT";
-    GetParam().make(target);
+    c.make(target);
     const auto before = fs::symlink_status(target).type();
     const ReplaceResult result = replace_file(target.string(), "new bytes");
     EXPECT_EQ(result.outcome, Replaced::cannot_create);
-    EXPECT_EQ(result.why, GetParam().why);
+    EXPECT_EQ(result.why, c.why);
     EXPECT_EQ(fs::symlink_status(target).type(), before);
     std::set<std::string> expected{"OUT"};
     if (fs::exists(dir.path() / "aim")) {

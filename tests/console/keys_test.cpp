@@ -39,10 +39,11 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 class KeyDecoding : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyDecoding, GivesThePcKeyboardCodes) {
-    EXPECT_EQ(decode(GetParam().bytes), GetParam().codes) << GetParam().what;
+    const KeyCase& c = GetParam();
+    EXPECT_EQ(decode(c.bytes), c.codes) << c.what;
 }
 
-const KeyCase KEY_CASES[] = {
+const std::vector<KeyCase> KEY_CASES{
     {"digits pass as they are", "12345", {'1', '2', '3', '4', '5'}},
     {"DEL is Backspace", "\x7f", {8}},
     {"^H is Backspace", "\x08", {8}},

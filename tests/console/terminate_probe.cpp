@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+// NOLINTNEXTLINE(bugprone-exception-escape): letting one escape is what this probe is for
 int main() {
     qh3::console_open();
     qh3::console_print("raw");

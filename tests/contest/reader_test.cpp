@@ -74,7 +74,7 @@ TEST(Reader, FillsTheTablesFromEachSection) {
     EXPECT_EQ(player_count, 2);
     EXPECT_EQ(player_table[1].tag, 200);
     EXPECT_EQ(text(player_table[1].name), "ModBox 1.07");
-    EXPECT_EQ(player_numbered(1), &player_table[0]);
+    EXPECT_EQ(player_numbered(1), player_table.data());
     EXPECT_EQ(player_numbered(0), nullptr);
     EXPECT_EQ(player_numbered(3), nullptr);
     EXPECT_EQ(song_at(2), &song_table[2]);
@@ -131,7 +131,7 @@ TestContest many_judges() {
     return c;
 }
 
-const ReadCase READ_CASES[] = {
+const std::vector<ReadCase> READ_CASES{
     {"the first judge", small_contest(), "11111", true, {0, 1}},
     {"a judge with no songs; the next record follows its count byte",
      with_judges({{"44444", 'E', 'C', {}}, {"55555", 'O', 'O', {2, 1}}}),
@@ -232,7 +232,7 @@ TestContest with_players(std::size_t n, std::size_t name_length) {
     return c;
 }
 
-const RefusedCase REFUSED_CASES[] = {
+const std::vector<RefusedCase> REFUSED_CASES{
     {"141 songs", with_songs(141), "11111",
      "song section, byte offset 0: 141 songs, more than the 140 the judge program holds"},
     {"the matching judge with 51 songs",

@@ -14,8 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <iomanip>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,6 @@ namespace {
 using test::lines_of;
 using test::load_tables;
 using test::TestContest;
-using test::TestJudge;
-using test::TestSong;
 
 constexpr std::string_view VOTING_TITLE =
     "Quaverholmsby.]I[.Voting.Form.................................................";
@@ -163,7 +162,8 @@ TEST(VotingForm, JudgeWithNoSongsHasAnEmptyTableAndZeroStatistics) {
                          header, std::string(75, '-'), std::string(BLANK_BAR_ROW.substr(0, 52)),
                          std::string(75, '-'), "    0 songs        0 bytes", ""}));
     const auto stats = std::find(lines.begin(), lines.end(), "[STATISTICS]");
-    ASSERT_NE(stats, lines.end());
+    ASSERT_GE(lines.end() - stats, 6);
+    ASSERT_GE(stats - lines.begin(), 2);
     EXPECT_EQ(*(stats - 2), " many extra lines as you like.") << "no comment block";
     EXPECT_EQ(std::vector<std::string>(stats + 2, stats + 6),
               (std::vector<std::string>{" Total Uncompressed Size of Songs  :        0 bytes",
@@ -186,15 +186,16 @@ void PrintTo(const LettersCase& c, std::ostream* out) {
 class JudgeLetters : public testing::TestWithParam<LettersCase> {};
 
 TEST_P(JudgeLetters, NameTheDivisionAndCategory) {
+    const LettersCase& c = GetParam();
     TestContest contest = numbered_contest(60, spread(50, 60));
     contest.judges[0].id = "40713";
-    contest.judges[0].division = GetParam().division;
-    contest.judges[0].category = GetParam().category;
+    contest.judges[0].division = c.division;
+    contest.judges[0].category = c.category;
     load_tables(contest);
     const std::vector<std::string> lines = lines_of(voting_form_text());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 8),
-              (std::vector<std::string>{" Judge ID : 40713", GetParam().division_line,
-                                        GetParam().category_line, " Songs    : 50"}));
+              (std::vector<std::string>{" Judge ID : 40713", c.division_line, c.category_line,
+                                        " Songs    : 50"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,6 +300,7 @@ TEST(VotingForm, SettingsStandInTheirLines) {
     const std::string host(ARCHIVE_HOST);
     for (const std::string& expected : std::vector<std::string>{
              " -questions about ID numbers should be sent to Marlpit at\n    marlpit@example.org\n",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one entry in two pieces
              " -questions about the voting system should be sent to Fenwhistle at\n"
              "    fenw@example.org\n",
              " All players can be found under /pub/demos/gorvel/qh3/players on\n " + host +
@@ -316,7 +318,7 @@ TEST(VotingForm, SettingsStandInTheirLines) {
     const auto veteran = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.ends_with("/pub/demos/gorvel/qh3/veteran and");
     });
-    ASSERT_NE(veteran, lines.end());
+    ASSERT_GE(lines.end() - veteran, 2);
     EXPECT_EQ(veteran->find("/pub"), (veteran + 1)->find("/pub"));
 }
 
@@ -375,10 +377,9 @@ TEST(PlayerInfoRows, PadAShortArchiveNameAndAlignTheSize) {
 // ---- Totals -------------------------------------------------------------------------------
 
 std::string field_line(const char* label, std::uint64_t value, const char* unit) {
-    char line[128];
-    std::snprintf(line, sizeof line, " %s : %8llu %s", label,
-                  static_cast<unsigned long long>(value), unit);
-    return line;
+    std::ostringstream line;
+    line << " " << label << " : " << std::setw(8) << value << " " << unit;
+    return line.str();
 }
 
 struct DownloadCase {
@@ -409,7 +410,7 @@ TEST_P(DownloadTime, DropsTheRemainderOfEachDivision) {
     load_tables(contest);
     const std::vector<std::string> lines = lines_of(voting_form_text());
     const auto stats = std::find(lines.begin(), lines.end(), "[STATISTICS]");
-    ASSERT_NE(stats, lines.end());
+    ASSERT_GE(lines.end() - stats, 6);
     EXPECT_EQ(*(stats + 3),
               field_line("Total Compressed   Size of Songs ", GetParam().total, "bytes"));
     EXPECT_EQ(*(stats + 4),

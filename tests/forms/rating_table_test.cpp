@@ -96,11 +96,12 @@ void PrintTo(const SongLineCase& c, std::ostream* out) {
 class SongLine : public testing::TestWithParam<SongLineCase> {};
 
 TEST_P(SongLine, IsABlankBarRowThenTheSongLine) {
+    const SongLineCase& c = GetParam();
     load_tables(ROW_CONTEST);
     std::string form;
-    write_song_row(form, row_for_position(GetParam().position));
-    EXPECT_EQ(form, std::string(BLANK_BAR_ROW) + GetParam().line + "\n");
-    EXPECT_EQ(bar_columns(GetParam().line), GetParam().bars);
+    write_song_row(form, row_for_position(c.position));
+    EXPECT_EQ(form, std::string(BLANK_BAR_ROW) + c.line + "\n");
+    EXPECT_EQ(bar_columns(c.line), c.bars);
 }
 
 const std::vector<int> SONG_BARS{13, 22, 34, 40, 52};
@@ -185,8 +186,9 @@ void PrintTo(const BodyCase& c, std::ostream* out) {
 class RatingRows : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(RatingRows, GroupThreeRowsAndCloseWithABlankBarRow) {
+    const BodyCase& c = GetParam();
     load_tables(ROW_CONTEST);
-    const std::size_t n = GetParam().n;
+    const std::size_t n = c.n;
     std::vector<std::uint8_t> positions(n);
     for (std::size_t k = 0; k < n; ++k) {
         positions[k] = static_cast<std::uint8_t>(k % 3);
@@ -197,8 +199,8 @@ TEST_P(RatingRows, GroupThreeRowsAndCloseWithABlankBarRow) {
     const std::size_t expected_lines = n == 0 ? 1 : 2 * n + 2 * ((n - 1) / 3) + 1;
     EXPECT_EQ(kinds.size(), expected_lines);
     EXPECT_EQ(body.back(), '\n');
-    if (!GetParam().kinds.empty()) {
-        EXPECT_EQ(kinds, GetParam().kinds);
+    if (!c.kinds.empty()) {
+        EXPECT_EQ(kinds, c.kinds);
     }
 }
 

@@ -7,7 +7,7 @@
 namespace qh3::test {
 namespace {
 
-using qh3::test::PrintTo;
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,7 +61,7 @@ TEST(LockScreen, ShowsPictureAndTextsAndWaitsInRawModeAtTheEntryCell) {
     const termios now = s->settings_now();
     EXPECT_EQ(now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
     EXPECT_EQ(now.c_iflag & (ICRNL | IXON), 0u);
-    EXPECT_NE(now.c_oflag & OPOST, 0u) << "\"\\n\" must still reach the screen as CR LF";
+    EXPECT_NE(now.c_oflag & OPOST, 0u) << R"("\n" must still reach the screen as CR LF)";
     EXPECT_FALSE(settings_difference(s->settings_before(), now).empty());
 }
 
@@ -73,6 +73,7 @@ struct EntryStep {
     int cursor_column;
 };
 struct EntryCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     std::vector<EntryStep> steps;
     std::string rest; // completes the ID 13456
@@ -81,15 +82,16 @@ struct EntryCase {
 class Entry : public ::testing::TestWithParam<EntryCase> {};
 
 TEST_P(Entry, EchoesXAndBackspaceBlanksTheLastOne) {
+    const EntryCase& c = GetParam();
     const ContestFolder folder;
     const auto s = folder.start();
     ASSERT_TRUE(reach_lock_screen(*s));
-    for (const EntryStep& step : GetParam().steps) {
+    for (const EntryStep& step : c.steps) {
         s->send(step.keys);
         ASSERT_TRUE(shows_entry(*s, step.marks, step.cursor_column))
             << "after keys of " << ::testing::PrintToString(step.keys);
     }
-    s->send(GetParam().rest);
+    s->send(c.rest);
     EXPECT_TRUE(took_id(*s, PLAIN_ID));
 }
 
@@ -118,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Entry: keys that must do nothing --------------------------------------------------
 
 struct IgnoredCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     std::string keys;
     bool lone_escape = false; // the keys end in a lone Escape
@@ -126,12 +129,13 @@ struct IgnoredCase {
 class IgnoredDuringEntry : public ::testing::TestWithParam<IgnoredCase> {};
 
 TEST_P(IgnoredDuringEntry, EchoNothingAndAddNoDigit) {
+    const IgnoredCase& c = GetParam();
     const ContestFolder folder;
     const auto s = folder.start();
     ASSERT_TRUE(reach_lock_screen(*s));
     const auto noise_then = [&](std::string_view digit) {
-        s->send(GetParam().keys);
-        if (GetParam().lone_escape) {
+        s->send(c.keys);
+        if (c.lone_escape) {
             std::this_thread::sleep_for(ESCAPE_PAUSE);
         }
         s->send(digit);
@@ -182,6 +186,7 @@ TEST(Slide, LeavesBlanksTheBowAndTheLockUnchanged) {
 // ---- The verdict ---------------------------------------------------------------------------
 
 struct VerdictCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
     std::string id;
     bool found;

@@ -4,6 +4,7 @@
 //   probe fill N FILE     writes N bytes to FILE and says how far it got
 //   probe flood N         writes N bytes to each output stream, reading nothing
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,12 +55,12 @@ int flood(std::size_t size) {
 int report(int argc, char** argv) {
     const mode_t mask = umask(0);
     umask(mask);
-    char folder[4096] = "";
-    if (getcwd(folder, sizeof folder) == nullptr) {
-        std::snprintf(folder, sizeof folder, "(errno %d)", errno);
-    }
+    std::array<char, 4096> cwd{};
+    const int error = getcwd(cwd.data(), cwd.size()) == nullptr ? errno : 0;
+    const std::string folder =
+        error == 0 ? std::string(cwd.data()) : "(errno " + std::to_string(error) + ")";
     std::printf("uid %u\ngid %u\numask %03o\nfolder %s\n", static_cast<unsigned>(getuid()),
-                static_cast<unsigned>(getgid()), static_cast<unsigned>(mask), folder);
+                static_cast<unsigned>(getgid()), static_cast<unsigned>(mask), folder.c_str());
     for (int i = 1; i < argc; ++i) {
         std::printf("argument [%s]\n", argv[i]);
     }
@@ -68,8 +69,10 @@ int report(int argc, char** argv) {
         input += static_cast<char>(c);
     }
     std::printf("input [");
+    // NOLINTNEXTLINE(cert-err33-c): the test reads what arrived; a short write shows there
     std::fwrite(input.data(), 1, input.size(), stdout);
     std::printf("]\n");
+    // NOLINTNEXTLINE(cert-err33-c): as above, for standard error
     std::fprintf(stderr, "probe: on standard error\n");
     return 3;
 }

@@ -2,6 +2,7 @@
 
 #include "tests/support/files.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <grp.h>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -19,7 +21,7 @@
 #include <unistd.h>
 #include <utility>
 
-extern char** environ;
+extern char** environ; // NOLINT(readability-redundant-declaration): POSIX asks programs for it
 
 namespace qh3::test {
 namespace {
@@ -84,8 +86,8 @@ struct Pipe {
 };
 
 void make_pipe(Pipe& p) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
+    std::array<int, 2> fds{};
+    if (pipe2(fds.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
     p.read = Fd(fds[0]);
@@ -138,9 +140,9 @@ std::vector<std::string> environment() {
 
 std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     std::vector<char*> out;
-    for (std::string& s : strings) {
-        out.push_back(s.data());
-    }
+    out.reserve(strings.size() + 1);
+    std::ranges::transform(strings, std::back_inserter(out),
+                           [](std::string& s) { return s.data(); });
     out.push_back(nullptr);
     return out;
 }
@@ -162,7 +164,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL); // NOLINT(cert-err33-c): fails only for a signal that does not exist
+    // NOLINTNEXTLINE(cert-err33-c): as above
     signal(SIGXFSZ, options.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
     umask(options.mask);
     // Entered while still root, so the folders above it may be closed to nobody.

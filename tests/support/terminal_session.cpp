@@ -91,8 +91,8 @@ bool read_all(int fd, void* data, std::size_t size) {
     if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0 || chdir(options.folder.c_str()) != 0) {
         _exit(126);
     }
-    int go[2];
-    if (pipe(go) != 0) {
+    std::array<int, 2> go{};
+    if (pipe(go.data()) != 0) {
         _exit(126);
     }
     const pid_t program = fork();
@@ -127,6 +127,7 @@ bool read_all(int fd, void* data, std::size_t size) {
     }
     close(go[0]);
     setpgid(program, program);
+    // NOLINTNEXTLINE(cert-err33-c): fails only for a signal that does not exist
     std::signal(SIGTTOU, SIG_IGN);
     tcsetpgrp(slave, program);
     write_all(go[1], "g", 1);
@@ -203,10 +204,11 @@ TerminalSession::TerminalSession(const SessionOptions& options)
         write_all(master_, options.typed_ahead.data(), options.typed_ahead.size());
     }
 
-    int report[2];
-    if (pipe(report) != 0) {
+    std::array<int, 2> report{};
+    if (pipe(report.data()) != 0) {
         fail("cannot make a pipe");
     }
+    // NOLINTNEXTLINE(cert-err33-c): the child starts either way; unflushed output only repeats
     std::fflush(nullptr);
     launcher_ = fork();
     if (launcher_ < 0) {

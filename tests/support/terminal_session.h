@@ -77,7 +77,7 @@ class TerminalSession {
 
     bool wait_for(const std::function<bool()>& holds, std::chrono::milliseconds timeout,
                   Step step = Step::chunk);
-    bool wait_for_text(int column, int row, std::string_view text,
+    bool wait_for_text(int column, int row, std::string_view wanted,
                        std::chrono::milliseconds timeout = SHORT_WAIT);
     std::optional<ExitStatus> wait_exit(std::chrono::milliseconds timeout = SHORT_WAIT);
     // Takes in whatever has arrived without waiting.

@@ -39,6 +39,7 @@ const std::array<std::string_view, 9> LOCK_PICTURE{
     "                            |",
     "    ___                     |          ",
     "   /   \\   .      .        =|   QH 3   ",
+    // NOLINTNEXTLINE(modernize-raw-string-literal): escaped like the rows around it, to line up
     "  /     \\_/ \\_/\\_/|_____   =| Security ",
     " <                      \\  =|   Lock   ",
     "  \\     ________________/  =|          ",
@@ -95,7 +96,7 @@ ExpectedScreen menu_screen() {
 
 namespace {
 
-::testing::AssertionResult waited(TerminalSession& s, bool held, const std::string& what) {
+::testing::AssertionResult waited(const TerminalSession& s, bool held, const std::string& what) {
     if (held) {
         return ::testing::AssertionSuccess();
     }

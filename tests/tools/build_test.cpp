@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -22,9 +24,8 @@ using test::write_text;
 
 std::vector<std::string> diagnostics_of(const BuildResult& result) {
     std::vector<std::string> out;
-    for (const Diagnostic& d : result.diagnostics) {
-        out.push_back(format_diagnostic("case.toml", d));
-    }
+    std::ranges::transform(result.diagnostics, std::back_inserter(out),
+                           [](const Diagnostic& d) { return format_diagnostic("case.toml", d); });
     return out;
 }
 
@@ -233,7 +234,7 @@ std::vector<Fault> faults() {
          {"case.toml:8: song 1 (ALPHA.MOD): player number 2 names no player; the description "
           "has 1 player"}},
         {"unknown_song",
-         edited("songs = [\"ALPHA.MOD\"]", "songs = [\"ALPHA.MOD\", \"alpha.mod\"]"),
+         edited(R"(songs = ["ALPHA.MOD"])", R"(songs = ["ALPHA.MOD", "alpha.mod"])"),
          {"case.toml:14: judge 10001: no song has the file name 'alpha.mod'"}},
         {"song_number_past_list",
          edited("songs = [\"ALPHA.MOD\"]", "songs = [\n    1,\n    2,\n]"),
@@ -278,7 +279,7 @@ std::vector<Fault> faults() {
          {"case.toml:2: player 1: a name of 46 characters; the judge program holds at most 45",
           "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
         {"player_name_with_zero",
-         edited("name = \"TrackPlay 2.1\"", "name = \"Track\\u0000\""),
+         edited(R"(name = "TrackPlay 2.1")", R"(name = "Track\u0000")"),
          {"case.toml:2: player 1: a player name cannot hold a zero byte",
           "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
         {"character_without_byte",
@@ -301,12 +302,12 @@ std::vector<Fault> faults() {
          {"case.toml:1: no [[judge]]: the file needs at least one judge"}},
         // The forms would carry these bytes to the judge's terminal or editor.
         {"control_byte_in_song_name",
-         edited("file = \"ALPHA.MOD\"", "file = \"AL\\u001bHA.MOD\""),
+         edited(R"(file = "ALPHA.MOD")", R"(file = "AL\u001bHA.MOD")"),
          {"case.toml:5: song 1: the name 'AL\\x1BHA' holds control bytes; the forms cannot show "
           "them",
           "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
         {"control_byte_in_player_name",
-         edited("name = \"TrackPlay 2.1\"", "name = \"Track\\u0007\""),
+         edited(R"(name = "TrackPlay 2.1")", R"(name = "Track\u0007")"),
          {"case.toml:2: player 1: the name 'Track\\x07' holds control bytes; the forms cannot "
           "show them",
           "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},

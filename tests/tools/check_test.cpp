@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -196,9 +198,7 @@ class CheckTest : public ::testing::TestWithParam<Damage> {};
 TEST_P(CheckTest, NamesEachProblemWithItsOffset) {
     const Damage& damage = GetParam();
     std::vector<std::string> found;
-    for (const Problem& problem : check_data_file(damage.file)) {
-        found.push_back(format_problem(problem));
-    }
+    std::ranges::transform(check_data_file(damage.file), std::back_inserter(found), format_problem);
     EXPECT_EQ(found, damage.problems);
 
     test::ScratchDir dir;

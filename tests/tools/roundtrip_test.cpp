@@ -15,9 +15,6 @@ namespace qh3::dat {
 namespace {
 
 using test::TestContest;
-using test::TestJudge;
-using test::TestPlayer;
-using test::TestSong;
 
 struct RoundTrip {
     std::string label;

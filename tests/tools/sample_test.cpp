@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -36,9 +38,8 @@ TEST(SampleContest, BuiltFileIsItsDescription) {
 
 TEST(SampleContest, SoundButForTheTwoRejectedJudges) {
     std::vector<std::string> found;
-    for (const Problem& problem : check_data_file(test::read_bytes(SAMPLE_DATA))) {
-        found.push_back(format_problem(problem));
-    }
+    std::ranges::transform(check_data_file(test::read_bytes(SAMPLE_DATA)),
+                           std::back_inserter(found), format_problem);
     ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
     EXPECT_EQ(found[0].rfind("warning: judge section, judge 90001 (record 8), byte offset ", 0),
               0u);
@@ -51,9 +52,7 @@ TEST(SampleContest, SoundButForTheTwoRejectedJudges) {
 TEST(SampleContest, HoldsTheIntendedContest) {
     const ContestImage contest = decode_image(test::read_bytes(SAMPLE_DATA)).image;
     std::vector<std::string> players;
-    for (const PlayerImage& player : contest.players) {
-        players.push_back(player.name);
-    }
+    std::ranges::transform(contest.players, std::back_inserter(players), &PlayerImage::name);
     EXPECT_EQ(players,
               (std::vector<std::string>{"TrackPlay 2.1", "ModBox 1.07", "Quaver Player 3.0",
                                         "Spindle 0.95", "Looptone 1.2"}));

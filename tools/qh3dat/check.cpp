@@ -5,6 +5,7 @@
 #include "contest/records.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace qh3::dat {
@@ -14,9 +15,8 @@ bool five_digits(std::span<const std::uint8_t> id) {
     return std::all_of(id.begin(), id.end(), [](std::uint8_t b) { return b >= '0' && b <= '9'; });
 }
 
-constexpr std::string_view CONTROL_BYTES_TEXT =
+constexpr std::string_view CONTROL_BYTES =
     "the name holds control bytes, which the forms show as '?'";
-const std::string CONTROL_BYTES(CONTROL_BYTES_TEXT);
 
 std::string quoted(char letter) {
     return "'" + printable(std::string(1, letter)) + "'";
@@ -51,7 +51,8 @@ class Checker : public DataFileVisitor {
                 {RecordKind::song, index});
         }
         if (has_control(text_of(entry.name)) || has_control(text_of(entry.ext))) {
-            add(Severity::warning, {offset, where, CONTROL_BYTES}, {RecordKind::song, index});
+            add(Severity::warning, {offset, where, std::string(CONTROL_BYTES)},
+                {RecordKind::song, index});
         }
         songs_.push_back({index, offset + SONG_PLAYER_OFFSET, where});
         song_players_.push_back(entry.player);
@@ -67,14 +68,17 @@ class Checker : public DataFileVisitor {
             add(Severity::warning,
                 {offset, where, "the ID is not five digits, so no judge can sign in with it"}, at);
         }
-        const struct {
+        struct LetterField {
             std::string_view name;
             char letter;
             std::size_t offset;
             LetterTable table;
-        } letters[] = {{"division", record.division, JUDGE_DIVISION_OFFSET, DIVISIONS},
-                       {"category", record.category, JUDGE_CATEGORY_OFFSET, CATEGORIES}};
-        for (const auto& field : letters) {
+        };
+        const std::array<LetterField, 2> letters{{
+            {"division", record.division, JUDGE_DIVISION_OFFSET, DIVISIONS},
+            {"category", record.category, JUDGE_CATEGORY_OFFSET, CATEGORIES},
+        }};
+        for (const LetterField& field : letters) {
             if (meaning_of(field.table, field.letter) == nullptr) {
                 add(Severity::warning,
                     {offset + field.offset, where,
@@ -102,7 +106,7 @@ class Checker : public DataFileVisitor {
                 std::span<const std::uint8_t> name) override {
         if (has_control(
                 std::string_view(reinterpret_cast<const char*>(name.data()), name.size()))) {
-            add(Severity::warning, {offset + 1, player_place(index), CONTROL_BYTES},
+            add(Severity::warning, {offset + 1, player_place(index), std::string(CONTROL_BYTES)},
                 {RecordKind::player, index});
         }
         if (auto over = player_over_capacity(index, offset, name)) {
@@ -130,29 +134,29 @@ class Checker : public DataFileVisitor {
 
     std::vector<Problem> finish() {
         std::map<std::string, std::size_t> last_with_id;
-        for (const auto& [id, judge] : judges_) {
-            last_with_id[id] = judge.index;
+        for (const auto& [id, seen] : judges_) {
+            last_with_id[id] = seen.index;
         }
-        for (const auto& [id, judge] : judges_) {
-            if (const std::size_t last = last_with_id[id]; last != judge.index) {
+        for (const auto& [id, seen] : judges_) {
+            if (const std::size_t last = last_with_id[id]; last != seen.index) {
                 add(Severity::warning,
-                    {judge.offset, judge.where,
+                    {seen.offset, seen.where,
                      "the same ID as record " + std::to_string(last + 1) +
                          ", which counts instead"},
-                    {RecordKind::judge, judge.index});
+                    {RecordKind::judge, seen.index});
             }
         }
         // Player numbers can only be judged once the player section is counted.
         if (players_ != 0) {
-            for (const Seen& song : songs_) {
-                const std::uint8_t player = song_players_[song.index];
-                if (player == 0 || player > players_) {
+            for (const Seen& seen : songs_) {
+                const std::uint8_t number = song_players_[seen.index];
+                if (number == 0 || number > players_) {
                     add(Severity::error,
-                        {song.offset, song.where,
-                         "player number " + std::to_string(player) +
+                        {seen.offset, seen.where,
+                         "player number " + std::to_string(number) +
                              " names no player; the player section has " +
                              plural(players_, "player")},
-                        {RecordKind::song, song.index});
+                        {RecordKind::song, seen.index});
                 }
             }
         }

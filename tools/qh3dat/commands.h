@@ -6,7 +6,7 @@
 #include <optional>
 #include <ostream>
 
-namespace CLI {
+namespace CLI { // NOLINT(readability-identifier-naming): CLI11's namespace, declared ahead
 class App;
 }
 

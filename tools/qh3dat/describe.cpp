@@ -6,6 +6,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -111,9 +112,7 @@ std::string describe(const ContestImage& contest) {
     std::string out(HEADER);
     if (!contest.trailing.empty()) {
         std::vector<std::string> bytes;
-        for (const std::uint8_t b : contest.trailing) {
-            bytes.push_back(hex_byte(b));
-        }
+        std::ranges::transform(contest.trailing, std::back_inserter(bytes), hex_byte);
         out += "\n# Bytes behind the last player record; the judge program never reads them.\n";
         out += list("trailing_bytes", bytes);
     }

@@ -63,6 +63,7 @@ bool unknown_command(const CLI::App& app, std::string_view word) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): one that gets here is a bug; terminate reports it
 int main(int argc, char** argv) {
     using namespace qh3::dat;
     CLI::App app{"qh3dat makes, shows and checks QH3VOTER.DAT, the contest data file that\n"

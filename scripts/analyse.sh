@@ -1,0 +1,65 @@
+#!/bin/sh
+# Static analysis: clang-tidy (the checks in .clang-tidy) over the programs' sources,
+# then cppcheck over every source file, tests included. Exits non-zero on any finding.
+# clang-tidy leaves the tests out because they would triple its time (GoogleTest's
+# macros are costly to analyse); QH3_ANALYSE_TESTS=ON takes them in too.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+# clang-tidy reads the compiler's flags from the build, so that build is made for clang.
+packages="clang clang-tidy cppcheck"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    $sudo apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+fi
+
+build="build-analysis"
+jobs="$(nproc)"
+folders="common console contest forms signin app tools bench"
+if [ "${QH3_ANALYSE_TESTS:-OFF}" = ON ]; then folders="$folders tests"; fi
+# Tests on, so that cppcheck sees the test code and clang-tidy can.
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+
+# The files of those folders that the build compiles, relative to the project.
+files="$(python3 - "$build/compile_commands.json" "$(pwd -P)" "$folders" <<'EOF'
+import json, os, sys
+database, root, folders = sys.argv[1], sys.argv[2], sys.argv[3].split()
+for entry in json.load(open(database)):
+    path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
+    if path.split(os.sep)[0] in folders:
+        print(path)
+EOF
+)"
+
+status=0
+start="$(date +%s)"
+echo "clang-tidy $(clang-tidy --version | sed -n 's/.*version \([0-9.]*\).*/\1/p'):" \
+    "$(echo "$files" | wc -l) files, $jobs at a time"
+# A file's findings are printed together, and only when it has any.
+# shellcheck disable=SC2016
+echo "$files" | xargs -P "$jobs" -n 1 sh -c '
+    if ! out="$(clang-tidy -p "$0" --quiet "$1" 2>&1)"; then
+        printf "%s\n" "$out" | grep -v -E "^[0-9]+ warnings?( and [0-9]+ errors?)? generated\.$"
+        exit 1
+    fi' "$build" || status=1
+echo "clang-tidy took $(($(date +%s) - start)) s"
+
+start="$(date +%s)"
+echo "$(cppcheck --version): every file of the build"
+cppcheck --project="$build/compile_commands.json" --std=c++20 --library=posix,gnu,googletest \
+    --enable=warning,style,performance,portability --inline-suppr --error-exitcode=1 \
+    -j "$jobs" --quiet || status=1
+echo "cppcheck took $(($(date +%s) - start)) s"
+
+if [ "$status" -ne 0 ]; then
+    echo "analysis: findings above"
+fi
+exit "$status"
