@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char USAGE[] =
+constexpr const char* USAGE =
     "Usage: qh3voter\n"
     "Run it in the folder that holds the contest's QH3VOTER.DAT: it asks for your\n"
     "five-digit judge ID, shows your assignment and writes your voting form\n"
@@ -18,16 +18,15 @@ constexpr char USAGE[] =
 // The environment is not read: the contest file in the current folder is all the
 // program goes by.
 int main(int argc, char** argv) {
+    // What was asked for, or status 1 when it could not be shown.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(USAGE, stdout);
-        return 0;
+        return std::fputs(USAGE, stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("qh3voter " QH3_VERSION);
-        return 0;
+        return std::puts("qh3voter " QH3_VERSION) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     }
     if (argc > 1) {
-        std::fputs(USAGE, stderr);
+        static_cast<void>(std::fputs(USAGE, stderr)); // wrong usage, said or not
         return 2;
     }
     qh3::console_open(); // the terminal is ours from here; it is given back at exit

@@ -1,7 +1,7 @@
 #include "forms/form_file.h"
 
-#include <array>
-#include <cstdio>
+#include "common/text.h"
+
 #include <optional>
 #include <unistd.h>
 
@@ -13,9 +13,13 @@ constexpr std::size_t LARGEST_EARLIER_FORM = std::size_t{64} << 20;
 
 // NAME.BAK, then NAME.B01 ... NAME.B99.
 std::string backup_name(const std::string& stem, int n) {
-    std::array<char, 8> ext{};
-    std::snprintf(ext.data(), ext.size(), n == 0 ? ".BAK" : ".B%02d", n);
-    return stem + ext.data();
+    std::string name = stem;
+    if (n == 0) {
+        name += ".BAK";
+    } else {
+        append_format(name, ".B%02d", n);
+    }
+    return name;
 }
 
 // Copies the earlier form to the first free backup name; its name, or nothing when

@@ -27,6 +27,9 @@ if [ "${QH3_ANALYSE_TESTS:-OFF}" = ON ]; then folders="$folders tests"; fi
 # Tests on, so that cppcheck sees the test code and clang-tidy can.
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+# The headers the build makes (the forms' settings) must be there to be read.
+cmake --build "$build" -j "$jobs" --target qh3_form_text_settings qh3_form_text_other_settings \
+    >/dev/null
 
 # The files of those folders that the build compiles, relative to the project.
 files="$(python3 - "$build/compile_commands.json" "$(pwd -P)" "$folders" <<'EOF'

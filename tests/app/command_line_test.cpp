@@ -12,11 +12,16 @@
 namespace qh3::test {
 namespace {
 
+// The members are read through GetParam(), which cppcheck does not follow.
 struct Arguments {
     const char* what;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::string> arguments;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     int status;
-    std::string out; // standard output, whole
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    std::string out; // standard output, whole, or "usage"
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     bool usage_on_err;
 };
 

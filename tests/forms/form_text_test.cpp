@@ -327,7 +327,7 @@ std::vector<std::string> player_rows_of(const std::string& form) {
     const std::vector<std::string> lines = lines_of(form);
     auto at = std::find(lines.begin(), lines.end(), " Here is the information on the players:");
     std::vector<std::string> rows;
-    if (at == lines.end() || at + 2 >= lines.end()) {
+    if (lines.end() - at <= 2) {
         return rows;
     }
     for (at += 2; at != lines.end() && !at->empty(); ++at) {

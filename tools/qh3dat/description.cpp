@@ -504,7 +504,7 @@ const toml::table* table_at(RecordReader& record, std::string_view key) {
     if (node == nullptr || !node->is_table()) {
         record.error(node != nullptr ? *node : record.table(),
                      "'" + std::string(key) +
-                         "' must be a table: { nick = \"...\", email = \"...\" }");
+                         R"(' must be a table: { nick = "...", email = "..." })");
         return nullptr;
     }
     return node->as_table();

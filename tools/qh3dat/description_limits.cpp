@@ -1,16 +1,16 @@
 #include "tools/qh3dat/description_limits.h"
 
-#include <array>
-#include <cstdio>
+#include "common/text.h"
+
 #include <optional>
 
 namespace qh3::dat {
 namespace {
 
 std::string hex(unsigned char byte) {
-    std::array<char, 5> text{};
-    std::snprintf(text.data(), text.size(), "0x%02X", unsigned{byte});
-    return text.data();
+    std::string text;
+    append_format(text, "0x%02X", unsigned{byte});
+    return text;
 }
 
 // The code point of the UTF-8 sequence at the start of `bytes` and its length;
@@ -37,13 +37,13 @@ std::optional<std::pair<char32_t, std::size_t>> utf8_at(std::string_view bytes) 
 }
 
 std::string escape(char32_t code) {
-    std::array<char, 12> text{};
+    std::string text;
     if (code <= 0xFFFF) {
-        std::snprintf(text.data(), text.size(), "\\u%04X", static_cast<unsigned>(code));
+        append_format(text, "\\u%04X", static_cast<unsigned>(code));
     } else {
-        std::snprintf(text.data(), text.size(), "\\U%08X", static_cast<unsigned>(code));
+        append_format(text, "\\U%08X", static_cast<unsigned>(code));
     }
-    return text.data();
+    return text;
 }
 
 // Enough of TOML's lexical rules to tell strings and comments from the rest.
