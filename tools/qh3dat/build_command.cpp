@@ -72,10 +72,7 @@ void add_build_command(CLI::App& app, int& status) {
                   "The comments that 'qh3dat dump' writes explain every key of a description.\n"
                   "Exit status: 0 when the file was written, 1 when not, 2 for wrong usage.");
     build->callback([options, &status] {
-        status = run_build(options->source, options->output,
-                           options->songs_dir.empty()
-                               ? std::nullopt
-                               : std::optional<std::filesystem::path>(options->songs_dir),
+        status = run_build(options->source, options->output, given_path(options->songs_dir),
                            std::cout, std::cerr);
     });
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace qh3::dat {
@@ -15,6 +16,11 @@ namespace qh3::dat {
 // Pipes and FIFOs are read too, so that `check /dev/stdin` works.
 std::optional<WholeFile> read_input(const std::filesystem::path& file, std::ostream& err,
                                     std::size_t most = SIZE_MAX);
+
+// An option's path, where an empty string stands for one not given.
+inline std::optional<std::filesystem::path> given_path(const std::string& option) {
+    return option.empty() ? std::nullopt : std::optional<std::filesystem::path>(option);
+}
 
 // `status`, unless what was written to `out` did not all get there (a full disk,
 // /dev/full): then a message and EXIT_FAULT.

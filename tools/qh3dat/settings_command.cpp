@@ -165,10 +165,7 @@ void add_settings_command(CLI::App& app, int& status) {
         "SOURCE:LINE messages and nothing is written.\n"
         "Exit status: 0 when the header was written, 1 when not, 2 for wrong usage.");
     settings->callback([options, &status] {
-        status = run_settings(options->source, options->output,
-                              options->judges.empty()
-                                  ? std::nullopt
-                                  : std::optional<std::filesystem::path>(options->judges),
+        status = run_settings(options->source, options->output, given_path(options->judges),
                               std::cout, std::cerr);
     });
 }
