@@ -241,7 +241,11 @@ std::vector<Fault> faults() {
          {"case.toml:16: judge 10001: song number 2 names no song; the description has 1 song"}},
         {"song_number_zero",
          edited("songs = [\"ALPHA.MOD\"]", "songs = [0]"),
-         {"case.toml:14: judge 10001: song number 0 is out of range (1 to 256)"}},
+         {"case.toml:14: judge 10001: song number 0 names no song; the description has 1 song"}},
+        {"player_number_past_a_byte",
+         edited("player = \"TrackPlay 2.1\"", "player = 300"),
+         {"case.toml:8: song 1 (ALPHA.MOD): player number 300 names no player; the description "
+          "has 1 player"}},
         {"shared_song_name",
          edited("[[judge]]", "[[song]]\nfile = \"ALPHA.MOD\"\nlength = 1\npacked = 1\nplayer = "
                              "1\n\n[[judge]]"),
@@ -331,6 +335,9 @@ std::vector<Fault> faults() {
         {"control_byte_after_an_unclosed_string",
          std::string(BASE) + "x = \"abc\n\x13\n",
          {"case.toml:16: control byte 0x13 stands outside a string or comment"}},
+        {"multiline_string_never_closed",
+         edited("name = \"TrackPlay 2.1\"", "name = \"\"\"TrackPlay 2.1"),
+         {"case.toml:2: the string that starts here with \"\"\" is never closed"}},
         {"string_not_utf8",
          edited("name = \"TrackPlay 2.1\"", "name = \"Track\xC3(\""),
          {"case.toml:2: the bytes of a string here are not UTF-8"}},

@@ -347,13 +347,14 @@ std::uint8_t read_song_player(RecordReader& record, const SongContext& context) 
         return 0;
     }
     if (node->is_integer()) {
-        const auto n = record.integer(*node, "player number", 0, 255);
-        if (n && (*n < 1 || static_cast<std::size_t>(*n) > context.players)) {
-            record.error(*node, "player number " + std::to_string(*n) +
+        const std::int64_t n = node->as_integer()->get();
+        if (n < 1 || static_cast<std::uint64_t>(n) > context.players) {
+            record.error(*node, "player number " + std::to_string(n) +
                                     " names no player; the description has " +
                                     plural(context.players, "player"));
+            return 0;
         }
-        return static_cast<std::uint8_t>(n.value_or(0));
+        return static_cast<std::uint8_t>(n);
     }
     if (!node->is_string()) {
         record.error(*node, "'player' must be a player's name or number");
@@ -408,14 +409,15 @@ char read_letter(RecordReader& record, std::string_view key, LetterTable table) 
 std::optional<std::uint8_t> read_song_reference(RecordReader& record, const toml::node& entry,
                                                 const JudgeContext& context) {
     if (entry.is_integer()) {
-        const auto n = record.integer(entry, "song number", 1, 256);
-        if (n && static_cast<std::size_t>(*n) > context.songs) {
-            record.error(entry, "song number " + std::to_string(*n) +
+        // Any number but 1 to the count of songs: say the count, not the byte's range.
+        const std::int64_t n = entry.as_integer()->get();
+        if (n < 1 || static_cast<std::uint64_t>(n) > context.songs) {
+            record.error(entry, "song number " + std::to_string(n) +
                                     " names no song; the description has " +
                                     plural(context.songs, "song"));
             return std::nullopt;
         }
-        return n ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*n - 1)) : std::nullopt;
+        return static_cast<std::uint8_t>(n - 1);
     }
     if (!entry.is_string()) {
         record.error(entry, "a song is named by its file name or its number");

@@ -106,6 +106,7 @@ class Scanner {
         const std::string delimiter(text_.substr(at_, 3) == std::string(3, quote) ? 3 : 1, quote);
         const bool literal = quote == '\'';
         const std::string opening(delimiter.size(), '"');
+        const std::size_t first_line = line_;
         out_ += opening;
         at_ += delimiter.size();
         while (at_ < text_.size()) {
@@ -144,6 +145,11 @@ class Scanner {
             }
             out_ += c;
             ++at_;
+        }
+        if (delimiter.size() == 3) {
+            // The parser would say so only at the end of the file.
+            return Diagnostic{first_line, true,
+                              "the string that starts here with " + delimiter + " is never closed"};
         }
         return std::nullopt;
     }
