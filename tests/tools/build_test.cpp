@@ -100,6 +100,9 @@ songs = []
               (std::vector<std::string>{
                   "case.toml:2: warning: after the player section: 3 bytes that the judge "
                   "program never reads",
+                  "case.toml:9: warning: player 2: the name 'Caf\\xE9 ~' holds text outside "
+                  "ASCII: U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its "
+                  "code page has it",
                   "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): the ID is not "
                   "five digits, so no judge can sign in with it",
                   "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): category "

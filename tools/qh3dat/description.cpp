@@ -61,6 +61,9 @@ class Diagnostics {
         list.push_back({line, true, std::move(text)});
     }
     void error(const toml::node& at, std::string text) { error(line_of(at), std::move(text)); }
+    void warning(const toml::node& at, std::string text) {
+        list.push_back({line_of(at), false, std::move(text)});
+    }
     bool failed() const {
         return std::any_of(list.begin(), list.end(), [](const Diagnostic& d) { return d.error; });
     }
@@ -106,6 +109,7 @@ class RecordReader {
     void relabel(std::string label) { label_ = std::move(label); }
 
     void error(const toml::node& at, const std::string& text) { out_.error(at, said(text)); }
+    void warning(const toml::node& at, const std::string& text) { out_.warning(at, said(text)); }
     void error(const std::string& text) { out_.error(table_, said(text)); }
     std::string said(const std::string& text) const { return label_ + ": " + text; }
 
@@ -195,6 +199,24 @@ void refuse_controls(RecordReader& record, const toml::node& at, std::string_vie
     }
 }
 
+// Text outside ASCII is stored one byte a character; which byte, a judge's editor
+// shows as its code page has it. Said of the first such character.
+void warn_outside_ascii(RecordReader& record, const toml::node& at, std::string_view part,
+                        std::string_view field) {
+    const std::string_view shown = field.substr(0, field.find('\0'));
+    for (const char c : shown) {
+        if (const auto byte = static_cast<unsigned char>(c); byte >= 0x80) {
+            std::string code;
+            append_format(code, "U+%04X is stored as the byte 0x%02X", unsigned{byte},
+                          unsigned{byte});
+            record.warning(at, "the " + std::string(part) + " '" + printable(shown) +
+                                   "' holds text outside ASCII: " + code +
+                                   ", which a judge's editor shows as its code page has it");
+            return;
+        }
+    }
+}
+
 // ---- [[player]] ------------------------------------------------------------------
 
 PlayerImage read_player(RecordReader& record, std::size_t index) {
@@ -211,6 +233,7 @@ PlayerImage read_player(RecordReader& record, std::size_t index) {
                                  std::to_string(MAX_PLAYER_NAME));
         }
         refuse_controls(record, at, "name", *name);
+        warn_outside_ascii(record, at, "name", *name);
         player.name = std::move(*name);
     }
     if (const toml::node* tag = record.table().get("tag")) {
@@ -272,6 +295,7 @@ void check_width(RecordReader& record, const toml::node& at, std::string_view pa
                              std::to_string(width) + " fit");
     }
     refuse_controls(record, at, part, field);
+    warn_outside_ascii(record, at, part, field);
     // Zero bytes at the end are the field's padding, as the decoder keeps them.
     while (!field.empty() && field.back() == '\0') {
         field.pop_back();
