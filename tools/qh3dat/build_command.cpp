@@ -1,11 +1,9 @@
 // qh3dat build: a contest description into QH3VOTER.DAT.
-#include "common/files.h"
 #include "common/text.h"
 #include "contest/format.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
 #include "tools/qh3dat/description.h"
-#include "tools/qh3dat/description_limits.h"
 
 #include <CLI/CLI.hpp>
 
@@ -18,14 +16,11 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
               const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
               std::ostream& err) {
     const std::string name = source.string();
-    // One byte past the limit is enough to refuse a description that is too large.
-    const auto text = read_input(source, err, MAX_DESCRIPTION_BYTES + 1);
-    if (!text) {
+    const auto built = build_description(source, BuildOptions{songs_dir}, err);
+    if (!built) {
         return EXIT_FAULT;
     }
-    const BuildResult result = build_data_file(
-        std::string_view(reinterpret_cast<const char*>(text->bytes.data()), text->bytes.size()),
-        name, BuildOptions{songs_dir});
+    const BuildResult& result = *built;
     for (const Diagnostic& diagnostic : result.diagnostics) {
         err << format_diagnostic(name, diagnostic) << "\n";
     }
@@ -39,9 +34,7 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
     }
     const std::string_view bytes(reinterpret_cast<const char*>(result.file->data()),
                                  result.file->size());
-    if (const ReplaceResult written = replace_file(output.string(), bytes);
-        written.outcome != Replaced::done) {
-        err << output.string() << ": cannot be written: " << written.why << "\n";
+    if (!write_output(output, bytes, err)) {
         return EXIT_FAULT;
     }
     out << "wrote " << output.string() << " (" << plural(result.file->size(), "byte") << ")\n";

@@ -1,6 +1,7 @@
 #include "tools/qh3dat/command_io.h"
 
 #include "tools/qh3dat/commands.h"
+#include "tools/qh3dat/description_limits.h"
 
 #include <cstring>
 
@@ -16,6 +17,27 @@ std::optional<WholeFile> read_input(const std::filesystem::path& file, std::ostr
         << (read.status == WholeFile::Status::cannot_open ? "opened: " : "read: ")
         << std::strerror(read.error) << "\n";
     return std::nullopt;
+}
+
+std::optional<BuildResult> build_description(const std::filesystem::path& source,
+                                             const BuildOptions& options, std::ostream& err) {
+    // One byte past the limit is enough to refuse a description that is too large.
+    const auto text = read_input(source, err, MAX_DESCRIPTION_BYTES + 1);
+    if (!text) {
+        return std::nullopt;
+    }
+    return build_data_file(
+        std::string_view(reinterpret_cast<const char*>(text->bytes.data()), text->bytes.size()),
+        source.string(), options);
+}
+
+bool write_output(const std::filesystem::path& path, std::string_view bytes, std::ostream& err) {
+    const ReplaceResult written = replace_file(path.string(), bytes);
+    if (written.outcome != Replaced::done) {
+        err << path.string() << ": cannot be written: " << written.why << "\n";
+        return false;
+    }
+    return true;
 }
 
 int after_output(std::ostream& out, std::ostream& err, int status) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/files.h"
+#include "tools/qh3dat/description.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,15 @@ namespace qh3::dat {
 // Pipes and FIFOs are read too, so that `check /dev/stdin` works.
 std::optional<WholeFile> read_input(const std::filesystem::path& file, std::ostream& err,
                                     std::size_t most = SIZE_MAX);
+
+// The description at `source` read (within its size limit) and built; nothing, with
+// the reason said on `err`, when it cannot be read.
+std::optional<BuildResult> build_description(const std::filesystem::path& source,
+                                             const BuildOptions& options, std::ostream& err);
+
+// `bytes` put in place of `path` all or nothing; false, with the reason said on `err`,
+// when they could not be.
+bool write_output(const std::filesystem::path& path, std::string_view bytes, std::ostream& err);
 
 // An option's path, where an empty string stands for one not given.
 inline std::optional<std::filesystem::path> given_path(const std::string& option) {

@@ -1,10 +1,8 @@
 // qh3dat settings: the [contest] table of a description as the header the forms
 // are compiled with.
-#include "common/files.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
 #include "tools/qh3dat/description.h"
-#include "tools/qh3dat/description_limits.h"
 
 #include <CLI/CLI.hpp>
 
@@ -101,13 +99,11 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
                  const std::optional<std::filesystem::path>& judges, std::ostream& out,
                  std::ostream& err) {
     const std::string name = source.string();
-    const auto text = read_input(source, err, MAX_DESCRIPTION_BYTES + 1);
-    if (!text) {
+    const auto built = build_description(source, {}, err);
+    if (!built) {
         return EXIT_FAULT;
     }
-    const BuildResult result = build_data_file(
-        std::string_view(reinterpret_cast<const char*>(text->bytes.data()), text->bytes.size()),
-        name);
+    const BuildResult& result = *built;
     bool failed = false;
     for (const Diagnostic& diagnostic : result.diagnostics) {
         failed = failed || diagnostic.error;
@@ -131,9 +127,7 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
         files.emplace_back(*judges, judges_text(*result.settings));
     }
     for (const auto& [path, contents] : files) {
-        if (const ReplaceResult written = replace_file(path.string(), contents);
-            written.outcome != Replaced::done) {
-            err << path.string() << ": cannot be written: " << written.why << "\n";
+        if (!write_output(path, contents, err)) {
             return EXIT_FAULT;
         }
         out << "wrote " << path.string() << "\n";
