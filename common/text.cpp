@@ -33,6 +33,35 @@ bool has_control(std::string_view text) {
     return std::ranges::any_of(text, is_control);
 }
 
+std::string wrap_words(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        while (line.size() > width && width > 0) {
+            std::size_t cut = line.rfind(' ', width);
+            std::size_t rest = cut;
+            if (cut == std::string_view::npos || line.find_first_not_of(' ') > cut) {
+                cut = width; // no blank after the first word: the word is cut
+                rest = width;
+            } else {
+                cut = line.find_last_not_of(' ', cut) + 1;
+            }
+            out += line.substr(0, cut);
+            out += '\n';
+            line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ', rest)));
+        }
+        out += line;
+        if (end == text.size()) {
+            break;
+        }
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string controls_shown(std::string_view text) {
     std::string out(text);
     std::ranges::replace_if(out, is_control, '?');

@@ -33,6 +33,10 @@ bool has_control(std::string_view text);
 // The text with each control byte as '?', as a form writes stored names.
 std::string controls_shown(std::string_view text);
 
+// The text in lines of at most `width` columns, broken at blanks; the blanks at a
+// break go. Its own line ends stay, and a word longer than a line is cut.
+std::string wrap_words(std::string_view text, std::size_t width);
+
 // ASCII letter case only; other bytes stay as they are.
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);
