@@ -1,5 +1,6 @@
 #include "app/fatal.h"
 
+#include "common/text.h"
 #include "console/console.h"
 
 #include <string>
@@ -7,27 +8,29 @@
 namespace qh3 {
 namespace {
 
-[[noreturn]] void fail(std::string_view message) {
+// `what` is what went wrong, said once on the screen and once when the program
+// has closed.
+[[noreturn]] void fail(const std::string& what, std::string_view prompt) {
     console_clear();
     console_print("\n\n");
-    console_print(message);
+    console_print(wrap_words(what + std::string(prompt), SCREEN_COLUMNS));
     console_read_key();
     console_set_mode(TEXT_MODE_80x25);
-    console_exit(1);
+    console_exit(1, "qh3voter: " + what + ".");
 }
 
 } // namespace
 
 void fail_open(const char* name) {
-    fail(std::string(name) + " could not be opened... hit a key to exit.");
+    fail(std::string(name) + " could not be opened", "... hit a key to exit.");
 }
 
 void fail_data(const char* name, std::string_view detail) {
-    fail(std::string(name) + " cannot be used: " + std::string(detail) + ".\n\nHit a key to exit.");
+    fail(std::string(name) + " cannot be used: " + std::string(detail), ".\n\nHit a key to exit.");
 }
 
 void fail_write(const char* name) {
-    fail(std::string(name) + " could not be written... hit a key to exit.");
+    fail(std::string(name) + " could not be written", "... hit a key to exit.");
 }
 
 } // namespace qh3

@@ -8,9 +8,13 @@
 #include "signin/signin.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qh3 {
 namespace {
+
+// The lowest row any screen draws on: the lock picture's last.
+constexpr int LOWEST_ROW = 18;
 
 // The judge's assignment in one sentence; a letter outside the tables ends the
 // program on the spot, its message left on the screen.
@@ -19,8 +23,10 @@ void show_summary() {
     console_print("You will be voting as ");
     const LetterMeaning* division = meaning_of(DIVISIONS, judge.division[0]);
     if (division == nullptr) {
-        console_printf("Invalid judge type %c (CORE, etc.)..exiting!", judge.division[0]);
-        console_exit(1);
+        const std::string message =
+            "Invalid judge type " + std::string(1, judge.division[0]) + " (CORE, etc.)..exiting!";
+        console_print(message);
+        console_exit(1, "qh3voter: " + message);
     }
     console_printf("%.*s %.*s ", static_cast<int>(division->article.size()),
                    division->article.data(), static_cast<int>(division->word.size()),
@@ -28,8 +34,10 @@ void show_summary() {
     console_printf("judge on %u ", unsigned{judge.song_count});
     const LetterMeaning* category = meaning_of(CATEGORIES, judge.category);
     if (category == nullptr) {
-        console_printf("Invalid judge category %c (VETERAN, etc.)..exiting!", judge.category);
-        console_exit(1);
+        const std::string message = "Invalid judge category " + std::string(1, judge.category) +
+                                    " (VETERAN, etc.)..exiting!";
+        console_print(message);
+        console_exit(1, "qh3voter: " + message);
     }
     console_printf("%.*s ", static_cast<int>(category->word.size()), category->word.data());
     console_print("songs.\n\n");
@@ -59,9 +67,8 @@ std::uint8_t choose_form() {
 
 void run_judge_program() {
     load_song_list();
-    // The lowest row any screen draws on is the lock picture's last, row 18.
-    if (!console_wait_for_size(SCREEN_COLUMNS, 18)) {
-        console_exit(1);
+    if (!console_wait_for_size(SCREEN_COLUMNS, LOWEST_ROW)) {
+        console_exit(1, "qh3voter: left while the window was smaller than 80x18.");
     }
     console_clear();
     console_set_mode(TEXT_MODE_80x50);
@@ -73,14 +80,11 @@ void run_judge_program() {
     console_clear();
 
     show_summary();
-    if (choose_form() == '1') {
-        write_voting_form();
-    } else {
-        write_supplemental_form();
-    }
+    const std::string closing =
+        choose_form() == '1' ? write_voting_form() : write_supplemental_form();
     console_read_key();
     console_set_mode(TEXT_MODE_80x25);
-    console_exit(0);
+    console_exit(0, closing);
 }
 
 } // namespace qh3

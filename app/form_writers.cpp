@@ -32,9 +32,17 @@ void say_kept(const char* name, const std::string& kept_as) {
     }
 }
 
+std::string closing_line(std::string_view form, const char* name, const std::string& kept_as) {
+    std::string line = "qh3voter: wrote " + std::string(form) + ", " + name + ".";
+    if (!kept_as.empty()) {
+        line += " The earlier one is now " + kept_as + ".";
+    }
+    return line;
+}
+
 } // namespace
 
-void write_voting_form() {
+std::string write_voting_form() {
     console_clear();
     console_print("Now its time to create a voting form.\n");
     const std::string name = voting_form_name();
@@ -44,9 +52,10 @@ void write_voting_form() {
     console_print("Everything you need to know should be in there.\n");
     console_print("Hit a key to get out of here and start having FUN!  :)");
     say_kept(name.c_str(), kept_as);
+    return closing_line("your voting form", name.c_str(), kept_as);
 }
 
-void write_supplemental_form() {
+std::string write_supplemental_form() {
     console_clear();
     console_print("Now its time to create a supplemental voting form.\n\n");
     console_print("We would have just asked you to add extra songs yourself,\n");
@@ -60,6 +69,7 @@ void write_supplemental_form() {
     console_print("The supplemental file was sucessfully created.\n\n");
     console_print("Hit any key to exit...");
     say_kept(SUPPLEMENTAL_FORM_NAME, kept_as);
+    return closing_line("the song list", SUPPLEMENTAL_FORM_NAME, kept_as);
 }
 
 } // namespace qh3

@@ -3,11 +3,15 @@
 // written ends the program through the fatal exits.
 #pragma once
 
+#include <string>
+
 namespace qh3 {
 
+// Each gives the line the program closes with: the form written, and where an
+// earlier one was kept.
 // <ID>.FRM for the signed-in judge.
-void write_voting_form();
+std::string write_voting_form();
 // SUPMENT.FRM with every song of the contest.
-void write_supplemental_form();
+std::string write_supplemental_form();
 
 } // namespace qh3

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <optional>
@@ -31,6 +32,57 @@ termios saved_termios{};
 termios raw_termios{};
 volatile std::sig_atomic_t raw_active = 0;
 
+// On a terminal the screens go on its alternate screen, so that what the user had
+// there comes back when the program ends or is stopped.
+constexpr std::string_view ENTER_ALTERNATE = "\x1b[?1049h";
+constexpr std::string_view LEAVE_ALTERNATE = "\x1b[?1049l";
+volatile std::sig_atomic_t alternate_wanted = 0;
+volatile std::sig_atomic_t alternate_shown = 0;
+// The terminal lost what it showed (a stop, a resize): the next flush draws it all.
+volatile std::sig_atomic_t redraw_pending = 0;
+
+void write_out(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return; // the screen is gone; nothing left to show it on
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void show_alternate(bool shown) {
+    if (alternate_wanted && alternate_shown != static_cast<int>(shown)) {
+        write_out(shown ? ENTER_ALTERNATE : LEAVE_ALTERNATE);
+        alternate_shown = shown ? 1 : 0;
+    }
+}
+
+// The closing line for each signal that ends the program, made before any can come,
+// since a handler may not format text.
+constexpr std::size_t SIGNAL_LINE_SIZE = 80;
+std::array<std::array<char, SIGNAL_LINE_SIZE>, NSIG> signal_lines{};
+
+void prepare_signal_line(int sig) {
+    std::array<char, SIGNAL_LINE_SIZE>& line = signal_lines[static_cast<std::size_t>(sig)];
+    // NOLINTNEXTLINE(cert-err33-c): a line cut short is still a line
+    std::snprintf(line.data(), line.size(), "qh3voter: ended by signal %d (%s).\n", sig,
+                  strsignal(sig));
+}
+
+// The end of the program as the user is left with it: their own screen back, and
+// what happened in one line below what they had.
+void give_screen_back(std::string_view closing_line) {
+    if (alternate_shown) {
+        show_alternate(false);
+        write_out(closing_line);
+    }
+}
+
 void apply(const termios& settings) {
     // Never TCSAFLUSH: keys typed ahead, even before the program started, must survive.
     while (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0 && errno == EINTR) {
@@ -46,11 +98,20 @@ bool is_fault(int sig) {
     return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP;
 }
 
+// Without SA_RESTART: a wait for a key or a delay comes back, so the screen is
+// drawn again as soon as a stop or a resize asks for it.
 void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
     struct sigaction action {};
     action.sa_sigaction = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO;
+    sigaction(sig, &action, nullptr);
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
     sigaction(sig, &action, nullptr);
 }
 
@@ -59,6 +120,13 @@ void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
 // returns), the terminal is taken again.
 void give_back_for(int sig, siginfo_t* info, void*) {
     const int saved_errno = errno;
+    if (sig == SIGTSTP) {
+        show_alternate(false);
+    } else {
+        const std::array<char, SIGNAL_LINE_SIZE>& line =
+            signal_lines[static_cast<std::size_t>(sig)];
+        give_screen_back(std::string_view(line.data()));
+    }
     if (raw_active) {
         apply(saved_termios);
     }
@@ -77,15 +145,25 @@ void give_back_for(int sig, siginfo_t* info, void*) {
     if (raw_active) {
         apply(raw_termios);
     }
+    show_alternate(true);
+    redraw_pending = 1;
     errno = saved_errno;
 }
 
+// Also after a stop the program could not catch: whoever ran meanwhile may have
+// drawn over the screen and changed the settings.
 void on_continue(int) {
     const int saved_errno = errno;
     if (raw_active) {
         apply(raw_termios);
     }
+    show_alternate(true);
+    redraw_pending = 1;
     errno = saved_errno;
+}
+
+void on_resize(int) {
+    redraw_pending = 1;
 }
 
 void take_signals() {
@@ -96,20 +174,19 @@ void take_signals() {
         sigaction(sig, nullptr, &previous);
         // A signal the caller chose to ignore (nohup) stays ignored.
         if (previous.sa_handler != SIG_IGN) {
+            prepare_signal_line(sig);
             install(sig, give_back_for);
         }
     }
-    struct sigaction action {};
-    action.sa_handler = on_continue;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGCONT, &action, nullptr);
+    install(SIGCONT, on_continue);
+    install(SIGWINCH, on_resize);
 }
 
 std::terminate_handler previous_terminate = nullptr;
 
 // An exception nobody caught: the terminal first, then the usual report and abort.
 [[noreturn]] void give_back_on_terminate() {
+    give_screen_back("qh3voter: ended by an error in the program.\n");
     if (raw_active) {
         apply(saved_termios);
     }
@@ -119,10 +196,56 @@ std::terminate_handler previous_terminate = nullptr;
     std::abort();
 }
 
+// What the terminal shows, as far as this layer drew it: enough to draw it all
+// again once the terminal lost it.
+constexpr std::string_view KEYS_ENDED =
+    "qh3voter: the keyboard input ended while a key was awaited.";
+
+class Picture {
+  public:
+    static constexpr int ROWS = 50;
+    using Row = std::array<char, SCREEN_COLUMNS>;
+
+    Picture() { clear(); }
+
+    void clear() {
+        for (Row& line : cells_) {
+            line.fill(' ');
+        }
+    }
+    void put(int column, int row, char c) {
+        if (column >= 1 && column <= SCREEN_COLUMNS && row >= 1 && row <= ROWS) {
+            cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = c;
+        }
+    }
+    // The rows from `top` to `bottom` move up one, as at a line end on the bottom row.
+    void scroll(int bottom) {
+        const auto last = static_cast<std::size_t>(std::clamp(bottom, 1, ROWS));
+        std::rotate(cells_.begin(), cells_.begin() + 1, cells_.begin() + static_cast<long>(last));
+        cells_[last - 1].fill(' ');
+    }
+    const Row& row(int r) const { return cells_[static_cast<std::size_t>(r - 1)]; }
+
+  private:
+    std::array<Row, ROWS> cells_{};
+};
+
 class Terminal {
   public:
     Terminal() {
-        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_termios) == 0) {
+        const bool keys_raw =
+            isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &saved_termios) == 0;
+        alternate_wanted = isatty(STDOUT_FILENO) ? 1 : 0;
+        if (keys_raw || alternate_wanted) {
+            take_signals();
+            previous_terminate = std::set_terminate(give_back_on_terminate);
+        }
+        if (alternate_wanted) {
+            put(ENTER_ALTERNATE); // it comes blank; the first screen starts by clearing
+            alternate_shown = 1;
+        }
+        // cppcheck-suppress knownConditionTrueFalse ; isatty and tcgetattr decide it when run
+        if (keys_raw) {
             raw_termios = saved_termios;
             // No echo, no line editing; Enter arrives as 13 (ICRNL off), Ctrl+C as 3
             // (ISIG off), Ctrl+S/Ctrl+Q/Ctrl+V as keys (IXON, IEXTEN off). Output
@@ -133,8 +256,6 @@ class Terminal {
             raw_termios.c_oflag |= OPOST | ONLCR;
             raw_termios.c_cc[VMIN] = 1;
             raw_termios.c_cc[VTIME] = 0;
-            take_signals();
-            previous_terminate = std::set_terminate(give_back_on_terminate);
             raw_active = 1;
             apply(raw_termios);
         }
@@ -150,6 +271,7 @@ class Terminal {
 
     ~Terminal() {
         flush();
+        give_screen_back(closing_line_);
         if (raw_active) {
             tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
             raw_active = 0;
@@ -172,18 +294,22 @@ class Terminal {
         }
     }
     void flush() {
-        std::size_t done = 0;
-        while (done < used_) {
-            const ssize_t n = write(STDOUT_FILENO, out_.data() + done, used_ - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                break; // the screen is gone; nothing left to show it on
-            }
-            done += static_cast<std::size_t>(n);
+        if (redraw_pending) {
+            redraw_pending = 0;
+            used_ = 0; // the picture holds all these would have drawn
+            redraw();
+            return;
         }
+        write_out(std::string_view(out_.data(), used_));
         used_ = 0;
+    }
+
+    // Ends the program with this line (and a line end) left below the user's screen.
+    void close_with(std::string_view line) {
+        closing_line_ = wrap_words(line, SCREEN_COLUMNS);
+        std::ranges::transform(closing_line_, closing_line_.begin(),
+                               [](char c) { return c == '\n' ? c : shown_as(c); });
+        closing_line_ += '\n';
     }
 
     // ---- Cursor and mode --------------------------------------------------------
@@ -198,10 +324,13 @@ class Terminal {
                 column_ = 1;
                 if (row_ < terminal_rows_) {
                     ++row_;
+                } else {
+                    picture_.scroll(terminal_rows_);
                 }
                 continue;
             }
             put(shown_as(c));
+            picture_.put(column_, row_, shown_as(c));
             if (++column_ > SCREEN_COLUMNS) {
                 cursor_known_ = false; // where a terminal puts it after the last column varies
             }
@@ -210,6 +339,7 @@ class Terminal {
 
     void clear() {
         put("\x1b[H\x1b[2J");
+        picture_.clear();
         column_ = 1;
         row_ = 1;
         cursor_known_ = true;
@@ -243,6 +373,7 @@ class Terminal {
             std::array<std::uint8_t, 64> bytes{};
             const ssize_t n = read(STDIN_FILENO, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) {
+                flush();
                 continue;
             }
             if (n <= 0) {
@@ -251,9 +382,13 @@ class Terminal {
                     break;
                 }
                 flush();
-                // NOLINTNEXTLINE(cert-err33-c): with stderr gone there is nowhere left to say so
-                std::fputs("qh3voter: the keyboard input ended while a key was awaited\n", stderr);
-                console_exit(1);
+                if (!alternate_shown) {
+                    // Without a screen to give back, the reason goes where errors go.
+                    static_cast<void>(std::fprintf(
+                        stderr, "%.*s\n", static_cast<int>(KEYS_ENDED.size()), KEYS_ENDED.data()));
+                }
+                close_with(KEYS_ENDED);
+                std::exit(1); // the destructor gives the terminal back
             }
             for (ssize_t i = 0; i < n; ++i) {
                 keys_.feed(bytes[static_cast<std::size_t>(i)]);
@@ -352,7 +487,32 @@ class Terminal {
             if (r >= 0 || errno != EINTR) {
                 return r > 0;
             }
+            flush();
         }
+    }
+
+    // The whole picture in one write, cut to the window, the cursor back in place.
+    void redraw() {
+        const std::optional<winsize> size = window();
+        const int columns = size ? std::min<int>(size->ws_col, SCREEN_COLUMNS) : SCREEN_COLUMNS;
+        const int rows =
+            std::min(size ? static_cast<int>(size->ws_row) : terminal_rows_, mode_rows());
+        if (size) {
+            terminal_rows_ = size->ws_row;
+        }
+        std::string bytes = "\x1b[H\x1b[2J";
+        for (int r = 1; r <= rows; ++r) {
+            const std::string_view row(picture_.row(r).data(), static_cast<std::size_t>(columns));
+            const std::size_t end = row.find_last_not_of(' ');
+            if (end != std::string_view::npos) {
+                append_format(bytes, "\x1b[%d;1H", r);
+                bytes += row.substr(0, end + 1);
+            }
+        }
+        if (cursor_known_) {
+            append_format(bytes, "\x1b[%d;%dH", std::min(row_, rows), std::min(column_, columns));
+        }
+        write_out(bytes);
     }
 
     std::array<char, 8192> out_{};
@@ -361,6 +521,8 @@ class Terminal {
     int row_ = 1;
     bool cursor_known_ = false;
     int terminal_rows_ = 25;
+    Picture picture_;
+    std::string closing_line_;
     KeyDecoder keys_;
 };
 
@@ -409,6 +571,7 @@ void console_delay(std::uint16_t milliseconds) {
     until.tv_sec += milliseconds / 1000 + until.tv_nsec / 1'000'000'000L;
     until.tv_nsec %= 1'000'000'000L;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        terminal().flush(); // a redraw asked for meanwhile
     }
 }
 
@@ -430,7 +593,8 @@ bool console_wait_for_size(int columns, int rows) {
     return terminal().wait_for_size(columns, rows);
 }
 
-void console_exit(int status) {
+void console_exit(int status, std::string_view closing_line) {
+    terminal().close_with(closing_line);
     terminal().flush();
     std::exit(status); // the terminal's destructor gives the settings back
 }

@@ -15,8 +15,9 @@ inline constexpr TextMode TEXT_MODE_80x50 = TextMode::mode_80x50;
 
 inline constexpr int SCREEN_COLUMNS = 80;
 
-// Takes the terminal over: keys raw and unechoed, output in one buffer, and signal
-// handlers that give the terminal back. The settings return when the process ends,
+// Takes the terminal over: keys raw and unechoed, the screens on the terminal's
+// alternate screen, output in one buffer, and signal handlers that give the
+// terminal back. A stop or a resize draws the screen again from what was drawn. The settings return when the process ends,
 // however it ends. Every other console operation needs it called first.
 void console_open();
 
@@ -41,6 +42,7 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 bool console_wait_for_size(int columns, int rows);
 
 // Flushes the screen, gives the terminal back as it was found and ends the process.
-[[noreturn]] void console_exit(int status);
+// On a terminal, `closing_line` then says below the user's own screen what happened.
+[[noreturn]] void console_exit(int status, std::string_view closing_line);
 
 } // namespace qh3

@@ -15,6 +15,7 @@ using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints 
 // ---- Data file missing ----------------------------------------------------------------
 
 const std::string CANNOT_OPEN = "QH3VOTER.DAT could not be opened... hit a key to exit.";
+const std::string CANNOT_OPEN_CLOSING = "qh3voter: QH3VOTER.DAT could not be opened.";
 
 TEST(MissingDataFile, AtStartShowsTheMessageAndEndsAfterOneKey) {
     const ContestFolder folder = ContestFolder::empty();
@@ -26,8 +27,7 @@ TEST(MissingDataFile, AtStartShowsTheMessageAndEndsAfterOneKey) {
     EXPECT_FALSE(s->exited()) << "the program must wait for a key";
     s->send("k");
     ASSERT_TRUE(exits_with(*s, 1));
-    // The tall mode was never set, so nothing resets the screen.
-    EXPECT_TRUE(shows(*s, e)) << s->dump();
+    EXPECT_TRUE(closed_with(*s, CANNOT_OPEN_CLOSING));
     EXPECT_TRUE(settings_restored(*s));
 }
 
@@ -42,8 +42,7 @@ TEST(MissingDataFile, AtTheLookupEndsBeforeTheKeyTurns) {
         << screen_difference(e, *s) << s->dump();
     s->send("\r");
     ASSERT_TRUE(exits_with(*s, 1));
-    EXPECT_TRUE(shows(*s, ExpectedScreen{})) << "leaving the tall mode resets the screen\n"
-                                             << s->dump();
+    EXPECT_TRUE(closed_with(*s, CANNOT_OPEN_CLOSING));
     EXPECT_TRUE(settings_restored(*s));
 }
 

@@ -32,16 +32,17 @@ TEST_P(Summary, ShowsTheSentenceOrEndsOnABadLetter) {
     if (c.accepted) {
         e.put(1, 5, CONTINUE);
     }
-    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT))
+    // Byte by byte: a bad letter's message stands only until the program ends.
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT, Step::byte))
         << screen_difference(e, *s) << s->dump();
     if (c.accepted) {
         s->poll_output();
         EXPECT_FALSE(s->exited());
         return;
     }
-    // No key is read and the screen is not reset: the message stays, cursor after it.
+    // No key is read: the message, cursor after it, is what the program closes with.
     ASSERT_TRUE(exits_with(*s, 1));
-    EXPECT_TRUE(shows(*s, e)) << screen_difference(e, *s) << s->dump();
+    EXPECT_TRUE(closed_with(*s, "qh3voter: " + c.sentence.substr(c.sentence.find("Invalid"))));
     EXPECT_TRUE(settings_restored(*s));
 }
 

@@ -20,7 +20,11 @@ TEST(Console, AnUncaughtExceptionGivesTheTerminalBackBeforeTheAbort) {
     ASSERT_TRUE(status.has_value()) << s.dump();
     EXPECT_FALSE(status->exited) << status->describe();
     EXPECT_EQ(status->signal, SIGABRT) << status->describe();
-    EXPECT_EQ(s.text(1, 1, 3), "raw") << s.dump();
+    // The user's screen back, what happened said on it, and the report after that.
+    EXPECT_FALSE(s.on_alternate_screen()) << s.dump();
+    EXPECT_EQ(s.row_text(1).substr(0, 44), "qh3voter: ended by an error in the program. ")
+        << s.dump();
+    EXPECT_EQ(s.text(1, 2, 10), "terminate ") << s.dump();
     EXPECT_TRUE(settings_restored(s));
 }
 

@@ -225,8 +225,7 @@ TEST_P(Verdict, TurnsTheKeyAtThePaceAndShowsTheVerdict) {
     }
     s->send("\x1bOP"); // F1: its first code answers, the second is never read
     ASSERT_TRUE(exits_with(*s, 1));
-    // Leaving the tall mode resets the display.
-    EXPECT_TRUE(shows(*s, ExpectedScreen{})) << s->dump();
+    EXPECT_TRUE(closed_with(*s, "qh3voter: Invalid ID."));
     EXPECT_TRUE(settings_restored(*s));
 }
 

@@ -62,6 +62,20 @@ bool shows(const TerminalSession& session, const ExpectedScreen& expected) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult closed_with(const TerminalSession& s, std::string_view line,
+                                       std::string_view earlier) {
+    if (s.on_alternate_screen()) {
+        return ::testing::AssertionFailure() << "still on the alternate screen\n" << s.dump();
+    }
+    const ExpectedScreen e =
+        ExpectedScreen{}.put(1, 1, std::string(earlier) + std::string(line) + "\n");
+    if (!shows(s, e)) {
+        return ::testing::AssertionFailure() << "not the closing line\n"
+                                             << screen_difference(e, s) << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult settings_restored(const TerminalSession& s) {
     const std::string difference = settings_difference(s.settings_before(), s.settings_now());
     if (difference.empty()) {

@@ -43,6 +43,11 @@ bool shows(const TerminalSession& session, const ExpectedScreen& expected);
 ::testing::AssertionResult exits_with(TerminalSession& s, int code);
 // The terminal's settings are those it had before the program started.
 ::testing::AssertionResult settings_restored(const TerminalSession& s);
+// The program has left the alternate screen, and the user's own screen (blank in a
+// session) holds the closing line, wrapped as given, with the cursor below it.
+// `earlier` is what the screen showed before the program started, rows ended by "\n".
+::testing::AssertionResult closed_with(const TerminalSession& s, std::string_view line,
+                                       std::string_view earlier = {});
 
 // Names a parameterised case by its "name" field.
 struct CaseName {

@@ -164,6 +164,22 @@ void TerminalSession::resize(int columns, int rows) {
     }
 }
 
+struct ScreenEvents {
+    static int set_property(VTermProp prop, VTermValue* value, void* user) {
+        if (prop == VTERM_PROP_ALTSCREEN) {
+            static_cast<TerminalSession*>(user)->alternate_ = value->boolean != 0;
+        }
+        return 1;
+    }
+    static const VTermScreenCallbacks CALLBACKS;
+};
+
+const VTermScreenCallbacks ScreenEvents::CALLBACKS = [] {
+    VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = set_property;
+    return callbacks;
+}();
+
 TerminalSession::TerminalSession(const SessionOptions& options)
     : columns_(options.columns), rows_(options.rows) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
@@ -198,7 +214,13 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, discard_output, nullptr);
     screen_ = vterm_obtain_screen(vt_);
+    // As a terminal has it: the user's screen stays apart while a program uses this one.
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_set_callbacks(screen_, &ScreenEvents::CALLBACKS, this);
     vterm_screen_reset(screen_, 1);
+    if (!options.shown_before.empty()) {
+        vterm_input_write(vt_, options.shown_before.data(), options.shown_before.size());
+    }
 
     if (!options.typed_ahead.empty()) {
         write_all(master_, options.typed_ahead.data(), options.typed_ahead.size());

@@ -44,6 +44,8 @@ struct SessionOptions {
     int rows = 25;
     // Written to the terminal before the program starts, as keys typed ahead.
     std::string typed_ahead;
+    // Shown on the screen before the program starts, as a shell would leave it.
+    std::string shown_before;
 };
 
 // How finely output is fed to the screen while waiting.
@@ -70,6 +72,8 @@ class TerminalSession {
     std::string text(int column, int row, int length) const;
     std::string row_text(int row) const; // the whole row, blanks included
     Position cursor() const;
+    // True while the program draws on the terminal's alternate screen.
+    bool on_alternate_screen() const { return alternate_; }
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     // The screen, for failure messages.
@@ -109,6 +113,8 @@ class TerminalSession {
     termios before_{};
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    bool alternate_ = false;
+    friend struct ScreenEvents;
 };
 
 // What differs between two terminal settings (flags and control characters);

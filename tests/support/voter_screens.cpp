@@ -16,21 +16,23 @@ ContestFolder ContestFolder::empty() {
     return ContestFolder(Empty{});
 }
 
-std::unique_ptr<TerminalSession> ContestFolder::start(const std::string& typed_ahead) const {
-    SessionOptions options;
+std::unique_ptr<TerminalSession> ContestFolder::start_with(SessionOptions options) const {
     options.program = QH3VOTER_PROGRAM;
     options.folder = dir_.path();
-    options.typed_ahead = typed_ahead;
     return std::make_unique<TerminalSession>(options);
+}
+
+std::unique_ptr<TerminalSession> ContestFolder::start(const std::string& typed_ahead) const {
+    SessionOptions options;
+    options.typed_ahead = typed_ahead;
+    return start_with(options);
 }
 
 std::unique_ptr<TerminalSession> ContestFolder::start_in(int columns, int rows) const {
     SessionOptions options;
-    options.program = QH3VOTER_PROGRAM;
-    options.folder = dir_.path();
     options.columns = columns;
     options.rows = rows;
-    return std::make_unique<TerminalSession>(options);
+    return start_with(options);
 }
 
 // ---- Screens -----------------------------------------------------------------------
@@ -133,7 +135,11 @@ namespace {
     }
     s.send(" ");
     const std::string first = "Judge ID #" + std::string(id) + ".";
-    return waited(s, s.wait_for_text(1, 1, first), "the judge summary");
+    // Byte by byte: a summary that ends the program stands only until it has ended.
+    return waited(s,
+                  s.wait_for([&] { return s.text(1, 1, static_cast<int>(first.size())) == first; },
+                             SHORT_WAIT, Step::byte),
+                  "the judge summary");
 }
 
 ::testing::AssertionResult reach_menu(TerminalSession& s, std::string_view id) {

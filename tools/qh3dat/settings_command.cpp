@@ -92,7 +92,8 @@ std::string judges_text(const ContestSettings& settings) {
            "  The program ends by itself once it has written a form. To leave before\n"
            "  that, close the terminal window, or type five digits that are not your ID:\n"
            "  it says \"Invalid ID.\" and ends at the next key. Either way nothing is\n"
-           "  written and your terminal is left as it was.\n";
+           "  written and your terminal is left as it was. The line the program leaves\n"
+           "  in the terminal when it ends says which form it wrote, or why it ended.\n";
 }
 
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,

@@ -1,0 +1,258 @@
+// Every way the program ends on a terminal: the screens on the alternate screen, the
+// user's own screen back afterwards, and one closing line below it saying what
+// happened. A stop and a resize draw the screen again.
+#include "tests/support/run_program.h"
+#include "tests/support/voter_screens.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace qh3::test {
+namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
+namespace fs = std::filesystem;
+
+// What a shell leaves on the screen before it starts the program.
+constexpr std::string_view SHELL_SCREEN = "earlier output\r\n$ qh3voter\r\n";
+constexpr std::string_view SHELL_ROWS = "earlier output\n$ qh3voter\n";
+
+SessionOptions after_a_shell() {
+    SessionOptions options;
+    options.shown_before = SHELL_SCREEN;
+    return options;
+}
+
+const std::string VOTING_FORM = std::string(PLAIN_ID) + ".FRM";
+
+using Prepare = void (*)(const fs::path& folder);
+// Runs the program up to its last screen; the key that ends it comes after.
+using Steps = ::testing::AssertionResult (*)(TerminalSession& s);
+
+struct ClosingCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    std::string name;
+    Prepare prepare;
+    Steps steps;
+    std::string last_key; // empty: the program ends without one
+    int status;
+    std::string closing;
+};
+
+void nothing(const fs::path&) {}
+
+void no_data_file(const fs::path& folder) {
+    fs::remove(folder / DATA_FILE);
+}
+
+void empty_data_file(const fs::path& folder) {
+    write_text(folder / DATA_FILE, "");
+}
+
+void edited_form(const fs::path& folder) {
+    write_text(folder / VOTING_FORM, "a form the judge filled in");
+}
+
+// Every backup name taken: the form is not written.
+void no_backup_name_free(const fs::path& folder) {
+    edited_form(folder);
+    write_text(folder / (std::string(PLAIN_ID) + ".BAK"), "older");
+    for (int n = 1; n <= 99; ++n) {
+        write_text(folder /
+                       (std::string(PLAIN_ID) + ".B" + (n < 10 ? "0" : "") + std::to_string(n)),
+                   "older");
+    }
+}
+
+::testing::AssertionResult at_start(TerminalSession& s) {
+    return s.wait_for([&] { return s.cursor().row >= 3 && s.on_alternate_screen(); }, SHORT_WAIT)
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure() << s.dump();
+}
+
+::testing::AssertionResult form_screen(TerminalSession& s, std::string_view choice,
+                                       std::string_view last_line) {
+    if (auto r = reach_menu(s, PLAIN_ID); !r) {
+        return r;
+    }
+    s.send(choice);
+    const bool shown =
+        s.wait_for([&] { return s.row_text(s.cursor().row).find(last_line) == 0; }, SHORT_WAIT);
+    return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << s.dump();
+}
+
+::testing::AssertionResult voting_form(TerminalSession& s) {
+    return form_screen(s, "1", "Hit a key to get out of here");
+}
+
+::testing::AssertionResult kept_voting_form(TerminalSession& s) {
+    return form_screen(s, "1", "The " + VOTING_FORM + " that was here before is kept as");
+}
+
+::testing::AssertionResult song_list(TerminalSession& s) {
+    return form_screen(s, "2", "Hit any key to exit...");
+}
+
+::testing::AssertionResult unwritable_form(TerminalSession& s) {
+    return form_screen(s, "1", VOTING_FORM + " could not be written... hit a key to exit.");
+}
+
+::testing::AssertionResult unknown_id(TerminalSession& s) {
+    return sign_in(s, UNKNOWN_ID);
+}
+
+// A judge whose division letter is not one of the table's: the program ends at once.
+::testing::AssertionResult bad_letter(TerminalSession& s) {
+    return reach_summary(s, "20101");
+}
+
+class Closing : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(Closing, GivesTheUsersScreenBackAndSaysWhatHappened) {
+    const ClosingCase& c = GetParam();
+    const ContestFolder folder;
+    c.prepare(folder.path());
+    const auto s = folder.start_with(after_a_shell());
+    ASSERT_TRUE(c.steps(*s));
+    if (!c.last_key.empty()) {
+        EXPECT_TRUE(s->on_alternate_screen());
+        s->poll_output();
+        ASSERT_FALSE(s->exited()) << "the program must wait for a key\n" << s->dump();
+        s->send(c.last_key);
+    }
+    ASSERT_TRUE(exits_with(*s, c.status));
+    EXPECT_TRUE(closed_with(*s, c.closing, SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, Closing,
+    ::testing::Values(
+        ClosingCase{"VotingForm", nothing, voting_form, " ", 0,
+                    "qh3voter: wrote your voting form, " + VOTING_FORM + "."},
+        ClosingCase{"VotingFormOverAnEditedOne", edited_form, kept_voting_form, " ", 0,
+                    "qh3voter: wrote your voting form, " + VOTING_FORM +
+                        ". The earlier one is now " + std::string(PLAIN_ID) + ".BAK."},
+        ClosingCase{"SongList", nothing, song_list, "\r", 0,
+                    "qh3voter: wrote the song list, SUPMENT.FRM."},
+        ClosingCase{"FormNotWritten", no_backup_name_free, unwritable_form, " ", 1,
+                    "qh3voter: " + VOTING_FORM + " could not be written."},
+        ClosingCase{"InvalidId", nothing, unknown_id, " ", 1, "qh3voter: Invalid ID."},
+        ClosingCase{"InvalidLetter", nothing, bad_letter, "", 1,
+                    "qh3voter: Invalid judge type c (CORE, etc.)..exiting!"},
+        ClosingCase{"NoDataFile", no_data_file, at_start, " ", 1,
+                    "qh3voter: QH3VOTER.DAT could not be opened."},
+        // Longer than a row: broken between words, as on the screen.
+        ClosingCase{"DamagedDataFile", empty_data_file, at_start, " ", 1,
+                    "qh3voter: QH3VOTER.DAT cannot be used: song section, byte offset 0: the "
+                    "file\nends where the section's count byte should stand."}),
+    CaseName{});
+
+TEST(Closing, ASmallWindowLeftWithEscape) {
+    const ContestFolder folder;
+    SessionOptions options = after_a_shell();
+    options.columns = 60;
+    options.rows = 15;
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(s->wait_for([&] { return s->on_alternate_screen(); }, SHORT_WAIT));
+    s->send("\x1b");
+    ASSERT_TRUE(exits_with(*s, 1));
+    s->resize(80, 25); // as the user's screen is compared
+    EXPECT_TRUE(
+        closed_with(*s, "qh3voter: left while the window was smaller than 80x18.", SHELL_ROWS));
+}
+
+TEST(Closing, ASignalThatEndsTheProgram) {
+    const ContestFolder folder;
+    const auto s = folder.start_with(after_a_shell());
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    s->send_signal(SIGTERM);
+    const std::optional<ExitStatus> status = s->wait_exit();
+    ASSERT_TRUE(status.has_value()) << s->dump();
+    EXPECT_EQ(status->signal, SIGTERM) << status->describe();
+    EXPECT_TRUE(closed_with(*s,
+                            "qh3voter: ended by signal " + std::to_string(SIGTERM) + " (" +
+                                strsignal(SIGTERM) + ").",
+                            SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+// Without a terminal there is no screen to give back: the output holds the screens
+// alone, and a reason to end goes to standard error.
+TEST(Closing, WithoutATerminalTheReasonGoesToStandardError) {
+    const ContestFolder folder;
+    const ProgramRun run =
+        run_program({.program = QH3VOTER_PROGRAM, .folder = folder.path(), .input = "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qh3voter: the keyboard input ended while a key was awaited.\n");
+    EXPECT_EQ(run.out.find("\x1b[?1049"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("qh3voter:"), std::string::npos) << run.out;
+}
+
+// ---- Back on the screen ------------------------------------------------------------------
+
+TEST(Redraw, AStopShowsTheUsersScreenAndAContinueTheProgramsAgain) {
+    const ContestFolder folder;
+    const auto s = folder.start_with(after_a_shell());
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    s->send_signal(SIGTSTP);
+    ASSERT_TRUE(s->wait_for([&] { return s->program_stopped(); }, SHORT_WAIT));
+    s->poll_output();
+    EXPECT_FALSE(s->on_alternate_screen()) << s->dump();
+    EXPECT_EQ(s->row_text(2).substr(0, 10), "$ qh3voter") << s->dump();
+
+    s->send_signal(SIGCONT);
+    // A terminal gives the alternate screen back blank: all of the menu is drawn again.
+    const ExpectedScreen e = menu_screen();
+    ASSERT_TRUE(s->wait_for([&] { return s->on_alternate_screen() && shows(*s, e); }, SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
+    s->send("2");
+    ASSERT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
+        << s->dump();
+}
+
+enum class When { at_the_menu, in_the_animation };
+
+struct ResizeCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    std::string name;
+    When when;
+    int columns;
+    int rows;
+};
+
+class Redraw : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(Redraw, AWindowShrunkAndGrownShowsTheScreenAgain) {
+    const ResizeCase& c = GetParam();
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ExpectedScreen e;
+    if (c.when == When::at_the_menu) {
+        ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+        e = menu_screen();
+    } else {
+        ASSERT_TRUE(reach_lock_screen(*s));
+        s->send(PLAIN_ID);
+        ASSERT_TRUE(s->wait_for_text(50, 13, VERIFYING)) << s->dump();
+        e = after_slide();
+        e.put_rows(KEY_AT, KEY_TURNED).put(50, 14, WINNER).put(50, 16, SLAP);
+    }
+    s->resize(c.columns, c.rows);
+    s->resize(80, 25);
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, LONG_WAIT))
+        << screen_difference(e, *s) << s->dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Redraw,
+    ::testing::Values(ResizeCase{"MenuNarrow", When::at_the_menu, 40, 10},
+                      ResizeCase{"AnimationNarrow", When::in_the_animation, 60, 20},
+                      ResizeCase{"AnimationShort", When::in_the_animation, 80, 15}),
+    CaseName{});
+
+} // namespace
+} // namespace qh3::test
