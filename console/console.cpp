@@ -16,6 +16,7 @@
 #include <exception>
 #include <optional>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -446,13 +447,17 @@ class Terminal {
 
     void show_too_small(const winsize& size, int columns, int rows) {
         terminal_rows_ = size.ws_row;
-        const std::array<std::string, 4> lines{
+        const std::string message =
             "This window is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
-                ".",
-            "qh3voter needs " + std::to_string(columns) + "x" + std::to_string(rows) + " or more.",
-            "Make the window larger to go on,",
-            "or press Esc to leave.",
-        };
+            ".\nqh3voter needs " + std::to_string(columns) + "x" + std::to_string(rows) +
+            " or more.\nMake the window larger to go on,\nor press Esc to leave.";
+        // In a window narrower than a line, the line is broken to fit.
+        std::vector<std::string> lines;
+        std::istringstream wrapped(
+            wrap_words(message, std::min<std::size_t>(size.ws_col, SCREEN_COLUMNS)));
+        for (std::string line; std::getline(wrapped, line);) {
+            lines.push_back(line);
+        }
         clear();
         const int top = std::max(1, (size.ws_row - static_cast<int>(lines.size())) / 2 + 1);
         for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace qh3::test {
@@ -58,6 +59,32 @@ TEST(SmallWindow, EscapeLeavesWithStatusOneAndTheTerminalGivenBack) {
     s->send("\x1b");
     ASSERT_TRUE(exits_with(*s, 1));
     EXPECT_TRUE(settings_restored(*s));
+}
+
+// Too narrow for the message's lines: each is broken between words to fit, and the
+// rows stay centred.
+TEST(SmallWindow, ANarrowWindowBreaksTheMessageBetweenWords) {
+    const ContestFolder folder;
+    const auto s = folder.start_in(20, 12);
+    const std::string rows[] = {"This window is",  "20x12.",          "qh3voter needs 80x18",
+                                "or more.",        "Make the window", "larger to go on,",
+                                "or press Esc to", "leave."};
+    const bool shown = s->wait_for(
+        [&] {
+            for (int i = 0; i < 8; ++i) {
+                const int width = static_cast<int>(rows[i].size());
+                const std::string row = s->row_text(3 + i);
+                if (row.substr(static_cast<std::size_t>((20 - width) / 2), rows[i].size()) !=
+                        rows[i] ||
+                    std::count(row.begin(), row.end(), ' ') !=
+                        20 - width + std::count(rows[i].begin(), rows[i].end(), ' ')) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        SHORT_WAIT);
+    EXPECT_TRUE(shown) << s->dump();
 }
 
 // The common default window is large enough: the lock screen at once.
