@@ -38,17 +38,22 @@ std::string missing_player_text(std::uint8_t player) {
     return text;
 }
 
+std::string song_line(const SongRow& row) {
+    std::string line = row.song;
+    line += " |";
+    append_format(line, " %*s |", LENGTH_DIGITS, row.length.c_str());
+    for (std::size_t cell = FIRST_SCORE_CELL; cell < PLAYER_CELL; ++cell) {
+        line.append(width(SONG_LINE_CELLS[cell]), ' ');
+        line += '|';
+    }
+    line += ' ';
+    line += row.player;
+    return line;
+}
+
 void write_song_row(std::string& form, const SongRow& row) {
     form += BLANK_BAR_ROW;
-    form += row.song;
-    form += " |";
-    append_format(form, " %*s |", LENGTH_DIGITS, row.length.c_str());
-    for (std::size_t cell = FIRST_SCORE_CELL; cell < PLAYER_CELL; ++cell) {
-        form.append(width(SONG_LINE_CELLS[cell]), ' ');
-        form += '|';
-    }
-    form += ' ';
-    form += row.player;
+    form += song_line(row);
     form += '\n';
 }
 
