@@ -139,7 +139,7 @@ constexpr std::string_view BASE = R"([[player]]
 name = "TrackPlay 2.1"
 
 [[song]]
-file = "ALPHA.MOD"
+file = "AURORAS.MOD"
 length = 100
 packed = 50
 player = "TrackPlay 2.1"
@@ -148,7 +148,7 @@ player = "TrackPlay 2.1"
 id = "10001"
 division = "core"
 category = "veteran"
-songs = ["ALPHA.MOD"]
+songs = ["AURORAS.MOD"]
 )";
 
 std::string edited(std::string_view from, std::string_view to) {
@@ -213,46 +213,46 @@ std::vector<Fault> faults() {
         {"toml_syntax", edited("length = 100", "length = "), {"case.toml:6: "}, true},
         {"unknown_key",
          edited("length = 100", "lenght = 100"),
-         {"case.toml:4: song 1 (ALPHA.MOD): no length; give length = BYTES, or build with "
-          "--songs DIR to take its size from ALPHA.MOD",
+         {"case.toml:4: song 1 (AURORAS.MOD): no length; give length = BYTES, or build with "
+          "--songs DIR to take its size from AURORAS.MOD",
           "case.toml:6: unknown key 'lenght' in a [[song]]; the keys are file (or name and ext), "
           "length, packed and player"}},
         {"name_too_long",
-         edited("file = \"ALPHA.MOD\"", "file = \"ALPHABET.MOD\""),
+         edited("file = \"AURORAS.MOD\"", "file = \"ALPHABET.MOD\""),
          {"case.toml:5: song 1: the name 'ALPHABET' has 8 characters; at most 7 fit",
-          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:14: judge 10001: no song has the file name 'AURORAS.MOD'"}},
         {"extension_too_long",
-         edited("file = \"ALPHA.MOD\"", "name = \"ALPHA\"\next = \"MODS\""),
+         edited("file = \"AURORAS.MOD\"", "name = \"AURORAS\"\next = \"MODS\""),
          {"case.toml:6: song 1: the extension 'MODS' has 4 characters; at most 3 fit",
-          "case.toml:15: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:15: judge 10001: no song has the file name 'AURORAS.MOD'"}},
         {"file_and_name",
-         edited("file = \"ALPHA.MOD\"", "file = \"ALPHA.MOD\"\nname = \"ALPHA\""),
+         edited("file = \"AURORAS.MOD\"", "file = \"AURORAS.MOD\"\nname = \"AURORAS\""),
          {"case.toml:5: song 1: give either file or name and ext, not both",
-          "case.toml:15: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:15: judge 10001: no song has the file name 'AURORAS.MOD'"}},
         {"unknown_player",
          edited("player = \"TrackPlay 2.1\"", "player = \"ModBox 1.07\""),
-         {"case.toml:8: song 1 (ALPHA.MOD): no player is named 'ModBox 1.07'"}},
+         {"case.toml:8: song 1 (AURORAS.MOD): no player is named 'ModBox 1.07'"}},
         {"player_number_past_list",
          edited("player = \"TrackPlay 2.1\"", "player = 2"),
-         {"case.toml:8: song 1 (ALPHA.MOD): player number 2 names no player; the description "
+         {"case.toml:8: song 1 (AURORAS.MOD): player number 2 names no player; the description "
           "has 1 player"}},
         {"unknown_song",
-         edited(R"(songs = ["ALPHA.MOD"])", R"(songs = ["ALPHA.MOD", "alpha.mod"])"),
-         {"case.toml:14: judge 10001: no song has the file name 'alpha.mod'"}},
+         edited(R"(songs = ["AURORAS.MOD"])", R"(songs = ["AURORAS.MOD", "auroras.mod"])"),
+         {"case.toml:14: judge 10001: no song has the file name 'auroras.mod'"}},
         {"song_number_past_list",
-         edited("songs = [\"ALPHA.MOD\"]", "songs = [\n    1,\n    2,\n]"),
+         edited("songs = [\"AURORAS.MOD\"]", "songs = [\n    1,\n    2,\n]"),
          {"case.toml:16: judge 10001: song number 2 names no song; the description has 1 song"}},
         {"song_number_zero",
-         edited("songs = [\"ALPHA.MOD\"]", "songs = [0]"),
+         edited("songs = [\"AURORAS.MOD\"]", "songs = [0]"),
          {"case.toml:14: judge 10001: song number 0 names no song; the description has 1 song"}},
         {"player_number_past_a_byte",
          edited("player = \"TrackPlay 2.1\"", "player = 300"),
-         {"case.toml:8: song 1 (ALPHA.MOD): player number 300 names no player; the description "
+         {"case.toml:8: song 1 (AURORAS.MOD): player number 300 names no player; the description "
           "has 1 player"}},
         {"shared_song_name",
-         edited("[[judge]]", "[[song]]\nfile = \"ALPHA.MOD\"\nlength = 1\npacked = 1\nplayer = "
+         edited("[[judge]]", "[[song]]\nfile = \"AURORAS.MOD\"\nlength = 1\npacked = 1\nplayer = "
                              "1\n\n[[judge]]"),
-         {"case.toml:20: judge 10001: songs 1 and 2 are both named 'ALPHA.MOD'; give the song's "
+         {"case.toml:20: judge 10001: songs 1 and 2 are both named 'AURORAS.MOD'; give the song's "
           "number"}},
         {"id_of_four",
          edited("id = \"10001\"", "id = \"1001\""),
@@ -265,11 +265,11 @@ std::vector<Fault> faults() {
          {"case.toml:12: judge 10001: unknown division 'corps'; write core, entrant or observer, "
           "or a single letter"}},
         {"missing_songs",
-         edited("songs = [\"ALPHA.MOD\"]\n", ""),
+         edited("songs = [\"AURORAS.MOD\"]\n", ""),
          {"case.toml:10: judge 10001: 'songs' is missing (write songs = [] for a judge with "
           "none)"}},
         {"judge_songs_51",
-         edited("songs = [\"ALPHA.MOD\"]", "songs = [" + repeat("1, ", 51) + "]"),
+         edited("songs = [\"AURORAS.MOD\"]", "songs = [" + repeat("1, ", 51) + "]"),
          {"case.toml:14: judge 10001: 51 songs; the judge program holds at most 50 for a judge"}},
         // The 141st [[song]] header stands behind the player's 3 lines and 140 songs of 6.
         {"songs_141",
@@ -284,22 +284,22 @@ std::vector<Fault> faults() {
         {"player_name_46",
          edited("name = \"TrackPlay 2.1\"", "name = \"" + std::string(46, 'N') + "\""),
          {"case.toml:2: player 1: a name of 46 characters; the judge program holds at most 45",
-          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+          "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         {"player_name_with_zero",
          edited(R"(name = "TrackPlay 2.1")", R"(name = "Track\u0000")"),
          {"case.toml:2: player 1: a player name cannot hold a zero byte",
-          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+          "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         {"character_without_byte",
          edited("name = \"TrackPlay 2.1\"", "name = \"TrackPlay \u20ac\""),
          {"case.toml:2: player 1: character U+20AC has no byte; text is one byte a character, "
           "U+0000 to U+00FF",
-          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+          "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         {"length_negative",
          edited("length = 100", "length = -1"),
-         {"case.toml:6: song 1 (ALPHA.MOD): length -1 is out of range (0 to 4294967295)"}},
+         {"case.toml:6: song 1 (AURORAS.MOD): length -1 is out of range (0 to 4294967295)"}},
         {"packed_too_large",
          edited("packed = 50", "packed = 4294967296"),
-         {"case.toml:7: song 1 (ALPHA.MOD): packed 4294967296 is out of range (0 to "
+         {"case.toml:7: song 1 (AURORAS.MOD): packed 4294967296 is out of range (0 to "
           "4294967295)"}},
         {"tag_too_large",
          edited("name = \"TrackPlay 2.1\"", "name = \"TrackPlay 2.1\"\ntag = 256"),
@@ -309,15 +309,15 @@ std::vector<Fault> faults() {
          {"case.toml:1: no [[judge]]: the file needs at least one judge"}},
         // The forms would carry these bytes to the judge's terminal or editor.
         {"control_byte_in_song_name",
-         edited(R"(file = "ALPHA.MOD")", R"(file = "AL\u001bHA.MOD")"),
-         {"case.toml:5: song 1: the name 'AL\\x1BHA' holds control bytes; the forms cannot show "
+         edited(R"(file = "AURORAS.MOD")", R"(file = "AU\u001bORAS.MOD")"),
+         {"case.toml:5: song 1: the name 'AU\\x1BORAS' holds control bytes; the forms cannot show "
           "them",
-          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:14: judge 10001: no song has the file name 'AURORAS.MOD'"}},
         {"control_byte_in_player_name",
          edited(R"(name = "TrackPlay 2.1")", R"(name = "Track\u0007")"),
          {"case.toml:2: player 1: the name 'Track\\x07' holds control bytes; the forms cannot "
           "show them",
-          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+          "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         // Kept from the TOML parser, which would recurse once for each part or level,
         // or misread the bytes.
         {"dotted_key_of_50000_parts",
@@ -379,7 +379,7 @@ std::vector<Fault> faults() {
         {"single_song_table",
          edited("[[song]]", "[song]"),
          {"case.toml:4: 'song' must be a list of tables: write [[song]] before each song",
-          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:14: judge 10001: no song has the file name 'AURORAS.MOD'"}},
     };
 }
 
@@ -431,8 +431,8 @@ TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
     test::ScratchDir dir;
     const fs::path songs = dir.path() / "songs";
     fs::create_directory(songs);
-    test::write_bytes(songs / "ALPHA.MOD", std::vector<std::uint8_t>(1000, 7));
-    test::write_bytes(songs / "alpha.zip", std::vector<std::uint8_t>(420, 7));
+    test::write_bytes(songs / "AURORAS.MOD", std::vector<std::uint8_t>(1000, 7));
+    test::write_bytes(songs / "auroras.zip", std::vector<std::uint8_t>(420, 7));
     test::write_bytes(songs / "BETA.S3M", std::vector<std::uint8_t>(77, 7));
     const std::string description = edited("length = 100\npacked = 50\n", "") +
                                     "\n[[song]]\nfile = \"BETA.S3M\"\npacked = 9\nplayer = 1\n";
@@ -440,24 +440,24 @@ TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
     BuildResult result = build_data_file(description, "case.toml", {songs});
     ASSERT_TRUE(result.file.has_value()) << ::testing::PrintToString(diagnostics_of(result));
     EXPECT_EQ(*result.file,
-              test::contest_bytes({{{"ALPHA", "MOD", 1000, 420, 1}, {"BETA", "S3M", 77, 9, 1}},
+              test::contest_bytes({{{"AURORAS", "MOD", 1000, 420, 1}, {"BETA", "S3M", 77, 9, 1}},
                                    {{"10001", 'E', 'C', {0}}},
                                    {{0, "TrackPlay 2.1"}}}));
 
     // What cannot be found is named, each at its song.
-    fs::remove(songs / "alpha.zip");
+    fs::remove(songs / "auroras.zip");
     fs::remove(songs / "BETA.S3M");
     result = build_data_file(description, "case.toml", {songs});
     EXPECT_FALSE(result.file.has_value());
     EXPECT_EQ(diagnostics_of(result),
-              (std::vector<std::string>{"case.toml:4: song 1 (ALPHA.MOD): no packed, and " +
-                                            (songs / "ALPHA.ZIP").string() + " was not found",
+              (std::vector<std::string>{"case.toml:4: song 1 (AURORAS.MOD): no packed, and " +
+                                            (songs / "AURORAS.ZIP").string() + " was not found",
                                         "case.toml:14: song 2 (BETA.S3M): no length, and " +
                                             (songs / "BETA.S3M").string() + " was not found"}));
 
     result = build_data_file(description, "case.toml", {dir.path() / "absent"});
     EXPECT_EQ(diagnostics_of(result).at(0),
-              "case.toml:4: song 1 (ALPHA.MOD): no length, and the songs folder " +
+              "case.toml:4: song 1 (AURORAS.MOD): no length, and the songs folder " +
                   (dir.path() / "absent").string() + " cannot be read");
 }
 
@@ -470,10 +470,10 @@ TEST(BuildOutput, ReplacesAnEarlierFileWhole) {
     EXPECT_EQ(run_build(dir.path() / "case.toml", dir.path() / "OUT.DAT", std::nullopt, out, err),
               0);
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(
-        test::read_bytes(dir.path() / "OUT.DAT"),
-        test::contest_bytes(
-            {{{"ALPHA", "MOD", 100, 50, 1}}, {{"10001", 'E', 'C', {0}}}, {{0, "TrackPlay 2.1"}}}));
+    EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"),
+              test::contest_bytes({{{"AURORAS", "MOD", 100, 50, 1}},
+                                   {{"10001", 'E', 'C', {0}}},
+                                   {{0, "TrackPlay 2.1"}}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
