@@ -103,6 +103,15 @@ songs = []
                   "case.toml:9: warning: player 2: the name 'Caf\\xE9 ~' holds text outside "
                   "ASCII: U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its "
                   "code page has it",
+                  "case.toml:15: warning: song section, song 1 (A.B.MOD): the name has 3 "
+                  "characters, not 7, and the length 4294967295 has 10 digits, more than 6, so its "
+                  "row on the forms stands 4 columns left of the table's columns, and back in line "
+                  "after the length",
+                  "case.toml:21: warning: song section, song 2 (README): the name has 6 "
+                  "characters, not 7, so its row on the forms stands 1 column left of the table's "
+                  "columns",
+                  "case.toml:27: warning: song section, song 3 (AB): the name has 2 characters, "
+                  "not 7, so its row on the forms stands 5 columns left of the table's columns",
                   "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): the ID is not "
                   "five digits, so no judge can sign in with it",
                   "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): category "
@@ -424,6 +433,87 @@ TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultyDescriptions, BuildFaultTest, ::testing::ValuesIn(faults()),
+                         [](const auto& run) { return run.param.label; });
+
+// `text` with every `from` replaced, so that a song or player keeps the name it is
+// referred to by.
+std::string renamed(std::string_view from, std::string_view to,
+                    std::string text = std::string(BASE)) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A description the judge program takes, and what build warns of in it.
+struct Warned {
+    std::string label;
+    std::string description;
+    std::vector<std::string> messages; // each line as printed
+    friend void PrintTo(const Warned& c, std::ostream* os) { *os << c.label; }
+};
+
+std::vector<Warned> warned() {
+    const std::string row_79 = "its row on the forms is 79 columns wide, more than the form's 78: "
+                               "player 1's name of ";
+    return {
+        {"name_of_6",
+         renamed("AURORAS.MOD", "AURORA.MOD"),
+         {"case.toml:4: warning: song section, song 1 (AURORA.MOD): the name has 6 characters, "
+          "not 7, so its row on the forms stands 1 column left of the table's columns"}},
+        {"name_of_1",
+         renamed("AURORAS.MOD", "A.MOD"),
+         {"case.toml:4: warning: song section, song 1 (A.MOD): the name has 1 character, not 7, "
+          "so its row on the forms stands 6 columns left of the table's columns"}},
+        {"length_of_6_digits", edited("length = 100", "length = 999999"), {}},
+        {"length_of_7_digits",
+         edited("length = 100", "length = 1000000"),
+         {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): the length 1000000 has 7 "
+          "digits, more than 6, so its row on the forms stands 1 column right of the table's "
+          "columns after the length"}},
+        {"short_name_and_long_length",
+         renamed("AURORAS.MOD", "AB.MOD", edited("length = 100", "length = 12345678")),
+         {"case.toml:4: warning: song section, song 1 (AB.MOD): the name has 2 characters, not 7, "
+          "and the length 12345678 has 8 digits, more than 6, so its row on the forms stands 5 "
+          "columns left of the table's columns, and 3 columns left after the length"}},
+        {"row_of_79_columns",
+         renamed("TrackPlay 2.1", "TrackPlay 2.1 Professional"),
+         {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): " + row_79 +
+          "26 characters takes columns 54 to 79"}},
+        {"row_of_78_columns", renamed("TrackPlay 2.1", "TrackPlay 2.1 Professiona"), {}},
+    };
+}
+
+class BuildWarningTest : public ::testing::TestWithParam<Warned> {};
+
+// Warnings go to standard error with the line of the song; the file is written all
+// the same and the status is success.
+TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
+    const Warned& warned = GetParam();
+    const BuildResult result = build_data_file(warned.description, "case.toml");
+    EXPECT_TRUE(result.file.has_value());
+    EXPECT_EQ(diagnostics_of(result), warned.messages);
+
+    test::ScratchDir dir;
+    write_text(dir.path() / "case.toml", warned.description);
+    std::ostringstream out;
+    std::ostringstream err;
+    const fs::path current = fs::current_path();
+    fs::current_path(dir.path());
+    const int status = run_build("case.toml", "OUT.DAT", std::nullopt, out, err);
+    fs::current_path(current);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> printed = lines_of(err.str());
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), "") << "the last line is ended too";
+    printed.pop_back();
+    EXPECT_EQ(printed, warned.messages);
+    ASSERT_TRUE(result.file.has_value());
+    EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"), *result.file);
+    EXPECT_EQ(out.str(), "wrote OUT.DAT (" + std::to_string(result.file->size()) + " bytes)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(WarnedDescriptions, BuildWarningTest, ::testing::ValuesIn(warned()),
                          [](const auto& run) { return run.param.label; });
 
 // Sizes left out are taken from the song folder, whatever the letter case of its files.

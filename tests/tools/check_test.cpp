@@ -177,6 +177,70 @@ std::vector<Damage> damages() {
           "warning: player section, player 2, byte offset 96: the name holds control bytes, which "
           "the forms show as '?'"},
          0},
+        // What would stand out of line on the forms, measured on the row they write.
+        {"name_of_6",
+         bytes_of([](TestContest& c) { c.songs[1].name = "BEACON"; }),
+         {"warning: song section, song 2 (BEACON.S3M), byte offset 20: the name has 6 characters, "
+          "not 7, so its row on the forms stands 1 column left of the table's columns"},
+         0},
+        {"name_of_1",
+         bytes_of([](TestContest& c) { c.songs[2].name = "G"; }),
+         {"warning: song section, song 3 (G.XM), byte offset 39: the name has 1 character, not 7, "
+          "so its row on the forms stands 6 columns left of the table's columns"},
+         0},
+        {"length_of_6_digits", bytes_of([](TestContest& c) { c.songs[0].length = 999999; }), {}, 0},
+        {"length_of_7_digits",
+         bytes_of([](TestContest& c) { c.songs[0].length = 1000000; }),
+         {"warning: song section, song 1 (AURORAS.MOD), byte offset 11: the length 1000000 has 7 "
+          "digits, more than 6, so its row on the forms stands 1 column right of the table's "
+          "columns after the length"},
+         0},
+        {"short_name_and_long_length",
+         bytes_of([](TestContest& c) {
+             c.songs[1] = {"AB", "S3M", 12345678, 900, 2};
+             c.songs[2] = {"GALLEO", "XM", 4294967295, 1200, 1};
+         }),
+         {"warning: song section, song 2 (AB.S3M), byte offset 20: the name has 2 characters, not "
+          "7, and the length 12345678 has 8 digits, more than 6, so its row on the forms stands 5 "
+          "columns left of the table's columns, and 3 columns left after the length",
+          "warning: song section, song 3 (GALLEO.XM), byte offset 39: the name has 6 characters, "
+          "not 7, and the length 4294967295 has 10 digits, more than 6, so its row on the forms "
+          "stands 1 column left of the table's columns, and 3 columns right after the length"},
+         0},
+        // Songs 1 and 3 are played with player 1.
+        {"row_of_79_columns",
+         bytes_of([](TestContest& c) { c.players[0].name = std::string(26, 'P'); }),
+         {"warning: song section, song 1 (AURORAS.MOD), byte offset 19: its row on the forms is "
+          "79 columns wide, more than the form's 78: player 1's name of 26 characters takes "
+          "columns 54 to 79",
+          "warning: song section, song 3 (GALLEON.XM), byte offset 57: its row on the forms is 79 "
+          "columns wide, more than the form's 78: player 1's name of 26 characters takes columns "
+          "54 to 79"},
+         0},
+        {"row_of_78_columns",
+         bytes_of([](TestContest& c) { c.players[0].name = std::string(25, 'P'); }),
+         {},
+         0},
+        {"row_pushed_past_78_by_its_length",
+         bytes_of([](TestContest& c) {
+             c.players[0].name = std::string(25, 'P');
+             c.songs[0].length = 1000000;
+         }),
+         {"warning: song section, song 1 (AURORAS.MOD), byte offset 11: the length 1000000 has 7 "
+          "digits, more than 6, so its row on the forms stands 1 column right of the table's "
+          "columns after the length",
+          "warning: song section, song 1 (AURORAS.MOD), byte offset 19: its row on the forms is "
+          "79 columns wide, more than the form's 78: player 1's name of 25 characters takes "
+          "columns 55 to 79"},
+         0},
+        // A bar in a name is text; the row's own bars stand where they should.
+        {"bars_in_names",
+         bytes_of([](TestContest& c) {
+             c.songs[0].name = "|URORA|";
+             c.players[0].name = "Track|Play " + std::string(14, '|');
+         }),
+         {},
+         0},
         // Problems are listed in file order, every one of them.
         {"several",
          bytes_of([](TestContest& c) {
