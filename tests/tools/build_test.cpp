@@ -489,13 +489,13 @@ class BuildWarningTest : public ::testing::TestWithParam<Warned> {};
 // Warnings go to standard error with the line of the song; the file is written all
 // the same and the status is success.
 TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
-    const Warned& warned = GetParam();
-    const BuildResult result = build_data_file(warned.description, "case.toml");
+    const Warned& c = GetParam();
+    const BuildResult result = build_data_file(c.description, "case.toml");
     EXPECT_TRUE(result.file.has_value());
-    EXPECT_EQ(diagnostics_of(result), warned.messages);
+    EXPECT_EQ(diagnostics_of(result), c.messages);
 
     test::ScratchDir dir;
-    write_text(dir.path() / "case.toml", warned.description);
+    write_text(dir.path() / "case.toml", c.description);
     std::ostringstream out;
     std::ostringstream err;
     const fs::path current = fs::current_path();
@@ -507,7 +507,7 @@ TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.back(), "") << "the last line is ended too";
     printed.pop_back();
-    EXPECT_EQ(printed, warned.messages);
+    EXPECT_EQ(printed, c.messages);
     ASSERT_TRUE(result.file.has_value());
     EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"), *result.file);
     EXPECT_EQ(out.str(), "wrote OUT.DAT (" + std::to_string(result.file->size()) + " bytes)\n");

@@ -24,8 +24,9 @@ std::string quoted(char letter) {
     return "'" + printable(std::string(1, letter)) + "'";
 }
 
-// A record already walked whose last word waits for a later section.
-struct Seen {
+// A judge kept until the section is read, for a later record with its ID.
+struct JudgeSeen {
+    std::string id;
     std::size_t index;
     std::size_t offset;
     std::string where;
@@ -102,8 +103,8 @@ class Checker : public DataFileVisitor {
         const Record at{RecordKind::judge, index};
         const std::string where = judge_place(index, record.id);
         if (five_digits(record.id)) {
-            judges_.emplace_back(std::string(record.id.begin(), record.id.end()),
-                                 Seen{index, offset, where});
+            judges_.push_back(
+                {std::string(record.id.begin(), record.id.end()), index, offset, where});
         } else {
             add(Severity::warning,
                 {offset, where, "the ID is not five digits, so no judge can sign in with it"}, at);
@@ -175,11 +176,11 @@ class Checker : public DataFileVisitor {
 
     std::vector<Problem> finish() {
         std::map<std::string, std::size_t> last_with_id;
-        for (const auto& [id, seen] : judges_) {
-            last_with_id[id] = seen.index;
+        for (const JudgeSeen& seen : judges_) {
+            last_with_id[seen.id] = seen.index;
         }
-        for (const auto& [id, seen] : judges_) {
-            if (const std::size_t last = last_with_id[id]; last != seen.index) {
+        for (const JudgeSeen& seen : judges_) {
+            if (const std::size_t last = last_with_id[seen.id]; last != seen.index) {
                 add(Severity::warning,
                     {seen.offset, seen.where,
                      "the same ID as record " + std::to_string(last + 1) +
@@ -274,7 +275,7 @@ class Checker : public DataFileVisitor {
     std::vector<SongSeen> songs_;
     std::vector<std::string> player_names_;
     std::map<std::string, std::size_t> song_names_;
-    std::vector<std::pair<std::string, Seen>> judges_;
+    std::vector<JudgeSeen> judges_;
     std::size_t players_ = 0;
 };
 
