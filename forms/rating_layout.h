@@ -59,6 +59,9 @@ inline constexpr std::size_t SONG_CELL = 0;
 inline constexpr std::size_t LENGTH_CELL = 1;
 inline constexpr std::size_t FIRST_SCORE_CELL = 2;
 inline constexpr std::size_t PLAYER_CELL = 5;
+// The length cell: a blank, the digits right-aligned, a blank. A longer number is
+// written whole and pushes every later cell right.
+inline constexpr std::size_t LENGTH_CELL_DIGITS = width(SONG_LINE_CELLS[LENGTH_CELL]) - 2;
 
 // The five score categories, in the order of the header's columns.
 inline constexpr std::array<std::string_view, 5> SCORE_CATEGORIES{"SAM", "TEC", "FRM", "ORI",

@@ -7,8 +7,6 @@ namespace {
 
 // The song cell holds NAME.EXT and a blank before its bar.
 static_assert(width(SONG_LINE_CELLS[SONG_CELL]) == SONG_NAME_SIZE + 1 + SONG_EXT_SIZE + 1);
-// The length cell: a blank, the digits right-aligned, a blank.
-constexpr int LENGTH_DIGITS = static_cast<int>(width(SONG_LINE_CELLS[LENGTH_CELL])) - 2;
 
 } // namespace
 
@@ -38,17 +36,22 @@ std::string missing_player_text(std::uint8_t player) {
     return text;
 }
 
+std::string song_line(const SongRow& row) {
+    std::string line = row.song;
+    line += " |";
+    append_format(line, " %*s |", static_cast<int>(LENGTH_CELL_DIGITS), row.length.c_str());
+    for (std::size_t cell = FIRST_SCORE_CELL; cell < PLAYER_CELL; ++cell) {
+        line.append(width(SONG_LINE_CELLS[cell]), ' ');
+        line += '|';
+    }
+    line += ' ';
+    line += row.player;
+    return line;
+}
+
 void write_song_row(std::string& form, const SongRow& row) {
     form += BLANK_BAR_ROW;
-    form += row.song;
-    form += " |";
-    append_format(form, " %*s |", LENGTH_DIGITS, row.length.c_str());
-    for (std::size_t cell = FIRST_SCORE_CELL; cell < PLAYER_CELL; ++cell) {
-        form.append(width(SONG_LINE_CELLS[cell]), ' ');
-        form += '|';
-    }
-    form += ' ';
-    form += row.player;
+    form += song_line(row);
     form += '\n';
 }
 

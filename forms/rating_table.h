@@ -25,6 +25,8 @@ SongRow song_row(const SongEntry& song, std::string_view player_name);
 SongRow missing_song_row(std::uint8_t position);
 std::string missing_player_text(std::uint8_t player);
 
+// The song line without its line end, to measure where its cells fall.
+std::string song_line(const SongRow& row);
 // A blank bar row, then the song line.
 void write_song_row(std::string& form, const SongRow& row);
 // A blank bar row, then the dash line.

@@ -103,6 +103,15 @@ songs = []
                   "case.toml:9: warning: player 2: the name 'Caf\\xE9 ~' holds text outside "
                   "ASCII: U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its "
                   "code page has it",
+                  "case.toml:15: warning: song section, song 1 (A.B.MOD): the name has 3 "
+                  "characters, not 7, and the length 4294967295 has 10 digits, more than 6, so its "
+                  "row on the forms stands 4 columns left of the table's columns, and back in line "
+                  "after the length",
+                  "case.toml:21: warning: song section, song 2 (README): the name has 6 "
+                  "characters, not 7, so its row on the forms stands 1 column left of the table's "
+                  "columns",
+                  "case.toml:27: warning: song section, song 3 (AB): the name has 2 characters, "
+                  "not 7, so its row on the forms stands 5 columns left of the table's columns",
                   "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): the ID is not "
                   "five digits, so no judge can sign in with it",
                   "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): category "
@@ -139,7 +148,7 @@ constexpr std::string_view BASE = R"([[player]]
 name = "TrackPlay 2.1"
 
 [[song]]
-file = "ALPHA.MOD"
+file = "AURORAS.MOD"
 length = 100
 packed = 50
 player = "TrackPlay 2.1"
@@ -148,7 +157,7 @@ player = "TrackPlay 2.1"
 id = "10001"
 division = "core"
 category = "veteran"
-songs = ["ALPHA.MOD"]
+songs = ["AURORAS.MOD"]
 )";
 
 std::string edited(std::string_view from, std::string_view to) {
@@ -213,46 +222,46 @@ std::vector<Fault> faults() {
         {"toml_syntax", edited("length = 100", "length = "), {"case.toml:6: "}, true},
         {"unknown_key",
          edited("length = 100", "lenght = 100"),
-         {"case.toml:4: song 1 (ALPHA.MOD): no length; give length = BYTES, or build with "
-          "--songs DIR to take its size from ALPHA.MOD",
+         {"case.toml:4: song 1 (AURORAS.MOD): no length; give length = BYTES, or build with "
+          "--songs DIR to take its size from AURORAS.MOD",
           "case.toml:6: unknown key 'lenght' in a [[song]]; the keys are file (or name and ext), "
           "length, packed and player"}},
         {"name_too_long",
-         edited("file = \"ALPHA.MOD\"", "file = \"ALPHABET.MOD\""),
+         edited("file = \"AURORAS.MOD\"", "file = \"ALPHABET.MOD\""),
          {"case.toml:5: song 1: the name 'ALPHABET' has 8 characters; at most 7 fit",
-          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:14: judge 10001: no song has the file name 'AURORAS.MOD'"}},
         {"extension_too_long",
-         edited("file = \"ALPHA.MOD\"", "name = \"ALPHA\"\next = \"MODS\""),
+         edited("file = \"AURORAS.MOD\"", "name = \"AURORAS\"\next = \"MODS\""),
          {"case.toml:6: song 1: the extension 'MODS' has 4 characters; at most 3 fit",
-          "case.toml:15: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:15: judge 10001: no song has the file name 'AURORAS.MOD'"}},
         {"file_and_name",
-         edited("file = \"ALPHA.MOD\"", "file = \"ALPHA.MOD\"\nname = \"ALPHA\""),
+         edited("file = \"AURORAS.MOD\"", "file = \"AURORAS.MOD\"\nname = \"AURORAS\""),
          {"case.toml:5: song 1: give either file or name and ext, not both",
-          "case.toml:15: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:15: judge 10001: no song has the file name 'AURORAS.MOD'"}},
         {"unknown_player",
          edited("player = \"TrackPlay 2.1\"", "player = \"ModBox 1.07\""),
-         {"case.toml:8: song 1 (ALPHA.MOD): no player is named 'ModBox 1.07'"}},
+         {"case.toml:8: song 1 (AURORAS.MOD): no player is named 'ModBox 1.07'"}},
         {"player_number_past_list",
          edited("player = \"TrackPlay 2.1\"", "player = 2"),
-         {"case.toml:8: song 1 (ALPHA.MOD): player number 2 names no player; the description "
+         {"case.toml:8: song 1 (AURORAS.MOD): player number 2 names no player; the description "
           "has 1 player"}},
         {"unknown_song",
-         edited(R"(songs = ["ALPHA.MOD"])", R"(songs = ["ALPHA.MOD", "alpha.mod"])"),
-         {"case.toml:14: judge 10001: no song has the file name 'alpha.mod'"}},
+         edited(R"(songs = ["AURORAS.MOD"])", R"(songs = ["AURORAS.MOD", "auroras.mod"])"),
+         {"case.toml:14: judge 10001: no song has the file name 'auroras.mod'"}},
         {"song_number_past_list",
-         edited("songs = [\"ALPHA.MOD\"]", "songs = [\n    1,\n    2,\n]"),
+         edited("songs = [\"AURORAS.MOD\"]", "songs = [\n    1,\n    2,\n]"),
          {"case.toml:16: judge 10001: song number 2 names no song; the description has 1 song"}},
         {"song_number_zero",
-         edited("songs = [\"ALPHA.MOD\"]", "songs = [0]"),
+         edited("songs = [\"AURORAS.MOD\"]", "songs = [0]"),
          {"case.toml:14: judge 10001: song number 0 names no song; the description has 1 song"}},
         {"player_number_past_a_byte",
          edited("player = \"TrackPlay 2.1\"", "player = 300"),
-         {"case.toml:8: song 1 (ALPHA.MOD): player number 300 names no player; the description "
+         {"case.toml:8: song 1 (AURORAS.MOD): player number 300 names no player; the description "
           "has 1 player"}},
         {"shared_song_name",
-         edited("[[judge]]", "[[song]]\nfile = \"ALPHA.MOD\"\nlength = 1\npacked = 1\nplayer = "
+         edited("[[judge]]", "[[song]]\nfile = \"AURORAS.MOD\"\nlength = 1\npacked = 1\nplayer = "
                              "1\n\n[[judge]]"),
-         {"case.toml:20: judge 10001: songs 1 and 2 are both named 'ALPHA.MOD'; give the song's "
+         {"case.toml:20: judge 10001: songs 1 and 2 are both named 'AURORAS.MOD'; give the song's "
           "number"}},
         {"id_of_four",
          edited("id = \"10001\"", "id = \"1001\""),
@@ -265,11 +274,11 @@ std::vector<Fault> faults() {
          {"case.toml:12: judge 10001: unknown division 'corps'; write core, entrant or observer, "
           "or a single letter"}},
         {"missing_songs",
-         edited("songs = [\"ALPHA.MOD\"]\n", ""),
+         edited("songs = [\"AURORAS.MOD\"]\n", ""),
          {"case.toml:10: judge 10001: 'songs' is missing (write songs = [] for a judge with "
           "none)"}},
         {"judge_songs_51",
-         edited("songs = [\"ALPHA.MOD\"]", "songs = [" + repeat("1, ", 51) + "]"),
+         edited("songs = [\"AURORAS.MOD\"]", "songs = [" + repeat("1, ", 51) + "]"),
          {"case.toml:14: judge 10001: 51 songs; the judge program holds at most 50 for a judge"}},
         // The 141st [[song]] header stands behind the player's 3 lines and 140 songs of 6.
         {"songs_141",
@@ -284,22 +293,22 @@ std::vector<Fault> faults() {
         {"player_name_46",
          edited("name = \"TrackPlay 2.1\"", "name = \"" + std::string(46, 'N') + "\""),
          {"case.toml:2: player 1: a name of 46 characters; the judge program holds at most 45",
-          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+          "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         {"player_name_with_zero",
          edited(R"(name = "TrackPlay 2.1")", R"(name = "Track\u0000")"),
          {"case.toml:2: player 1: a player name cannot hold a zero byte",
-          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+          "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         {"character_without_byte",
          edited("name = \"TrackPlay 2.1\"", "name = \"TrackPlay \u20ac\""),
          {"case.toml:2: player 1: character U+20AC has no byte; text is one byte a character, "
           "U+0000 to U+00FF",
-          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+          "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         {"length_negative",
          edited("length = 100", "length = -1"),
-         {"case.toml:6: song 1 (ALPHA.MOD): length -1 is out of range (0 to 4294967295)"}},
+         {"case.toml:6: song 1 (AURORAS.MOD): length -1 is out of range (0 to 4294967295)"}},
         {"packed_too_large",
          edited("packed = 50", "packed = 4294967296"),
-         {"case.toml:7: song 1 (ALPHA.MOD): packed 4294967296 is out of range (0 to "
+         {"case.toml:7: song 1 (AURORAS.MOD): packed 4294967296 is out of range (0 to "
           "4294967295)"}},
         {"tag_too_large",
          edited("name = \"TrackPlay 2.1\"", "name = \"TrackPlay 2.1\"\ntag = 256"),
@@ -309,15 +318,15 @@ std::vector<Fault> faults() {
          {"case.toml:1: no [[judge]]: the file needs at least one judge"}},
         // The forms would carry these bytes to the judge's terminal or editor.
         {"control_byte_in_song_name",
-         edited(R"(file = "ALPHA.MOD")", R"(file = "AL\u001bHA.MOD")"),
-         {"case.toml:5: song 1: the name 'AL\\x1BHA' holds control bytes; the forms cannot show "
+         edited(R"(file = "AURORAS.MOD")", R"(file = "AU\u001bORAS.MOD")"),
+         {"case.toml:5: song 1: the name 'AU\\x1BORAS' holds control bytes; the forms cannot show "
           "them",
-          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:14: judge 10001: no song has the file name 'AURORAS.MOD'"}},
         {"control_byte_in_player_name",
          edited(R"(name = "TrackPlay 2.1")", R"(name = "Track\u0007")"),
          {"case.toml:2: player 1: the name 'Track\\x07' holds control bytes; the forms cannot "
           "show them",
-          "case.toml:8: song 1 (ALPHA.MOD): no player is named 'TrackPlay 2.1'"}},
+          "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         // Kept from the TOML parser, which would recurse once for each part or level,
         // or misread the bytes.
         {"dotted_key_of_50000_parts",
@@ -379,7 +388,7 @@ std::vector<Fault> faults() {
         {"single_song_table",
          edited("[[song]]", "[song]"),
          {"case.toml:4: 'song' must be a list of tables: write [[song]] before each song",
-          "case.toml:14: judge 10001: no song has the file name 'ALPHA.MOD'"}},
+          "case.toml:14: judge 10001: no song has the file name 'AURORAS.MOD'"}},
     };
 }
 
@@ -426,13 +435,94 @@ TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(FaultyDescriptions, BuildFaultTest, ::testing::ValuesIn(faults()),
                          [](const auto& run) { return run.param.label; });
 
+// `text` with every `from` replaced, so that a song or player keeps the name it is
+// referred to by.
+std::string renamed(std::string_view from, std::string_view to,
+                    std::string text = std::string(BASE)) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A description the judge program takes, and what build warns of in it.
+struct Warned {
+    std::string label;
+    std::string description;
+    std::vector<std::string> messages; // each line as printed
+    friend void PrintTo(const Warned& c, std::ostream* os) { *os << c.label; }
+};
+
+std::vector<Warned> warned() {
+    const std::string row_79 = "its row on the forms is 79 columns wide, more than the form's 78: "
+                               "player 1's name of ";
+    return {
+        {"name_of_6",
+         renamed("AURORAS.MOD", "AURORA.MOD"),
+         {"case.toml:4: warning: song section, song 1 (AURORA.MOD): the name has 6 characters, "
+          "not 7, so its row on the forms stands 1 column left of the table's columns"}},
+        {"name_of_1",
+         renamed("AURORAS.MOD", "A.MOD"),
+         {"case.toml:4: warning: song section, song 1 (A.MOD): the name has 1 character, not 7, "
+          "so its row on the forms stands 6 columns left of the table's columns"}},
+        {"length_of_6_digits", edited("length = 100", "length = 999999"), {}},
+        {"length_of_7_digits",
+         edited("length = 100", "length = 1000000"),
+         {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): the length 1000000 has 7 "
+          "digits, more than 6, so its row on the forms stands 1 column right of the table's "
+          "columns after the length"}},
+        {"short_name_and_long_length",
+         renamed("AURORAS.MOD", "AB.MOD", edited("length = 100", "length = 12345678")),
+         {"case.toml:4: warning: song section, song 1 (AB.MOD): the name has 2 characters, not 7, "
+          "and the length 12345678 has 8 digits, more than 6, so its row on the forms stands 5 "
+          "columns left of the table's columns, and 3 columns left after the length"}},
+        {"row_of_79_columns",
+         renamed("TrackPlay 2.1", "TrackPlay 2.1 Professional"),
+         {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): " + row_79 +
+          "26 characters takes columns 54 to 79"}},
+        {"row_of_78_columns", renamed("TrackPlay 2.1", "TrackPlay 2.1 Professiona"), {}},
+    };
+}
+
+class BuildWarningTest : public ::testing::TestWithParam<Warned> {};
+
+// Warnings go to standard error with the line of the song; the file is written all
+// the same and the status is success.
+TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
+    const Warned& c = GetParam();
+    const BuildResult result = build_data_file(c.description, "case.toml");
+    EXPECT_TRUE(result.file.has_value());
+    EXPECT_EQ(diagnostics_of(result), c.messages);
+
+    test::ScratchDir dir;
+    write_text(dir.path() / "case.toml", c.description);
+    std::ostringstream out;
+    std::ostringstream err;
+    const fs::path current = fs::current_path();
+    fs::current_path(dir.path());
+    const int status = run_build("case.toml", "OUT.DAT", std::nullopt, out, err);
+    fs::current_path(current);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> printed = lines_of(err.str());
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), "") << "the last line is ended too";
+    printed.pop_back();
+    EXPECT_EQ(printed, c.messages);
+    ASSERT_TRUE(result.file.has_value());
+    EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"), *result.file);
+    EXPECT_EQ(out.str(), "wrote OUT.DAT (" + std::to_string(result.file->size()) + " bytes)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(WarnedDescriptions, BuildWarningTest, ::testing::ValuesIn(warned()),
+                         [](const auto& run) { return run.param.label; });
+
 // Sizes left out are taken from the song folder, whatever the letter case of its files.
 TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
     test::ScratchDir dir;
     const fs::path songs = dir.path() / "songs";
     fs::create_directory(songs);
-    test::write_bytes(songs / "ALPHA.MOD", std::vector<std::uint8_t>(1000, 7));
-    test::write_bytes(songs / "alpha.zip", std::vector<std::uint8_t>(420, 7));
+    test::write_bytes(songs / "AURORAS.MOD", std::vector<std::uint8_t>(1000, 7));
+    test::write_bytes(songs / "auroras.zip", std::vector<std::uint8_t>(420, 7));
     test::write_bytes(songs / "BETA.S3M", std::vector<std::uint8_t>(77, 7));
     const std::string description = edited("length = 100\npacked = 50\n", "") +
                                     "\n[[song]]\nfile = \"BETA.S3M\"\npacked = 9\nplayer = 1\n";
@@ -440,24 +530,24 @@ TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
     BuildResult result = build_data_file(description, "case.toml", {songs});
     ASSERT_TRUE(result.file.has_value()) << ::testing::PrintToString(diagnostics_of(result));
     EXPECT_EQ(*result.file,
-              test::contest_bytes({{{"ALPHA", "MOD", 1000, 420, 1}, {"BETA", "S3M", 77, 9, 1}},
+              test::contest_bytes({{{"AURORAS", "MOD", 1000, 420, 1}, {"BETA", "S3M", 77, 9, 1}},
                                    {{"10001", 'E', 'C', {0}}},
                                    {{0, "TrackPlay 2.1"}}}));
 
     // What cannot be found is named, each at its song.
-    fs::remove(songs / "alpha.zip");
+    fs::remove(songs / "auroras.zip");
     fs::remove(songs / "BETA.S3M");
     result = build_data_file(description, "case.toml", {songs});
     EXPECT_FALSE(result.file.has_value());
     EXPECT_EQ(diagnostics_of(result),
-              (std::vector<std::string>{"case.toml:4: song 1 (ALPHA.MOD): no packed, and " +
-                                            (songs / "ALPHA.ZIP").string() + " was not found",
+              (std::vector<std::string>{"case.toml:4: song 1 (AURORAS.MOD): no packed, and " +
+                                            (songs / "AURORAS.ZIP").string() + " was not found",
                                         "case.toml:14: song 2 (BETA.S3M): no length, and " +
                                             (songs / "BETA.S3M").string() + " was not found"}));
 
     result = build_data_file(description, "case.toml", {dir.path() / "absent"});
     EXPECT_EQ(diagnostics_of(result).at(0),
-              "case.toml:4: song 1 (ALPHA.MOD): no length, and the songs folder " +
+              "case.toml:4: song 1 (AURORAS.MOD): no length, and the songs folder " +
                   (dir.path() / "absent").string() + " cannot be read");
 }
 
@@ -470,10 +560,10 @@ TEST(BuildOutput, ReplacesAnEarlierFileWhole) {
     EXPECT_EQ(run_build(dir.path() / "case.toml", dir.path() / "OUT.DAT", std::nullopt, out, err),
               0);
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(
-        test::read_bytes(dir.path() / "OUT.DAT"),
-        test::contest_bytes(
-            {{{"ALPHA", "MOD", 100, 50, 1}}, {{"10001", 'E', 'C', {0}}}, {{0, "TrackPlay 2.1"}}}));
+    EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"),
+              test::contest_bytes({{{"AURORAS", "MOD", 100, 50, 1}},
+                                   {{"10001", 'E', 'C', {0}}},
+                                   {{0, "TrackPlay 2.1"}}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 

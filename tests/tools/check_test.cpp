@@ -22,9 +22,9 @@ using test::TestContest;
 // Songs at offsets 1, 20, 39; judge count byte at 58, judges at 59 and 70; player
 // count byte at 79, players at 80 and 95; 108 bytes in all.
 TestContest base() {
-    return {{{"ALPHA", "MOD", 1000, 500, 1},
-             {"BETA", "S3M", 2000, 900, 2},
-             {"GAMMA", "XM", 3000, 1200, 1}},
+    return {{{"AURORAS", "MOD", 1000, 500, 1},
+             {"BEACONS", "S3M", 2000, 900, 2},
+             {"GALLEON", "XM", 3000, 1200, 1}},
             {{"10001", 'E', 'C', {0, 1, 2}}, {"10002", 'O', 'E', {1}}},
             {{0, "TrackPlay 2.1"}, {0, "ModBox 1.07"}}};
 }
@@ -75,8 +75,9 @@ std::vector<Damage> damages() {
         {"songs_141",
          bytes_of([](TestContest& c) {
              c.songs.resize(141, {"X", "MOD", 1, 1, 1});
+             // Names of 7, so that only the count is wrong.
              for (std::size_t i = 3; i < 141; ++i) {
-                 c.songs[i].name = "S" + std::to_string(i);
+                 c.songs[i].name = "SONG" + std::to_string(1000 + i).substr(1);
              }
          }),
          {"error: song section, byte offset 0: 141 songs, more than the 140 the judge program "
@@ -113,12 +114,12 @@ std::vector<Damage> damages() {
          1},
         {"player_number_past_list",
          bytes_of([](TestContest& c) { c.songs[1].player = 3; }),
-         {"error: song section, song 2 (BETA.S3M), byte offset 38: player number 3 names no "
+         {"error: song section, song 2 (BEACONS.S3M), byte offset 38: player number 3 names no "
           "player; the player section has 2 players"},
          1},
         {"player_number_zero",
          bytes_of([](TestContest& c) { c.songs[2].player = 0; }),
-         {"error: song section, song 3 (GAMMA.XM), byte offset 57: player number 0 names no "
+         {"error: song section, song 3 (GALLEON.XM), byte offset 57: player number 0 names no "
           "player; the player section has 2 players"},
          1},
         {"id_not_five_digits",
@@ -143,7 +144,7 @@ std::vector<Damage> damages() {
          0},
         {"duplicate_song_name",
          bytes_of([](TestContest& c) { c.songs[2] = c.songs[0]; }),
-         {"warning: song section, song 3 (ALPHA.MOD), byte offset 39: the same file name as song "
+         {"warning: song section, song 3 (AURORAS.MOD), byte offset 39: the same file name as song "
           "1; the forms list both alike"},
          0},
         {"bytes_after_players",
@@ -167,14 +168,78 @@ std::vector<Damage> damages() {
          0},
         {"control_bytes_in_names",
          bytes_of([](TestContest& c) {
-             c.songs[0].name = "AL\x1BHA";
+             c.songs[0].name = "AU\x1BORAS";
              c.players[1].name = "Mod\x07"
                                  "Box";
          }),
-         {"warning: song section, song 1 (AL\\x1BHA.MOD), byte offset 1: the name holds control "
+         {"warning: song section, song 1 (AU\\x1BORAS.MOD), byte offset 1: the name holds control "
           "bytes, which the forms show as '?'",
           "warning: player section, player 2, byte offset 96: the name holds control bytes, which "
           "the forms show as '?'"},
+         0},
+        // What would stand out of line on the forms, measured on the row they write.
+        {"name_of_6",
+         bytes_of([](TestContest& c) { c.songs[1].name = "BEACON"; }),
+         {"warning: song section, song 2 (BEACON.S3M), byte offset 20: the name has 6 characters, "
+          "not 7, so its row on the forms stands 1 column left of the table's columns"},
+         0},
+        {"name_of_1",
+         bytes_of([](TestContest& c) { c.songs[2].name = "G"; }),
+         {"warning: song section, song 3 (G.XM), byte offset 39: the name has 1 character, not 7, "
+          "so its row on the forms stands 6 columns left of the table's columns"},
+         0},
+        {"length_of_6_digits", bytes_of([](TestContest& c) { c.songs[0].length = 999999; }), {}, 0},
+        {"length_of_7_digits",
+         bytes_of([](TestContest& c) { c.songs[0].length = 1000000; }),
+         {"warning: song section, song 1 (AURORAS.MOD), byte offset 11: the length 1000000 has 7 "
+          "digits, more than 6, so its row on the forms stands 1 column right of the table's "
+          "columns after the length"},
+         0},
+        {"short_name_and_long_length",
+         bytes_of([](TestContest& c) {
+             c.songs[1] = {"AB", "S3M", 12345678, 900, 2};
+             c.songs[2] = {"GALLEO", "XM", 4294967295, 1200, 1};
+         }),
+         {"warning: song section, song 2 (AB.S3M), byte offset 20: the name has 2 characters, not "
+          "7, and the length 12345678 has 8 digits, more than 6, so its row on the forms stands 5 "
+          "columns left of the table's columns, and 3 columns left after the length",
+          "warning: song section, song 3 (GALLEO.XM), byte offset 39: the name has 6 characters, "
+          "not 7, and the length 4294967295 has 10 digits, more than 6, so its row on the forms "
+          "stands 1 column left of the table's columns, and 3 columns right after the length"},
+         0},
+        // Songs 1 and 3 are played with player 1.
+        {"row_of_79_columns",
+         bytes_of([](TestContest& c) { c.players[0].name = std::string(26, 'P'); }),
+         {"warning: song section, song 1 (AURORAS.MOD), byte offset 19: its row on the forms is "
+          "79 columns wide, more than the form's 78: player 1's name of 26 characters takes "
+          "columns 54 to 79",
+          "warning: song section, song 3 (GALLEON.XM), byte offset 57: its row on the forms is 79 "
+          "columns wide, more than the form's 78: player 1's name of 26 characters takes columns "
+          "54 to 79"},
+         0},
+        {"row_of_78_columns",
+         bytes_of([](TestContest& c) { c.players[0].name = std::string(25, 'P'); }),
+         {},
+         0},
+        {"row_pushed_past_78_by_its_length",
+         bytes_of([](TestContest& c) {
+             c.players[0].name = std::string(25, 'P');
+             c.songs[0].length = 1000000;
+         }),
+         {"warning: song section, song 1 (AURORAS.MOD), byte offset 11: the length 1000000 has 7 "
+          "digits, more than 6, so its row on the forms stands 1 column right of the table's "
+          "columns after the length",
+          "warning: song section, song 1 (AURORAS.MOD), byte offset 19: its row on the forms is "
+          "79 columns wide, more than the form's 78: player 1's name of 25 characters takes "
+          "columns 55 to 79"},
+         0},
+        // A bar in a name is text; the row's own bars stand where they should.
+        {"bars_in_names",
+         bytes_of([](TestContest& c) {
+             c.songs[0].name = "|URORA|";
+             c.players[0].name = "Track|Play " + std::string(14, '|');
+         }),
+         {},
          0},
         // Problems are listed in file order, every one of them.
         {"several",
@@ -183,7 +248,7 @@ std::vector<Damage> damages() {
              c.judges[0].songs = {7};
              c.judges[1].division = 'Q';
          }),
-         {"error: song section, song 1 (ALPHA.MOD), byte offset 19: player number 9 names no "
+         {"error: song section, song 1 (AURORAS.MOD), byte offset 19: player number 9 names no "
           "player; the player section has 2 players",
           "error: judge section, judge 10001 (record 1), byte offset 67: its song 1 is position "
           "7, past the song list of 3 songs",

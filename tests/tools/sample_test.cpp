@@ -36,17 +36,25 @@ TEST(SampleContest, BuiltFileIsItsDescription) {
     EXPECT_EQ(*again.file, built);
 }
 
-TEST(SampleContest, SoundButForTheTwoRejectedJudges) {
+// The two short names are there to show rows out of line on the forms.
+TEST(SampleContest, SoundButForTheTwoRejectedJudgesAndTwoShortNames) {
     std::vector<std::string> found;
     std::ranges::transform(check_data_file(test::read_bytes(SAMPLE_DATA)),
                            std::back_inserter(found), format_problem);
-    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
-    EXPECT_EQ(found[0].rfind("warning: judge section, judge 90001 (record 8), byte offset ", 0),
+    ASSERT_EQ(found.size(), 4u) << ::testing::PrintToString(found);
+    EXPECT_EQ(found[0], "warning: song section, song 7 (TIDE.XM), byte offset 115: the name has 4 "
+                        "characters, not 7, so its row on the forms stands 3 columns left of the "
+                        "table's columns");
+    EXPECT_EQ(found[1],
+              "warning: song section, song 10 (KEEL.S3M), byte offset 172: the name has 4 "
+              "characters, not 7, so its row on the forms stands 3 columns left of the "
+              "table's columns");
+    EXPECT_EQ(found[2].rfind("warning: judge section, judge 90001 (record 8), byte offset ", 0),
               0u);
-    EXPECT_NE(found[0].find("division letter 'c'"), std::string::npos) << found[0];
-    EXPECT_EQ(found[1].rfind("warning: judge section, judge 90002 (record 9), byte offset ", 0),
+    EXPECT_NE(found[2].find("division letter 'c'"), std::string::npos) << found[2];
+    EXPECT_EQ(found[3].rfind("warning: judge section, judge 90002 (record 9), byte offset ", 0),
               0u);
-    EXPECT_NE(found[1].find("category letter 'X'"), std::string::npos) << found[1];
+    EXPECT_NE(found[3].find("category letter 'X'"), std::string::npos) << found[3];
 }
 
 TEST(SampleContest, HoldsTheIntendedContest) {

@@ -3,6 +3,8 @@
 #include "common/text.h"
 #include "contest/letters.h"
 #include "contest/records.h"
+#include "forms/rating_table.h"
+#include "forms/settings_lines.h"
 
 #include <algorithm>
 #include <array>
@@ -22,12 +24,52 @@ std::string quoted(char letter) {
     return "'" + printable(std::string(1, letter)) + "'";
 }
 
-// A record already walked whose last word waits for a later section.
-struct Seen {
+// A judge kept until the section is read, for a later record with its ID.
+struct JudgeSeen {
+    std::string id;
     std::size_t index;
     std::size_t offset;
     std::string where;
 };
+
+// A song kept for the player section, which its row needs.
+struct SongSeen {
+    std::size_t offset;
+    std::string where;
+    SongEntry entry;
+};
+
+std::string columns(std::ptrdiff_t shift) {
+    return plural(static_cast<std::size_t>(shift < 0 ? -shift : shift), "column") +
+           (shift < 0 ? " left" : " right");
+}
+
+// The song line as the forms write it, measured: where its bars stand against the
+// table's, and how wide it is.
+struct RowMeasure {
+    std::ptrdiff_t song_shift = 0;   // the song cell's bar and all after it
+    std::ptrdiff_t length_shift = 0; // the length cell's bar and all after it
+    std::size_t width = 0;
+    std::size_t player_first = 0;
+};
+
+RowMeasure measure(SongRow row) {
+    // A bar within a name is text, not a cell's edge; it takes the same column.
+    std::ranges::replace(row.song, '|', ' ');
+    std::ranges::replace(row.player, '|', ' ');
+    const std::string line = song_line(row);
+    const auto bar_shift = [&line](std::size_t cell, std::size_t from) {
+        const std::size_t at = line.find('|', from);
+        return static_cast<std::ptrdiff_t>(at) -
+               static_cast<std::ptrdiff_t>(SONG_LINE_CELLS[cell].last);
+    };
+    RowMeasure m;
+    m.song_shift = bar_shift(SONG_CELL, 0);
+    m.length_shift = bar_shift(LENGTH_CELL, line.find('|') + 1);
+    m.width = line.size();
+    m.player_first = line.size() - row.player.size() + 1;
+    return m;
+}
 
 class Checker : public DataFileVisitor {
   public:
@@ -54,16 +96,15 @@ class Checker : public DataFileVisitor {
             add(Severity::warning, {offset, where, std::string(CONTROL_BYTES)},
                 {RecordKind::song, index});
         }
-        songs_.push_back({index, offset + SONG_PLAYER_OFFSET, where});
-        song_players_.push_back(entry.player);
+        songs_.push_back({offset, where, entry});
     }
 
     void judge(std::size_t index, std::size_t offset, const JudgeView& record) override {
         const Record at{RecordKind::judge, index};
         const std::string where = judge_place(index, record.id);
         if (five_digits(record.id)) {
-            judges_.emplace_back(std::string(record.id.begin(), record.id.end()),
-                                 Seen{index, offset, where});
+            judges_.push_back(
+                {std::string(record.id.begin(), record.id.end()), index, offset, where});
         } else {
             add(Severity::warning,
                 {offset, where, "the ID is not five digits, so no judge can sign in with it"}, at);
@@ -104,6 +145,7 @@ class Checker : public DataFileVisitor {
 
     void player(std::size_t index, std::size_t offset, std::uint8_t,
                 std::span<const std::uint8_t> name) override {
+        player_names_.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
         if (has_control(
                 std::string_view(reinterpret_cast<const char*>(name.data()), name.size()))) {
             add(Severity::warning, {offset + 1, player_place(index), std::string(CONTROL_BYTES)},
@@ -134,11 +176,11 @@ class Checker : public DataFileVisitor {
 
     std::vector<Problem> finish() {
         std::map<std::string, std::size_t> last_with_id;
-        for (const auto& [id, seen] : judges_) {
-            last_with_id[id] = seen.index;
+        for (const JudgeSeen& seen : judges_) {
+            last_with_id[seen.id] = seen.index;
         }
-        for (const auto& [id, seen] : judges_) {
-            if (const std::size_t last = last_with_id[id]; last != seen.index) {
+        for (const JudgeSeen& seen : judges_) {
+            if (const std::size_t last = last_with_id[seen.id]; last != seen.index) {
                 add(Severity::warning,
                     {seen.offset, seen.where,
                      "the same ID as record " + std::to_string(last + 1) +
@@ -148,17 +190,21 @@ class Checker : public DataFileVisitor {
         }
         // Player numbers can only be judged once the player section is counted.
         if (players_ != 0) {
-            for (const Seen& seen : songs_) {
-                const std::uint8_t number = song_players_[seen.index];
+            for (std::size_t index = 0; index < songs_.size(); ++index) {
+                const SongSeen& seen = songs_[index];
+                const std::uint8_t number = seen.entry.player;
                 if (number == 0 || number > players_) {
                     add(Severity::error,
-                        {seen.offset, seen.where,
+                        {seen.offset + SONG_PLAYER_OFFSET, seen.where,
                          "player number " + std::to_string(number) +
                              " names no player; the player section has " +
                              plural(players_, "player")},
-                        {RecordKind::song, seen.index});
+                        {RecordKind::song, index});
                 }
             }
+        }
+        for (std::size_t index = 0; index < songs_.size(); ++index) {
+            review_row(index);
         }
         std::stable_sort(
             problems_.begin(), problems_.end(),
@@ -167,6 +213,55 @@ class Checker : public DataFileVisitor {
     }
 
   private:
+    // What will look wrong in the song's row on the forms.
+    void review_row(std::size_t index) {
+        const SongSeen& seen = songs_[index];
+        const std::uint8_t number = seen.entry.player;
+        // A name the judge program cannot hold is an error of its own.
+        const bool named = number != 0 && number <= player_names_.size() &&
+                           player_names_[number - 1].size() <= MAX_PLAYER_NAME;
+        const SongRow row = song_row(seen.entry, named ? player_names_[number - 1] : "");
+        const RowMeasure m = measure(row);
+        const Record at{RecordKind::song, index};
+        const std::string name = "the name has " +
+                                 plural(text_of(seen.entry.name).size(), "character") + ", not " +
+                                 std::to_string(SONG_NAME_SIZE);
+        const std::string length = "the length " + row.length + " has " +
+                                   plural(row.length.size(), "digit") + ", more than " +
+                                   std::to_string(LENGTH_CELL_DIGITS);
+        const std::string stands = "so its row on the forms stands ";
+        if (m.song_shift != 0 && m.length_shift == m.song_shift) {
+            add(Severity::warning,
+                {seen.offset, seen.where,
+                 name + ", " + stands + columns(m.song_shift) + " of the table's columns"},
+                at);
+        } else if (m.song_shift == 0 && m.length_shift != 0) {
+            add(Severity::warning,
+                {seen.offset + SONG_LENGTH_OFFSET, seen.where,
+                 length + ", " + stands + columns(m.length_shift) +
+                     " of the table's columns after the length"},
+                at);
+        } else if (m.song_shift != 0) {
+            add(Severity::warning,
+                {seen.offset, seen.where,
+                 name + ", and " + length + ", " + stands + columns(m.song_shift) +
+                     " of the table's columns, and " +
+                     (m.length_shift == 0 ? "back in line" : columns(m.length_shift)) +
+                     " after the length"},
+                at);
+        }
+        if (named && m.width > FORM_WIDTH) {
+            add(Severity::warning,
+                {seen.offset + SONG_PLAYER_OFFSET, seen.where,
+                 "its row on the forms is " + std::to_string(m.width) +
+                     " columns wide, more than the form's " + std::to_string(FORM_WIDTH) +
+                     ": player " + std::to_string(number) + "'s name of " +
+                     plural(row.player.size(), "character") + " takes columns " +
+                     std::to_string(m.player_first) + " to " + std::to_string(m.width)},
+                at);
+        }
+    }
+
     struct Record {
         RecordKind kind = RecordKind::none;
         std::size_t index = 0;
@@ -177,10 +272,10 @@ class Checker : public DataFileVisitor {
     }
 
     std::vector<Problem> problems_;
-    std::vector<Seen> songs_;
-    std::vector<std::uint8_t> song_players_;
+    std::vector<SongSeen> songs_;
+    std::vector<std::string> player_names_;
     std::map<std::string, std::size_t> song_names_;
-    std::vector<std::pair<std::string, Seen>> judges_;
+    std::vector<JudgeSeen> judges_;
     std::size_t players_ = 0;
 };
 
