@@ -3,6 +3,7 @@
 #include "common/signals.h"
 #include "common/text.h"
 #include "console/keys.h"
+#include "console/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -71,7 +72,7 @@ std::array<std::array<char, SIGNAL_LINE_SIZE>, NSIG> signal_lines{};
 void prepare_signal_line(int sig) {
     std::array<char, SIGNAL_LINE_SIZE>& line = signal_lines[static_cast<std::size_t>(sig)];
     // NOLINTNEXTLINE(cert-err33-c): a line cut short is still a line
-    std::snprintf(line.data(), line.size(), "qh3voter: ended by signal %d (%s).\n", sig,
+    std::snprintf(line.data(), line.size(), "qh3voter: ended by signal %d (%s).\r\n", sig,
                   strsignal(sig));
 }
 
@@ -187,7 +188,7 @@ std::terminate_handler previous_terminate = nullptr;
 
 // An exception nobody caught: the terminal first, then the usual report and abort.
 [[noreturn]] void give_back_on_terminate() {
-    give_screen_back("qh3voter: ended by an error in the program.\n");
+    give_screen_back("qh3voter: ended by an error in the program.\r\n");
     if (raw_active) {
         apply(saved_termios);
     }
@@ -197,39 +198,16 @@ std::terminate_handler previous_terminate = nullptr;
     std::abort();
 }
 
-// What the terminal shows, as far as this layer drew it: enough to draw it all
-// again once the terminal lost it.
 constexpr std::string_view KEYS_ENDED =
     "qh3voter: the keyboard input ended while a key was awaited.";
 
-class Picture {
-  public:
-    static constexpr int ROWS = 50;
-    using Row = std::array<char, SCREEN_COLUMNS>;
+static_assert(SCREEN_COLUMNS == PICTURE_COLUMNS);
 
-    Picture() { clear(); }
-
-    void clear() {
-        for (Row& line : cells_) {
-            line.fill(' ');
-        }
-    }
-    void put(int column, int row, char c) {
-        if (column >= 1 && column <= SCREEN_COLUMNS && row >= 1 && row <= ROWS) {
-            cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = c;
-        }
-    }
-    // The rows from `top` to `bottom` move up one, as at a line end on the bottom row.
-    void scroll(int bottom) {
-        const auto last = static_cast<std::size_t>(std::clamp(bottom, 1, ROWS));
-        std::rotate(cells_.begin(), cells_.begin() + 1, cells_.begin() + static_cast<long>(last));
-        cells_[last - 1].fill(' ');
-    }
-    const Row& row(int r) const { return cells_[static_cast<std::size_t>(r - 1)]; }
-
-  private:
-    std::array<Row, ROWS> cells_{};
-};
+// Built without it, the layer sends what each call asks for as it comes, as a
+// plain stream; the benchmark compares the two.
+#ifndef QH3_CONSOLE_PICTURE
+#define QH3_CONSOLE_PICTURE 1
+#endif
 
 class Terminal {
   public:
@@ -242,28 +220,36 @@ class Terminal {
             previous_terminate = std::set_terminate(give_back_on_terminate);
         }
         if (alternate_wanted) {
-            put(ENTER_ALTERNATE); // it comes blank; the first screen starts by clearing
+            prelude_ += ENTER_ALTERNATE; // it comes blank; the first screen starts by clearing
             alternate_shown = 1;
+            // On a terminal, what a frame changes is worked out when it is sent.
+            deferred_ = QH3_CONSOLE_PICTURE != 0;
         }
         // cppcheck-suppress knownConditionTrueFalse ; isatty and tcgetattr decide it when run
         if (keys_raw) {
             raw_termios = saved_termios;
             // No echo, no line editing; Enter arrives as 13 (ICRNL off), Ctrl+C as 3
             // (ISIG off), Ctrl+S/Ctrl+Q/Ctrl+V as keys (IXON, IEXTEN off). Output
-            // processing stays on (and is made sure of), so "\n" reaches the
-            // screen as CR LF.
+            // processing stays on (and is made sure of). Where the program's text
+            // goes out as it comes, "\n" must reach the screen as CR LF; where frames
+            // are worked out here, a bare LF is the cheapest move down a row.
             raw_termios.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
             raw_termios.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
             raw_termios.c_oflag |= OPOST | ONLCR;
+            if (deferred_) {
+                raw_termios.c_oflag &= static_cast<tcflag_t>(~ONLCR);
+            }
             raw_termios.c_cc[VMIN] = 1;
             raw_termios.c_cc[VTIME] = 0;
             raw_active = 1;
             apply(raw_termios);
         }
-        winsize size{};
-        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-            terminal_rows_ = size.ws_row;
-        }
+        take_size();
+        // Where output processing would not make it CR LF, "\n" is a plain move down.
+        termios out{};
+        const bool returns = tcgetattr(STDOUT_FILENO, &out) != 0 ||
+                             ((out.c_oflag & OPOST) != 0 && (out.c_oflag & ONLCR) != 0);
+        shown_.line_end(returns ? ShownScreen::LineEnd::returns : ShownScreen::LineEnd::down);
         // NOLINTNEXTLINE(cert-err33-c): fails only for a signal number that does not exist
         std::signal(SIGPIPE, SIG_IGN);
     }
@@ -280,8 +266,10 @@ class Terminal {
     }
 
     // ---- Output ---------------------------------------------------------------
-    // One buffer, written out before every key read, delay and exit, so a frame
-    // reaches the terminal in one write.
+    // Everything is written out before every key read, delay and exit, so that a
+    // frame reaches the terminal in one write. On a terminal the calls only draw
+    // on the picture, and a frame sends what changed since the last; otherwise the
+    // bytes go out as each call asks for them.
 
     void put(char c) {
         if (used_ == out_.size()) {
@@ -295,22 +283,36 @@ class Terminal {
         }
     }
     void flush() {
-        if (redraw_pending) {
+        std::string frame = std::move(prelude_);
+        prelude_.clear();
+        const bool redraw = redraw_pending != 0;
+        if (redraw) {
             redraw_pending = 0;
-            used_ = 0; // the picture holds all these would have drawn
-            redraw();
-            return;
+            // The terminal lost what it showed; the picture holds what it must show.
+            used_ = 0;
+            take_size();
+            shown_.forget();
         }
-        write_out(std::string_view(out_.data(), used_));
+        if (deferred_ || redraw) {
+            shown_.update(frame, picture_, {column_, row_}, terminal_columns_, visible_rows());
+        } else {
+            frame.append(out_.data(), used_);
+        }
         used_ = 0;
+        write_out(frame);
     }
 
     // Ends the program with this line (and a line end) left below the user's screen.
     void close_with(std::string_view line) {
-        closing_line_ = wrap_words(line, SCREEN_COLUMNS);
-        std::ranges::transform(closing_line_, closing_line_.begin(),
-                               [](char c) { return c == '\n' ? c : shown_as(c); });
-        closing_line_ += '\n';
+        // CR LF: it is written before the terminal's own output processing is back.
+        closing_line_.clear();
+        for (const char c : wrap_words(line, SCREEN_COLUMNS) + "\n") {
+            if (c == '\n') {
+                closing_line_ += "\r\n";
+            } else {
+                closing_line_ += shown_as(c);
+            }
+        }
     }
 
     // ---- Cursor and mode --------------------------------------------------------
@@ -319,18 +321,21 @@ class Terminal {
 
     void text(std::string_view bytes) {
         for (const char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            if (b == '\n') {
-                put('\n');
-                column_ = 1;
-                if (row_ < terminal_rows_) {
-                    ++row_;
-                } else {
-                    picture_.scroll(terminal_rows_);
+            if (c == '\n') {
+                if (!deferred_) {
+                    put('\n');
                 }
+                column_ = 1;
+                next_row();
                 continue;
             }
-            put(shown_as(c));
+            if (column_ > SCREEN_COLUMNS) {
+                column_ = 1; // on to the next row, as the terminal wraps
+                next_row();
+            }
+            if (!deferred_) {
+                put(shown_as(c));
+            }
             picture_.put(column_, row_, shown_as(c));
             if (++column_ > SCREEN_COLUMNS) {
                 cursor_known_ = false; // where a terminal puts it after the last column varies
@@ -339,7 +344,12 @@ class Terminal {
     }
 
     void clear() {
-        put("\x1b[H\x1b[2J");
+        if (!deferred_) {
+            put("\x1b[H\x1b[2J");
+        }
+        if (deferred_) {
+            shown_.forget(); // the next frame starts by clearing
+        }
         picture_.clear();
         column_ = 1;
         row_ = 1;
@@ -350,14 +360,13 @@ class Terminal {
         if (to_column < 1 || to_column > SCREEN_COLUMNS || to_row < 1 || to_row > mode_rows()) {
             return;
         }
-        if (cursor_known_ && column_ == to_column && row_ == to_row) {
-            return;
+        if (!deferred_ && !(cursor_known_ && column_ == to_column && row_ == to_row)) {
+            std::array<char, 16> seq{};
+            const int n = std::snprintf(seq.data(), seq.size(), "\x1b[%d;%dH", to_row, to_column);
+            put(std::string_view(seq.data(), static_cast<std::size_t>(n)));
         }
-        std::array<char, 16> seq{};
-        const int n = std::snprintf(seq.data(), seq.size(), "\x1b[%d;%dH", to_row, to_column);
-        put(std::string_view(seq.data(), static_cast<std::size_t>(n)));
         column_ = to_column;
-        row_ = to_row;
+        row_ = std::min(to_row, terminal_rows_); // as far down as the terminal goes
         cursor_known_ = true;
     }
 
@@ -446,6 +455,7 @@ class Terminal {
     }
 
     void show_too_small(const winsize& size, int columns, int rows) {
+        terminal_columns_ = size.ws_col;
         terminal_rows_ = size.ws_row;
         const std::string message =
             "This window is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
@@ -496,28 +506,22 @@ class Terminal {
         }
     }
 
-    // The whole picture in one write, cut to the window, the cursor back in place.
-    void redraw() {
-        const std::optional<winsize> size = window();
-        const int columns = size ? std::min<int>(size->ws_col, SCREEN_COLUMNS) : SCREEN_COLUMNS;
-        const int rows =
-            std::min(size ? static_cast<int>(size->ws_row) : terminal_rows_, mode_rows());
-        if (size) {
+    void take_size() {
+        if (const std::optional<winsize> size = window()) {
+            terminal_columns_ = size->ws_col;
             terminal_rows_ = size->ws_row;
         }
-        std::string bytes = "\x1b[H\x1b[2J";
-        for (int r = 1; r <= rows; ++r) {
-            const std::string_view row(picture_.row(r).data(), static_cast<std::size_t>(columns));
-            const std::size_t end = row.find_last_not_of(' ');
-            if (end != std::string_view::npos) {
-                append_format(bytes, "\x1b[%d;1H", r);
-                bytes += row.substr(0, end + 1);
-            }
+    }
+
+    int visible_rows() const { return std::min(terminal_rows_, mode_rows()); }
+
+    // A line end on the terminal's last row moves everything up.
+    void next_row() {
+        if (row_ < terminal_rows_) {
+            ++row_;
+        } else {
+            picture_.scroll(terminal_rows_);
         }
-        if (cursor_known_) {
-            append_format(bytes, "\x1b[%d;%dH", std::min(row_, rows), std::min(column_, columns));
-        }
-        write_out(bytes);
     }
 
     std::array<char, 8192> out_{};
@@ -525,8 +529,12 @@ class Terminal {
     int column_ = 1;
     int row_ = 1;
     bool cursor_known_ = false;
+    int terminal_columns_ = SCREEN_COLUMNS;
     int terminal_rows_ = 25;
-    Picture picture_;
+    bool deferred_ = false;
+    std::string prelude_; // mode switches, sent before any frame
+    Picture picture_;     // what the program has drawn
+    ShownScreen shown_;   // what the terminal shows
     std::string closing_line_;
     KeyDecoder keys_;
 };

@@ -17,8 +17,8 @@ inline constexpr int SCREEN_COLUMNS = 80;
 
 // Takes the terminal over: keys raw and unechoed, the screens on the terminal's
 // alternate screen, output in one buffer, and signal handlers that give the
-// terminal back. A stop or a resize draws the screen again from what was drawn. The settings return when the process ends,
-// however it ends. Every other console operation needs it called first.
+// terminal back. A stop or a resize draws the screen again from what was drawn. The settings return
+// when the process ends, however it ends. Every other console operation needs it called first.
 void console_open();
 
 // Blanks the screen in the current colours; the cursor goes to column 1, row 1.

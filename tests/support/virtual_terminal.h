@@ -1,0 +1,33 @@
+// A terminal emulator in memory (libvterm), fed bytes directly: for testing what a
+// sequence of bytes leaves on a screen, without a program or a pseudo-terminal.
+#pragma once
+
+#include "tests/support/terminal_session.h"
+
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace qh3::test {
+
+class VirtualTerminal {
+  public:
+    VirtualTerminal(int columns, int rows);
+    ~VirtualTerminal();
+    VirtualTerminal(const VirtualTerminal&) = delete;
+    VirtualTerminal& operator=(const VirtualTerminal&) = delete;
+
+    void feed(std::string_view bytes);
+    char cell(int column, int row) const; // ' ' for an empty cell
+    std::string row_text(int row) const;
+    Position cursor() const;
+
+  private:
+    int columns_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+};
+
+} // namespace qh3::test
