@@ -1,13 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, where any is missing.
 # With "clang": also Clang and its sanitizer and fuzzer runtimes, for CI's other
-# builds and the fuzz targets.
+# builds and the fuzz targets. With "analysis": clang-tidy and cppcheck. With
+# "bench": ncurses and strace, for the sign-in output benchmark.
 set -eu
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev libtomlplusplus-dev libcli11-dev man-db"
 for extra in "$@"; do
     case "$extra" in
     clang) packages="$packages clang libclang-rt-14-dev" ;;
     analysis) packages="$packages clang-tidy cppcheck" ;;
+    bench) packages="$packages libncurses-dev strace" ;;
     *) echo "deps.sh: unknown set '$extra'" >&2; exit 2 ;;
     esac
 done

@@ -332,6 +332,7 @@ std::string TerminalSession::dump() const {
 void TerminalSession::feed_all() {
     if (!pending_.empty()) {
         vterm_input_write(vt_, pending_.data(), pending_.size());
+        bytes_shown_ += pending_.size();
         pending_.clear();
     }
 }
@@ -399,6 +400,7 @@ bool TerminalSession::wait_for(const std::function<bool()>& holds,
             bool held = holds();
             while (!held && used < pending_.size()) {
                 vterm_input_write(vt_, pending_.data() + used, 1);
+                ++bytes_shown_;
                 ++used;
                 held = holds();
             }

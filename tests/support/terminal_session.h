@@ -72,6 +72,8 @@ class TerminalSession {
     std::string text(int column, int row, int length) const;
     std::string row_text(int row) const; // the whole row, blanks included
     Position cursor() const;
+    // How many bytes of the program's output the screen has taken in so far.
+    std::size_t bytes_shown() const { return bytes_shown_; }
     // True while the program draws on the terminal's alternate screen.
     bool on_alternate_screen() const { return alternate_; }
     int rows() const { return rows_; }
@@ -114,6 +116,7 @@ class TerminalSession {
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     bool alternate_ = false;
+    std::size_t bytes_shown_ = 0;
     friend struct ScreenEvents;
 };
 

@@ -1,0 +1,95 @@
+// The console drawn through ncurses instead, for the output benchmark: the judge
+// program linked with this sends the same screens the way ncurses sends them,
+// keeping its own picture of the screen and choosing its own moves.
+#include "common/text.h"
+#include "console/console.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <ctime>
+#include <curses.h>
+#include <string>
+
+namespace qh3 {
+namespace {
+
+TextMode current_mode = TEXT_MODE_80x25;
+
+int mode_rows() {
+    return current_mode == TEXT_MODE_80x50 ? 50 : 25;
+}
+
+} // namespace
+
+void console_open() {
+    initscr();
+    raw();
+    noecho();
+}
+
+void console_clear() {
+    clear();
+}
+
+void console_goto(int column, int row) {
+    if (column >= 1 && column <= SCREEN_COLUMNS && row >= 1 && row <= mode_rows()) {
+        move(row - 1, column - 1);
+    }
+}
+
+void console_set_mode(TextMode mode) {
+    if (mode == TEXT_MODE_80x25 && current_mode == TEXT_MODE_80x50) {
+        clear();
+    }
+    current_mode = mode;
+}
+
+std::uint8_t console_read_key() {
+    refresh();
+    const int key = getch();
+    if (key == ERR) {
+        endwin();
+        std::exit(1);
+    }
+    return static_cast<std::uint8_t>(key);
+}
+
+void console_delay(std::uint16_t milliseconds) {
+    refresh();
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
+    until.tv_sec += milliseconds / 1000 + until.tv_nsec / 1'000'000'000L;
+    until.tv_nsec %= 1'000'000'000L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+void console_print(std::string_view text) {
+    for (const char c : text) {
+        addch(static_cast<chtype>(static_cast<unsigned char>(c == '\n' ? c : shown_as(c))));
+    }
+}
+
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, as the console it stands for
+void console_printf(const char* format, ...) {
+    std::string text;
+    std::va_list args;
+    va_start(args, format);
+    append_vformat(text, format, args);
+    va_end(args);
+    console_print(text);
+}
+
+bool console_wait_for_size(int, int) {
+    return true;
+}
+
+void console_exit(int status, std::string_view) {
+    refresh();
+    endwin();
+    std::exit(status);
+}
+
+} // namespace qh3
