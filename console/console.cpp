@@ -148,7 +148,7 @@ void give_back_for(int sig, siginfo_t* info, void*) {
         apply(raw_termios);
     }
     show_alternate(true);
-    redraw_pending = 1;
+    redraw_pending = alternate_wanted; // only a screen can have lost what it showed
     errno = saved_errno;
 }
 
@@ -160,12 +160,12 @@ void on_continue(int) {
         apply(raw_termios);
     }
     show_alternate(true);
-    redraw_pending = 1;
+    redraw_pending = alternate_wanted; // only a screen can have lost what it showed
     errno = saved_errno;
 }
 
 void on_resize(int) {
-    redraw_pending = 1;
+    redraw_pending = alternate_wanted; // only a screen can have lost what it showed
 }
 
 void take_signals() {
@@ -319,6 +319,13 @@ class Terminal {
 
     int mode_rows() const { return mode == TEXT_MODE_80x50 ? 50 : 25; }
 
+    // The next frame clears the screen and draws all of the picture.
+    void reset() {
+        if (deferred_) {
+            shown_.forget();
+        }
+    }
+
     void text(std::string_view bytes) {
         for (const char c : bytes) {
             if (c == '\n') {
@@ -347,9 +354,7 @@ class Terminal {
         if (!deferred_) {
             put("\x1b[H\x1b[2J");
         }
-        if (deferred_) {
-            shown_.forget(); // the next frame starts by clearing
-        }
+        reset();
         picture_.clear();
         column_ = 1;
         row_ = 1;
@@ -570,6 +575,7 @@ void console_set_mode(TextMode mode) {
         t.clear();
     }
     t.mode = mode;
+    t.reset(); // what a mode switch leaves is not taken on trust
 }
 
 std::uint8_t console_read_key() {
