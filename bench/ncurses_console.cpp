@@ -4,10 +4,8 @@
 #include "common/text.h"
 #include "console/console.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
-#include <ctime>
 #include <curses.h>
 #include <string>
 
@@ -57,13 +55,7 @@ std::uint8_t console_read_key() {
 
 void console_delay(std::uint16_t milliseconds) {
     refresh();
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
-    until.tv_sec += milliseconds / 1000 + until.tv_nsec / 1'000'000'000L;
-    until.tv_nsec %= 1'000'000'000L;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    napms(milliseconds);
 }
 
 void console_print(std::string_view text) {

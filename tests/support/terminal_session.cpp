@@ -1,5 +1,7 @@
 #include "tests/support/terminal_session.h"
 
+#include "tests/support/virtual_terminal.h"
+
 #include <vterm.h>
 
 #include <algorithm>
@@ -286,13 +288,7 @@ char TerminalSession::cell(int column, int row) const {
     if (column < 1 || column > columns_ || row < 1 || row > rows_) {
         return '\0';
     }
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-    const std::uint32_t ch = c.chars[0];
-    if (ch == 0) {
-        return ' ';
-    }
-    return ch < 0x80 ? static_cast<char>(ch) : '?';
+    return screen_cell(screen_, column, row);
 }
 
 std::string TerminalSession::text(int column, int row, int length) const {

@@ -19,14 +19,18 @@ void VirtualTerminal::feed(std::string_view bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-char VirtualTerminal::cell(int column, int row) const {
+char screen_cell(VTermScreen* screen, int column, int row) {
     VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &c);
     const std::uint32_t ch = c.chars[0];
     if (ch == 0) {
         return ' ';
     }
     return ch < 0x80 ? static_cast<char>(ch) : '?';
+}
+
+char VirtualTerminal::cell(int column, int row) const {
+    return screen_cell(screen_, column, row);
 }
 
 std::string VirtualTerminal::row_text(int row) const {

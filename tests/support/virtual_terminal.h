@@ -12,6 +12,10 @@ struct VTermScreen;
 
 namespace qh3::test {
 
+// The character in a cell of a libvterm screen, ' ' for an empty one and '?' for
+// one outside ASCII.
+char screen_cell(VTermScreen* screen, int column, int row);
+
 class VirtualTerminal {
   public:
     VirtualTerminal(int columns, int rows);

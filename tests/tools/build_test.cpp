@@ -29,6 +29,23 @@ std::vector<std::string> diagnostics_of(const BuildResult& result) {
     return out;
 }
 
+struct BuildRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// `qh3dat build case.toml -o OUT.DAT`, run in the folder as a user would.
+BuildRun build_in(const test::ScratchDir& dir) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const fs::path current = fs::current_path();
+    fs::current_path(dir.path());
+    const int status = run_build("case.toml", "OUT.DAT", std::nullopt, out, err);
+    fs::current_path(current);
+    return {status, out.str(), err.str()};
+}
+
 // What each spelling of the description stores, against an encoder of its own.
 TEST(BuildMeaning, EverySpellingStoresItsBytes) {
     const std::string description = R"(# Every field spelt its own way.
@@ -414,14 +431,9 @@ TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
     write_text(dir.path() / "case.toml", fault.description);
     const std::vector<std::uint8_t> earlier{1, 2, 3};
     test::write_bytes(dir.path() / "OUT.DAT", earlier);
-    std::ostringstream out;
-    std::ostringstream err;
-    const fs::path current = fs::current_path();
-    fs::current_path(dir.path());
-    const int status = run_build("case.toml", "OUT.DAT", std::nullopt, out, err);
-    fs::current_path(current);
+    const auto [status, out, err] = build_in(dir);
     EXPECT_EQ(status, 1);
-    std::vector<std::string> printed = lines_of(err.str());
+    std::vector<std::string> printed = lines_of(err);
     ASSERT_GE(printed.size(), 2u);
     EXPECT_EQ(printed.back(), "") << "the last line is ended too";
     printed.pop_back();
@@ -496,21 +508,16 @@ TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
 
     test::ScratchDir dir;
     write_text(dir.path() / "case.toml", c.description);
-    std::ostringstream out;
-    std::ostringstream err;
-    const fs::path current = fs::current_path();
-    fs::current_path(dir.path());
-    const int status = run_build("case.toml", "OUT.DAT", std::nullopt, out, err);
-    fs::current_path(current);
+    const auto [status, out, err] = build_in(dir);
     EXPECT_EQ(status, 0);
-    std::vector<std::string> printed = lines_of(err.str());
+    std::vector<std::string> printed = lines_of(err);
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.back(), "") << "the last line is ended too";
     printed.pop_back();
     EXPECT_EQ(printed, c.messages);
     ASSERT_TRUE(result.file.has_value());
     EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"), *result.file);
-    EXPECT_EQ(out.str(), "wrote OUT.DAT (" + std::to_string(result.file->size()) + " bytes)\n");
+    EXPECT_EQ(out, "wrote OUT.DAT (" + std::to_string(result.file->size()) + " bytes)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(WarnedDescriptions, BuildWarningTest, ::testing::ValuesIn(warned()),
