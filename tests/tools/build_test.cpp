@@ -431,9 +431,9 @@ TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
     write_text(dir.path() / "case.toml", fault.description);
     const std::vector<std::uint8_t> earlier{1, 2, 3};
     test::write_bytes(dir.path() / "OUT.DAT", earlier);
-    const auto [status, out, err] = build_in(dir);
-    EXPECT_EQ(status, 1);
-    std::vector<std::string> printed = lines_of(err);
+    const BuildRun run = build_in(dir);
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> printed = lines_of(run.err);
     ASSERT_GE(printed.size(), 2u);
     EXPECT_EQ(printed.back(), "") << "the last line is ended too";
     printed.pop_back();
@@ -508,16 +508,16 @@ TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
 
     test::ScratchDir dir;
     write_text(dir.path() / "case.toml", c.description);
-    const auto [status, out, err] = build_in(dir);
-    EXPECT_EQ(status, 0);
-    std::vector<std::string> printed = lines_of(err);
+    const BuildRun run = build_in(dir);
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> printed = lines_of(run.err);
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.back(), "") << "the last line is ended too";
     printed.pop_back();
     EXPECT_EQ(printed, c.messages);
     ASSERT_TRUE(result.file.has_value());
     EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"), *result.file);
-    EXPECT_EQ(out, "wrote OUT.DAT (" + std::to_string(result.file->size()) + " bytes)\n");
+    EXPECT_EQ(run.out, "wrote OUT.DAT (" + std::to_string(result.file->size()) + " bytes)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(WarnedDescriptions, BuildWarningTest, ::testing::ValuesIn(warned()),
