@@ -156,8 +156,9 @@ class Reader {
             }
             return LineKind::comment;
         }
-        if (t.starts_with(JUDGE_ID_LABEL)) {
-            judge_id_line(n, trim(t.substr(JUDGE_ID_LABEL.size())));
+        if (t.starts_with(JUDGE_ID_LABEL) &&
+            judge_id_line(n, trim(t.substr(JUDGE_ID_LABEL.size())))) {
+            return LineKind::text;
         }
         if (line.find('|') != std::string_view::npos) {
             return table_line(n, line);
@@ -174,13 +175,14 @@ class Reader {
         return LineKind::unplaced;
     }
 
-    void judge_id_line(std::size_t n, std::string_view rest) {
+    // False when the line is no Judge ID line after all.
+    bool judge_id_line(std::size_t n, std::string_view rest) {
         if (!rest.starts_with(':')) {
-            return;
+            return false;
         }
         const std::string_view id = trim(rest.substr(1));
         if (id.empty()) {
-            return;
+            return true;
         }
         if (!line_id_) {
             line_id_ = std::string(id);
@@ -191,6 +193,7 @@ class Reader {
                         std::to_string(form_.id_line) + ") " + printable(*line_id_));
             form_.id_conflict = true;
         }
+        return true;
     }
 
     void open_comment(std::size_t n, std::string_view rest) {
