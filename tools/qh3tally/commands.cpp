@@ -144,10 +144,11 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         ballots.push_back({path, make_ballot(read_form(path, *text), book)});
     }
 
-    // One judge, two forms: which is the right one is the coordinator's call.
+    // One judge, two forms: which is the right one is the coordinator's call. A form
+    // left out already for its ID takes no other form with it.
     std::map<std::string, std::vector<std::size_t>> by_judge;
     for (std::size_t i = 0; i < ballots.size(); ++i) {
-        if (ballots[i].ballot.judge) {
+        if (ballots[i].ballot.counted) {
             by_judge[*ballots[i].ballot.judge].push_back(i);
         }
     }
