@@ -494,3 +494,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace qh3::test
+
+namespace qh3::test {
+namespace {
+
+// The README's worked example: the three filled-in forms in examples/forms, over
+// the sample contest, give the output kept beside them.
+TEST(TallyExample, GivesTheOutputTheReadmeShows) {
+    const fs::path forms = QH3_EXAMPLE_FORMS;
+    const ProgramRun run = run_program(
+        {.program = QH3TALLY_PROGRAM,
+         .arguments = {"results", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM", "30001.FRM"},
+         .folder = forms});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, read_text(forms / "results.txt"));
+    const ProgramRun check = run_program(
+        {.program = QH3TALLY_PROGRAM,
+         .arguments = {"check", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM", "30001.FRM"},
+         .folder = forms});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "10001.FRM: 7 of 7 songs fully scored, 3 commented, 0 problems\n"
+                         "20001.FRM: 5 of 5 songs fully scored, 2 commented, 0 problems\n"
+                         "30001.FRM: 7 of 7 songs fully scored, 2 commented, 0 problems\n");
+}
+
+} // namespace
+} // namespace qh3::test

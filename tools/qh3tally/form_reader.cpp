@@ -230,7 +230,8 @@ class Reader {
             }
             return LineKind::unplaced;
         }
-        if (first == "Song" && line.find(SCORE_CATEGORIES.front()) != std::string_view::npos) {
+        if (first == "Song" && line.find(SCORE_CATEGORIES.front()) != std::string_view::npos &&
+            !has_digit(line)) {
             in_table_ = true;
             return LineKind::fixed;
         }
