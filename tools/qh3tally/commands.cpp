@@ -38,7 +38,7 @@ std::optional<std::string> read_text(const std::string& path, std::size_t most, 
         err << path << ": error: larger than " << most / 1024 << " KiB; not read\n";
         return std::nullopt;
     }
-    return std::string(read.bytes.begin(), read.bytes.end());
+    return std::string(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
 }
 
 // The data file decoded whole, or nothing with the reason said.

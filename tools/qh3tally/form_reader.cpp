@@ -10,19 +10,28 @@
 namespace qh3::tally {
 namespace {
 
-constexpr std::string_view BLANKS = " \t\r\v\f";
 constexpr std::string_view COMMENT_HEADING = "Comments About ";
 constexpr std::string_view JUDGE_ID_LABEL = "Judge ID";
 constexpr std::string_view TITLE_MARK = "Quaverholmsby.]I[.";
 constexpr std::size_t MOST_NAME = 7;
 constexpr std::size_t MOST_EXT = 3;
 
+// By hand rather than find_first_not_of, which searches its set once per byte:
+// trimming is most of what the reader does.
+constexpr bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 std::string_view trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) {
-        return {};
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && is_blank(text[first])) {
+        ++first;
     }
-    return text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+    while (end > first && is_blank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(first, end - first);
 }
 
 bool has_digit(std::string_view text) {
@@ -42,21 +51,31 @@ std::string quoted(std::string_view text) {
 
 std::vector<std::string_view> split(std::string_view text, char at) {
     std::vector<std::string_view> parts;
+    parts.reserve(static_cast<std::size_t>(std::ranges::count(text, at)) + 1);
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == at) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
+    for (;;) {
+        const std::size_t end = text.find(at, start);
+        if (end == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
         }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
     }
-    return parts;
 }
 
 std::vector<std::string_view> words(std::string_view text) {
     std::vector<std::string_view> found;
     std::size_t at = 0;
-    while ((at = text.find_first_not_of(BLANKS, at)) != std::string_view::npos) {
-        const std::size_t end = std::min(text.find_first_of(BLANKS, at), text.size());
+    while (at < text.size()) {
+        if (is_blank(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !is_blank(text[end])) {
+            ++end;
+        }
         found.push_back(text.substr(at, end - at));
         at = end;
     }
@@ -91,7 +110,8 @@ bool is_section_heading(std::string_view t) {
 
 // The title and closing lines of either form.
 bool is_title_line(std::string_view t) {
-    return t.find(TITLE_MARK) != std::string_view::npos &&
+    return (t.starts_with('.') || t.starts_with(TITLE_MARK)) &&
+           t.find(TITLE_MARK) != std::string_view::npos &&
            std::ranges::all_of(t, [](char c) { return c != ' '; });
 }
 
@@ -111,7 +131,7 @@ bool is_table_furniture(std::string_view t) {
 struct CommentBlock {
     std::size_t line;
     std::string name;
-    std::vector<std::string> text;
+    std::vector<std::string_view> text; // into the form's text, which outlives the reading
 };
 
 class Reader {
@@ -152,7 +172,7 @@ class Reader {
         }
         if (in_comment_) {
             if (!t.empty()) {
-                comments_.back().text.emplace_back(t);
+                comments_.back().text.push_back(t);
             }
             return LineKind::comment;
         }
@@ -207,7 +227,7 @@ class Reader {
         }
         comments_.push_back({n, std::string(trim(name)), {}});
         if (!inline_text.empty()) {
-            comments_.back().text.emplace_back(inline_text);
+            comments_.back().text.push_back(inline_text);
         }
         in_comment_ = true;
     }
@@ -217,7 +237,8 @@ class Reader {
         const std::string_view first = trim(cells.front());
         if (first.empty()) {
             const std::string_view rest = line.substr(line.find('|'));
-            const bool text = rest.find_first_not_of(" \t\r\v\f|") != std::string_view::npos;
+            const bool text =
+                std::ranges::any_of(rest, [](char c) { return c != '|' && !is_blank(c); });
             if (!text) {
                 return LineKind::fixed;
             }
@@ -304,17 +325,16 @@ class Reader {
 
     // The k-th block about a name belongs to the k-th row of that name.
     void match_comments() {
-        std::map<std::string, std::size_t> used;
+        std::map<std::string_view, std::vector<SongLine*>> rows_named;
+        for (SongLine& row : form_.rows) {
+            rows_named[row.name].push_back(&row);
+        }
+        std::map<std::string_view, std::size_t> used;
         for (CommentBlock& block : comments_) {
             const std::size_t k = used[block.name]++;
-            std::size_t seen = 0;
-            SongLine* owner = nullptr;
-            for (SongLine& row : form_.rows) {
-                if (row.name == block.name && seen++ == k) {
-                    owner = &row;
-                    break;
-                }
-            }
+            const auto named = rows_named.find(block.name);
+            SongLine* owner =
+                named != rows_named.end() && k < named->second.size() ? named->second[k] : nullptr;
             if (block.text.empty()) {
                 continue;
             }
@@ -326,8 +346,11 @@ class Reader {
                 continue;
             }
             std::string joined;
-            for (const std::string& line : block.text) {
-                joined += (joined.empty() ? "" : "\n") + line;
+            for (const std::string_view line : block.text) {
+                if (!joined.empty()) {
+                    joined += '\n';
+                }
+                joined += line;
             }
             owner->comments.push_back(std::move(joined));
         }
