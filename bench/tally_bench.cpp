@@ -3,16 +3,18 @@
 // reading. 256 judges' forms of 50 songs each, made here in a scratch folder.
 // Run as: qh3_tally_bench [ROUNDS]
 #include "common/files.h"
+#include "common/text.h"
 #include "contest/records.h"
 #include "forms/rating_table.h"
 #include "tools/qh3tally/commands.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -31,16 +33,15 @@ qh3::ContestImage contest() {
     qh3::ContestImage image;
     image.players = {{1, "TrackPlay 2.1"}, {2, "ModBox 1.07"}, {3, "Quaver Player 3.0"}};
     for (std::size_t i = 0; i < SONGS; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "SONG%03zu", i);
+        std::string name = std::to_string(1000 + i);
+        name.replace(0, 1, "SONG");
         image.songs.push_back({name, i % 2 == 0 ? "MOD" : "XM",
                                static_cast<std::uint32_t>(100000 + i * 977), 50000,
                                static_cast<std::uint8_t>(1 + i % 3)});
     }
     for (std::size_t j = 0; j < JUDGES; ++j) {
-        char id[6];
-        std::snprintf(id, sizeof id, "%05zu", 10000 + j);
-        qh3::JudgeImage judge{id, 'E', "CEO" [j % 3], {}};
+        const std::string_view divisions = "CEO";
+        qh3::JudgeImage judge{std::to_string(10000 + j), 'E', divisions[j % 3], {}};
         for (std::size_t k = 0; k < SONGS_PER_FORM; ++k) {
             judge.songs.push_back(static_cast<std::uint8_t>((j * 7 + k * 3) % SONGS));
         }
@@ -79,11 +80,11 @@ std::string filled_form(const qh3::ContestImage& image, std::size_t j) {
     std::istringstream lines(body);
     std::string line;
     std::size_t k = 0;
-    constexpr std::string_view EMPTY = " |           |     |           |";
+    constexpr std::string_view empty = " |           |     |           |";
     while (std::getline(lines, line)) {
-        if (const std::size_t at = line.find(EMPTY); at != std::string::npos && line[0] != ' ') {
+        if (const std::size_t at = line.find(empty); at != std::string::npos && line[0] != ' ') {
             const std::size_t s = judge.songs[k++];
-            line.replace(at, EMPTY.size(),
+            line.replace(at, empty.size(),
                          " | " + score(j, s, 0) + " " + score(j, s, 1) + " | " + score(j, s, 2) +
                              " | " + score(j, s, 3) + " " + score(j, s, 4) + " |");
         }
@@ -107,7 +108,7 @@ double seconds_since(Clock::time_point start) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const long rounds = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 5;
     const fs::path dir =
         fs::temp_directory_path() / ("qh3-tally-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -131,38 +132,40 @@ int main(int argc, char** argv) {
     // The best of each, so that a busy machine's hiccups fall away.
     double reading = 1e9;
     double tallying = 1e9;
-    int status = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (long round = 0; round < rounds; ++round) {
         Clock::time_point start = Clock::now();
-        std::size_t read = 0;
-        for (const std::string& path : options.forms) {
-            read += qh3::read_whole_file(path).bytes.size();
-        }
-        read += qh3::read_whole_file(*options.data).bytes.size();
+        const std::size_t read =
+            std::accumulate(options.forms.begin(), options.forms.end(),
+                            qh3::read_whole_file(*options.data).bytes.size(),
+                            [](std::size_t sum, const std::string& path) {
+                                return sum + qh3::read_whole_file(path).bytes.size();
+                            });
         reading = std::min(reading, seconds_since(start));
         if (read != bytes + data.size()) {
-            std::fprintf(stderr, "read %zu bytes of %zu\n", read, bytes + data.size());
+            std::cerr << "read " << read << " bytes of " << bytes + data.size() << "\n";
             return 1;
         }
 
         std::ostringstream out;
         std::ostringstream err;
         start = Clock::now();
-        status = qh3::tally::run_results(options, out, err);
+        const int status = qh3::tally::run_results(options, out, err);
         tallying = std::min(tallying, seconds_since(start));
         if (status != 0 || !err.str().empty()) {
-            std::fprintf(stderr, "results failed (%d): %s\n", status, err.str().c_str());
+            std::cerr << "results failed (" << status << "): " << err.str() << "\n";
             return 1;
         }
     }
     fs::remove_all(dir);
 
-    std::printf("%zu forms of %zu songs, %.1f KiB in all; best of %d rounds\n", JUDGES,
-                SONGS_PER_FORM, static_cast<double>(bytes) / 1024.0, rounds);
-    std::printf("plain reading:    %8.2f ms  %10.0f forms/s\n", reading * 1e3,
-                static_cast<double>(JUDGES) / reading);
-    std::printf("qh3tally results: %8.2f ms  %10.0f forms/s\n", tallying * 1e3,
-                static_cast<double>(JUDGES) / tallying);
-    std::printf("results / reading: %.1f\n", tallying / reading);
+    std::string report;
+    qh3::append_format(report, "%zu forms of %zu songs, %.1f KiB in all; best of %ld rounds\n",
+                       JUDGES, SONGS_PER_FORM, static_cast<double>(bytes) / 1024.0, rounds);
+    qh3::append_format(report, "plain reading:    %8.2f ms  %10.0f forms/s\n", reading * 1e3,
+                       static_cast<double>(JUDGES) / reading);
+    qh3::append_format(report, "qh3tally results: %8.2f ms  %10.0f forms/s\n", tallying * 1e3,
+                       static_cast<double>(JUDGES) / tallying);
+    qh3::append_format(report, "results / reading: %.1f\n", tallying / reading);
+    std::cout << report;
     return 0;
 }

@@ -47,7 +47,7 @@ std::string fill(const std::string& form, const std::string& song, const std::st
     for (std::string& line : lines) {
         if (line.starts_with(song + " ")) {
             const std::size_t second = line.find('|', line.find('|') + 1);
-            line = line.substr(0, second + 1) + cells + line.substr(line.rfind('|'));
+            line.replace(second + 1, line.rfind('|') - second - 1, cells);
             return join(lines);
         }
     }

@@ -183,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ScoreCase {
     std::string word;
     int tenths; // -1: refused
+    friend void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.word << " " << c.tenths; }
 };
 
 class ScoreTest : public ::testing::TestWithParam<ScoreCase> {};

@@ -18,8 +18,18 @@ std::string trimmed(std::string_view text) {
 }
 
 std::string key_of(std::string_view name, std::string_view ext) {
-    return upper(name) + '\0' + upper(ext);
+    std::string key = upper(name);
+    key += '\0';
+    key += upper(ext);
+    return key;
 }
+
+// A song's first row with numbers in it, and whether a second one came.
+struct Seen {
+    std::size_t line = 0;
+    std::optional<std::size_t> vote; // its place in the votes, when complete
+    bool twice = false;
+};
 
 bool has_numbers(const SongLine& row) {
     return row.state != RowState::not_scored;
@@ -91,12 +101,6 @@ Ballot make_ballot(const Form& form, SongBook& book) {
             }
         }
     }
-    // Each song's first row with numbers in it, and whether a second one came.
-    struct Seen {
-        std::size_t line;
-        std::optional<std::size_t> vote;
-        bool twice = false;
-    };
     std::map<std::size_t, Seen> rated;
     std::set<std::size_t> on_form;
     std::set<std::string> unknown_on_form;
@@ -113,8 +117,8 @@ Ballot make_ballot(const Form& form, SongBook& book) {
             continue;
         }
         // Two songs of one name: the judge's own first, then the first not rated yet.
-        std::ranges::stable_partition(candidates,
-                                      [&](std::size_t s) { return assigned.contains(s); });
+        std::stable_partition(candidates.begin(), candidates.end(),
+                              [&](std::size_t s) { return assigned.contains(s); });
         const auto free = std::ranges::find_if(candidates, [&](std::size_t s) {
             return !has_numbers(row) ? !on_form.contains(s) : !rated.contains(s);
         });

@@ -14,8 +14,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -201,9 +203,9 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     }
 
     std::vector<JudgeVotes> votes;
-    for (const ReadBallot* read : counted) {
-        votes.push_back(read->ballot.votes);
-    }
+    votes.reserve(counted.size());
+    std::transform(counted.begin(), counted.end(), std::back_inserter(votes),
+                   [](const ReadBallot* read) { return read->ballot.votes; });
     Report report;
     report.songs = book.songs();
     report.results = tally(report.songs.size(), votes, options.tally);
@@ -226,11 +228,12 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     }
 
     out << results_text(report);
-    const std::pair<const std::optional<std::string>*, std::string (*)(const Report&)> files[] = {
+    using Writer = std::pair<const std::optional<std::string>*, std::string (*)(const Report&)>;
+    const std::array<Writer, 3> files{{
         {&options.csv, results_csv},
         {&options.judges_csv, judges_csv},
         {&options.comments, comments_text},
-    };
+    }};
     for (const auto& [path, make] : files) {
         if (!*path) {
             continue;
@@ -317,7 +320,7 @@ void add_results_command(CLI::App& app, int& status) {
         options->comments = given(*comments);
         if (!tie->empty()) {
             const std::string word = upper(*tie);
-            const auto category = std::ranges::find(SCORE_CATEGORIES, word);
+            const auto* const category = std::ranges::find(SCORE_CATEGORIES, word);
             if (word == "JUDGES") {
                 options->tally.tie_break = TieBreak::judges;
             } else if (category != SCORE_CATEGORIES.end()) {

@@ -40,10 +40,10 @@ bool has_digit(std::string_view text) {
 
 // Messages quote at most this much of a line.
 std::string quoted(std::string_view text) {
-    constexpr std::size_t MOST = 60;
+    constexpr std::size_t most = 60;
     text = trim(text);
-    std::string shown = printable(text.substr(0, MOST));
-    if (text.size() > MOST) {
+    std::string shown = printable(text.substr(0, most));
+    if (text.size() > most) {
         shown += "...";
     }
     return "'" + shown + "'";
@@ -360,11 +360,11 @@ class Reader {
         const std::size_t slash = file_name_.rfind('/');
         const std::string_view base =
             slash == std::string_view::npos ? file_name_ : file_name_.substr(slash + 1);
-        constexpr std::string_view EXT = ".FRM";
-        if (base.size() <= EXT.size() || upper(base.substr(base.size() - EXT.size())) != EXT) {
+        constexpr std::string_view frm = ".FRM";
+        if (base.size() <= frm.size() || upper(base.substr(base.size() - frm.size())) != frm) {
             return std::nullopt;
         }
-        const std::string_view stem = base.substr(0, base.size() - EXT.size());
+        const std::string_view stem = base.substr(0, base.size() - frm.size());
         if (upper(stem) == "SUPMENT") {
             return std::nullopt;
         }
@@ -408,11 +408,8 @@ std::optional<std::uint8_t> parse_score(std::string_view word) {
     if (!digits_only || whole.size() > 2 || (whole.size() == 2 && whole != "10")) {
         return std::nullopt;
     }
-    unsigned tenths = 0;
-    for (const char c : whole) {
-        tenths = tenths * 10 + static_cast<unsigned>(c - '0');
-    }
-    tenths *= 10;
+    // One digit, or the 10 checked above.
+    unsigned tenths = whole.size() == 2 ? MAX_SCORE : static_cast<unsigned>(whole[0] - '0') * 10;
     if (dot != std::string_view::npos) {
         if (word.size() != dot + 2 || word[dot + 1] < '0' || word[dot + 1] > '9') {
             return std::nullopt;

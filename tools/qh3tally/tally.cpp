@@ -53,8 +53,8 @@ std::optional<double> correlation(const JudgeVotes& judge, const std::vector<Son
             pairs.push_back({x, {song.total - x, static_cast<std::int64_t>(song.judges) - 1}});
         }
     }
-    constexpr std::size_t FEWEST = 3;
-    if (pairs.size() < FEWEST) {
+    constexpr std::size_t fewest = 3;
+    if (pairs.size() < fewest) {
         return std::nullopt;
     }
     const bool x_varies =
