@@ -108,11 +108,11 @@ bool is_section_heading(std::string_view t) {
            });
 }
 
-// The title and closing lines of either form.
+// The title and closing lines of either form; no table line.
 bool is_title_line(std::string_view t) {
     return (t.starts_with('.') || t.starts_with(TITLE_MARK)) &&
            t.find(TITLE_MARK) != std::string_view::npos &&
-           std::ranges::all_of(t, [](char c) { return c != ' '; });
+           std::ranges::all_of(t, [](char c) { return c != ' ' && c != '|'; });
 }
 
 // Rules, dash lines, and the totals line under the table ("6 songs 3171668 bytes").
@@ -176,11 +176,12 @@ class Reader {
             }
             return LineKind::comment;
         }
-        if (t.starts_with(JUDGE_ID_LABEL) &&
+        const bool bars = line.find('|') != std::string_view::npos;
+        if (!bars && t.starts_with(JUDGE_ID_LABEL) &&
             judge_id_line(n, trim(t.substr(JUDGE_ID_LABEL.size())))) {
             return LineKind::text;
         }
-        if (line.find('|') != std::string_view::npos) {
+        if (bars) {
             return table_line(n, line);
         }
         if (!in_table_ || is_table_furniture(t)) {
