@@ -45,7 +45,7 @@ SongBook::SongBook(const ContestImage& contest) : contest_(&contest) {
         const std::string player = song.player >= 1 && song.player <= contest.players.size()
                                        ? controls_shown(contest.players[song.player - 1u].name)
                                        : missing_player_text(song.player);
-        songs_.push_back({name + "." + ext, trimmed(player)});
+        songs_.push_back({shown_song(name, ext), trimmed(player)});
         by_name_[key_of(name, ext)].push_back(i);
     }
 }

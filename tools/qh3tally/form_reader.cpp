@@ -401,6 +401,17 @@ class Reader {
 
 } // namespace
 
+std::string shown_song(std::string_view name, std::string_view ext) {
+    std::string song(name);
+    song += '.';
+    song += ext;
+    return song;
+}
+
+std::string SongLine::song() const {
+    return shown_song(name, ext);
+}
+
 std::optional<std::uint8_t> parse_score(std::string_view word) {
     const std::size_t dot = word.find('.');
     const std::string_view whole = word.substr(0, dot);

@@ -42,8 +42,11 @@ struct SongLine {
     std::vector<std::string> comments; // the blocks matched to this row, in order
 
     // NAME.EXT as the form shows it, without the padding.
-    std::string song() const { return name + "." + ext; }
+    std::string song() const;
 };
+
+// NAME.EXT: a dot even when the extension is empty, as the forms show it.
+std::string shown_song(std::string_view name, std::string_view ext);
 
 // What each line of the form was taken for.
 enum class LineKind : std::uint8_t {
