@@ -334,6 +334,36 @@ TEST(TallyResults, SaysWhatIsLeftOut) {
     EXPECT_NE(run.out.find(" BETA.S3M    Loop, 2          1  7.000"), std::string::npos) << run.out;
 }
 
+// The output states the rules it ranked by and the judges it could not use.
+TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
+    const TallyFolder folder;
+    folder.put("11111.FRM", fill(blank("11111.FRM"), "GAMMA.XM", " 5 5 | 5 | 5 5 "));
+    folder.put("22222.FRM", filled("22222"));
+    folder.put("33333.FRM", filled("33333"));
+    const ProgramRun run =
+        folder.run(with({"results", "--tie-break", "SAM", "--min-ratings", "2", "--divisions",
+                         "observer,core", "--data", "QH3VOTER.DAT"},
+                        ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string head =
+        "Results: 2 forms counted, 2 judges, 7 songs\n"
+        "Counted: judges of the divisions observer, core; not counted: 22222 (entrant).\n"
+        "Ranked by score, the mean of the judges' scores; equal scores go by the SAM mean, "
+        "higher first, and share a rank only when that is equal too.\n"
+        "Songs scored by fewer than 2 judges are listed after the ranked ones, unranked.\n";
+    EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
+    EXPECT_NE(run.out.find("\n11111  core          1  5.000   0.000\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nLeft out of the normalised scores: 11111 (fewer than 2 songs)\n"),
+              std::string::npos)
+        << run.out;
+    // 11111 scored GAMMA alone, which 33333 did not: no song has two judges, so none
+    // is ranked, the highest score first.
+    EXPECT_NE(run.out.find("Not ranked:\n  - ZETA.MTM    Loop, 2          1 10.000"),
+              std::string::npos)
+        << run.out;
+}
+
 // ---- check: a table of broken forms -----------------------------------------------------
 
 struct Broken {
