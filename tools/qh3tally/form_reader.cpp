@@ -51,7 +51,11 @@ std::string quoted(std::string_view text) {
 
 std::vector<std::string_view> split(std::string_view text, char at) {
     std::vector<std::string_view> parts;
-    parts.reserve(static_cast<std::size_t>(std::ranges::count(text, at)) + 1);
+    // A guess, cheaper than counting: about as many parts as a song line has cells,
+    // or a line per 40 bytes of a form.
+    constexpr std::size_t cells = 8;
+    constexpr std::size_t line_bytes = 40;
+    parts.reserve(at == '\n' ? text.size() / line_bytes + 1 : cells);
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find(at, start);
