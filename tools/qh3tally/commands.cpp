@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -85,6 +86,39 @@ std::string division_word(char letter) {
     return meaning != nullptr ? lower(meaning->word) : printable(std::string(1, letter));
 }
 
+// An output file that would replace an input, or another output, loses it.
+std::optional<std::string> clobbered(const ResultsOptions& options) {
+    const std::array<std::pair<const char*, const std::optional<std::string>*>, 3> outputs{{
+        {"--csv", &options.csv},
+        {"--judges-csv", &options.judges_csv},
+        {"--comments", &options.comments},
+    }};
+    std::vector<std::string> inputs = options.forms;
+    if (options.data) {
+        inputs.push_back(*options.data);
+    }
+    std::vector<std::string> taken;
+    for (const auto& [option, path] : outputs) {
+        if (!*path) {
+            continue;
+        }
+        for (const std::string& input : inputs) {
+            std::error_code ec;
+            if (std::filesystem::equivalent(**path, input, ec)) {
+                return std::string(option) + " " + **path + " would replace the input " + input;
+            }
+        }
+        for (const std::string& other : taken) {
+            if (std::filesystem::weakly_canonical(**path) ==
+                std::filesystem::weakly_canonical(other)) {
+                return std::string(option) + " " + **path + " is also the name of another output";
+            }
+        }
+        taken.push_back(**path);
+    }
+    return std::nullopt;
+}
+
 struct ReadBallot {
     std::string form;
     Ballot ballot;
@@ -125,6 +159,10 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err) {
     if (!options.divisions.empty() && !options.data) {
         err << "--divisions needs --data: the judges' divisions are in the data file\n";
+        return EXIT_USAGE;
+    }
+    if (const auto why = clobbered(options)) {
+        err << *why << "\n";
         return EXIT_USAGE;
     }
     std::optional<ContestImage> contest;
