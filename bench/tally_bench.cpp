@@ -7,6 +7,7 @@
 #include "contest/records.h"
 #include "forms/rating_table.h"
 #include "tools/qh3tally/commands.h"
+#include "tools/qh3tally/form_reader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
 
     // The best of each, so that a busy machine's hiccups fall away.
     double reading = 1e9;
+    double parsing = 1e9;
     double tallying = 1e9;
     for (long round = 0; round < rounds; ++round) {
         Clock::time_point start = Clock::now();
@@ -143,6 +145,22 @@ int main(int argc, char** argv) {
         reading = std::min(reading, seconds_since(start));
         if (read != bytes + data.size()) {
             std::cerr << "read " << read << " bytes of " << bytes + data.size() << "\n";
+            return 1;
+        }
+
+        // Read and taken apart by the form reader, no more.
+        start = Clock::now();
+        std::size_t rows = 0;
+        for (const std::string& path : options.forms) {
+            const qh3::WholeFile file = qh3::read_whole_file(path);
+            rows += qh3::tally::read_form(
+                        path, std::string_view(reinterpret_cast<const char*>(file.bytes.data()),
+                                               file.bytes.size()))
+                        .rows.size();
+        }
+        parsing = std::min(parsing, seconds_since(start));
+        if (rows != JUDGES * SONGS_PER_FORM) {
+            std::cerr << "read " << rows << " rows\n";
             return 1;
         }
 
@@ -161,11 +179,15 @@ int main(int argc, char** argv) {
     std::string report;
     qh3::append_format(report, "%zu forms of %zu songs, %.1f KiB in all; best of %ld rounds\n",
                        JUDGES, SONGS_PER_FORM, static_cast<double>(bytes) / 1024.0, rounds);
-    qh3::append_format(report, "plain reading:    %8.2f ms  %10.0f forms/s\n", reading * 1e3,
+    qh3::append_format(report, "plain reading:         %8.2f ms  %10.0f forms/s\n", reading * 1e3,
                        static_cast<double>(JUDGES) / reading);
-    qh3::append_format(report, "qh3tally results: %8.2f ms  %10.0f forms/s\n", tallying * 1e3,
+    qh3::append_format(report, "reading + form reader: %8.2f ms  %10.0f forms/s\n", parsing * 1e3,
+                       static_cast<double>(JUDGES) / parsing);
+    qh3::append_format(report, "qh3tally results:      %8.2f ms  %10.0f forms/s\n", tallying * 1e3,
                        static_cast<double>(JUDGES) / tallying);
-    qh3::append_format(report, "results / reading: %.1f\n", tallying / reading);
+    qh3::append_format(report,
+                       "results / plain reading: %.1f; results / reading + form reader: %.1f\n",
+                       tallying / reading, tallying / parsing);
     std::cout << report;
     return 0;
 }
