@@ -8,7 +8,7 @@ set(allowed_forms forms contest common)
 set(allowed_signin signin console contest common)
 set(allowed_app app signin forms contest console common)
 set(allowed_tools tools forms contest common)
-set(allowed_bench bench console contest common)
+set(allowed_bench bench tools forms console contest common)
 set(allowed_fuzz fuzz tools forms contest console common)
 
 set(faults "")

@@ -20,7 +20,7 @@ esac
 
 sh scripts/deps.sh clang
 
-targets="data_reader key_decoder qh3dat_check qh3dat_build"
+targets="data_reader key_decoder qh3dat_check qh3dat_build tally_reader"
 build="build-fuzz"
 binaries=""
 for t in $targets; do binaries="$binaries fuzz_$t"; done
@@ -38,12 +38,13 @@ rm -f "$log"
 
 # Inputs longer than the largest file each target is worth reading: a data file
 # with every section full, a long key stream, a description with room for
-# deeply dotted keys.
+# deeply dotted keys, a filled-in form of 50 songs.
 max_len() {
     case "$1" in
     data_reader | qh3dat_check) echo 8192 ;;
     key_decoder) echo 1024 ;;
     qh3dat_build) echo 65536 ;;
+    tally_reader) echo 16384 ;;
     esac
 }
 

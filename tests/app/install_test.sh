@@ -6,7 +6,7 @@ build="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for program in qh3voter qh3dat; do
+for program in qh3voter qh3dat qh3tally; do
     "$prefix/bin/$program" --version | grep -q "^$program [0-9]"
     page="$prefix/share/man/man1/$program.1"
     MANWIDTH=80 man --warnings -l "$page" >"$prefix/page" 2>"$prefix/warnings"
@@ -17,4 +17,4 @@ for program in qh3voter qh3dat; do
     grep -q "EXIT STATUS" "$prefix/page"
     grep -q "^NAME" "$prefix/page"
 done
-echo "installed and rendered: qh3voter, qh3dat"
+echo "installed and rendered: qh3voter, qh3dat, qh3tally"

@@ -1,0 +1,100 @@
+// The qh3tally form reader over any text: it never fails, and no number on a
+// table line is taken or dropped without a row or a problem to show for it.
+#include "fuzz/property.h"
+#include "tools/qh3tally/form_reader.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace qh3::tally;
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool has_digit(std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool same_rows(const Form& a, const Form& b) {
+    return std::ranges::equal(a.rows, b.rows, [](const SongLine& x, const SongLine& y) {
+        return x.line == y.line && x.name == y.name && x.ext == y.ext && x.state == y.state &&
+               (x.state != RowState::scored || x.scores == y.scores);
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const Form form = read_form("12345.FRM", text);
+    const std::vector<std::string_view> lines = lines_of(text);
+    QH3_REQUIRE(form.kinds.size() == lines.size());
+    for (const Problem& problem : form.problems) {
+        QH3_REQUIRE(problem.line <= lines.size());
+        QH3_REQUIRE(!problem.what.empty());
+    }
+    std::size_t song_lines = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool reported =
+            std::ranges::any_of(form.problems, [&](const Problem& p) { return p.line == i + 1; });
+        switch (form.kinds[i]) {
+        case LineKind::song:
+            ++song_lines;
+            break;
+        case LineKind::unplaced:
+            QH3_REQUIRE(reported);
+            break;
+        case LineKind::fixed:
+            // The totals line under the table is the one fixed line with numbers.
+            QH3_REQUIRE(lines[i].find('|') == std::string_view::npos || !has_digit(lines[i]));
+            break;
+        case LineKind::text:
+        case LineKind::heading:
+            QH3_REQUIRE(lines[i].find('|') == std::string_view::npos);
+            break;
+        case LineKind::comment:
+            break;
+        }
+    }
+    QH3_REQUIRE(song_lines == form.rows.size());
+    for (std::size_t r = 0; r < form.rows.size(); ++r) {
+        const SongLine& row = form.rows[r];
+        QH3_REQUIRE(row.line >= 1 && row.line <= lines.size());
+        QH3_REQUIRE(form.kinds[row.line - 1] == LineKind::song);
+        QH3_REQUIRE(r == 0 || form.rows[r - 1].line < row.line);
+        const bool reported = std::ranges::any_of(
+            form.problems, [&](const Problem& p) { return p.line == row.line; });
+        QH3_REQUIRE((row.state == RowState::faulty) == reported);
+        if (row.state == RowState::scored) {
+            QH3_REQUIRE(
+                std::ranges::all_of(row.scores, [](std::uint8_t s) { return s <= MAX_SCORE; }));
+        }
+    }
+    QH3_REQUIRE(form.id.has_value() || !form.problems.empty());
+
+    // CR LF line ends read as LF ones do.
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    QH3_REQUIRE(same_rows(form, read_form("12345.FRM", crlf)));
+    return 0;
+}

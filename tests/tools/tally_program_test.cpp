@@ -1,0 +1,561 @@
+// qh3tally itself on forms the real judge program wrote, filled in here with known
+// scores and edited the ways judges edit them. Every figure expected below was
+// worked out by hand from the scores in FILLED.
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qh3::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path BLANK_FORMS = QH3_TALLY_FORMS;
+
+std::string blank(const std::string& name) {
+    return read_text(BLANK_FORMS / name);
+}
+
+// The form's lines, CR LF ends taken off; and back.
+std::vector<std::string> split_form(const std::string& form) {
+    std::vector<std::string> lines = lines_of(form);
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+    }
+    return lines;
+}
+std::string join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i] + (i + 1 < lines.size() ? end : "");
+    }
+    return text;
+}
+
+// `cells` put between the song line's length cell and its player cell.
+std::string fill(const std::string& form, const std::string& song, const std::string& cells) {
+    std::vector<std::string> lines = split_form(form);
+    for (std::string& line : lines) {
+        if (line.starts_with(song + " ")) {
+            const std::size_t second = line.find('|', line.find('|') + 1);
+            line.replace(second + 1, line.rfind('|') - second - 1, cells);
+            return join(lines);
+        }
+    }
+    throw std::runtime_error("no row for " + song);
+}
+
+std::string fill_all(std::string form,
+                     const std::vector<std::pair<std::string, std::string>>& rows) {
+    for (const auto& [song, cells] : rows) {
+        form = fill(form, song, cells);
+    }
+    return form;
+}
+
+// The section from its heading to the next one left out.
+std::string without_section(const std::string& form, const std::string& heading) {
+    std::vector<std::string> kept;
+    bool skipping = false;
+    for (const std::string& line : split_form(form)) {
+        if (line.starts_with("[")) {
+            skipping = line == heading;
+        }
+        if (line.starts_with("....")) {
+            skipping = false;
+        }
+        if (!skipping) {
+            kept.push_back(line);
+        }
+    }
+    return join(kept);
+}
+
+std::string after_line(const std::string& form, const std::string& starting,
+                       const std::vector<std::string>& added) {
+    std::vector<std::string> lines = split_form(form);
+    const auto at = std::ranges::find_if(
+        lines, [&](const std::string& line) { return line.starts_with(starting); });
+    if (at == lines.end()) {
+        throw std::runtime_error("no line " + starting);
+    }
+    lines.insert(at + 1, added.begin(), added.end());
+    return join(lines);
+}
+
+std::string supplemental_row(const std::string& song) {
+    const std::vector<std::string> lines = split_form(blank("SUPMENT.FRM"));
+    const auto at = std::ranges::find_if(
+        lines, [&](const std::string& line) { return line.starts_with(song + " "); });
+    return *at;
+}
+
+// Scores of the three judges; sums of five in brackets:
+//   11111: ALPHA 8 (40), BETA 6 (30), GAMMA 8 7 7 7 6 (35), DELTA 5 (25)
+//   22222: ALPHA 9 (45), BETA 7 (35), GAMMA 7 (35), EPSILN 4 (20)
+//   33333: ALPHA 7 (35), BETA 8 (40), DELTA 9 (45), EPSILN 6 (30), ZETA 10 (50)
+// Edited as judges do: 11111 with LF line ends and two sections deleted, 22222
+// with tabs, trailing blanks and its own bars in shared cells, 33333 without its
+// Judge ID line (the file name says it) and with comments.
+std::string filled(const std::string& id) {
+    if (id == "11111") {
+        std::string form =
+            fill_all(blank("11111.FRM"), {{"ALPHA.MOD", " 8  8      | 8   | 8  8      "},
+                                          {"BETA.S3M", " 6 6 | 6 | 6 6 "},
+                                          {"GAMMA.XM", " 8 7 | 7 | 7 6"},
+                                          {"DELTA.IT", "5 5|5|5 5"}});
+        form = without_section(without_section(form, "[STATISTICS]"), "[CHECKLIST]");
+        return join(split_form(form), "\n");
+    }
+    if (id == "22222") {
+        std::string form = fill_all(blank("22222.FRM"), {{"ALPHA.MOD", "\t9 | 9\t| 9 | 9 | 9\t"},
+                                                         {"BETA.S3M", " 7.0 7 | 7 | 7 7   "},
+                                                         {"GAMMA.XM", " 7 7 | 7 | 7 | 7 "},
+                                                         {"EPSILN.MOD", " 4 4 | 4 | 4 4 "}});
+        std::vector<std::string> lines = split_form(form);
+        for (std::string& line : lines) {
+            line += "  ";
+        }
+        return join(lines);
+    }
+    std::string form = fill_all(blank("33333.FRM"), {{"ALPHA.MOD", " 7 7 | 7 | 7 7 "},
+                                                     {"BETA.S3M", " 8 8 | 8 | 8 8 "},
+                                                     {"DELTA.IT", " 9 9 | 9 | 9 9 "},
+                                                     {"EPSILN.MOD", " 6 6 | 6 | 6 6 "},
+                                                     {"ZETA.MTM", " 10 10.0 | 10 | 10 10 "}});
+    form = without_section(form, "[GENERAL INFORMATION]");
+    form = after_line(form, " Comments About ALPHA", {" Bright, \"clean\" lead.", "", " Short."});
+    return after_line(form, " Comments About ZETA", {" The best."});
+}
+
+class TallyFolder {
+  public:
+    TallyFolder() { fs::copy_file(BLANK_FORMS / "QH3VOTER.DAT", path() / "QH3VOTER.DAT"); }
+    const fs::path& path() const { return dir_.path(); }
+    void put(const std::string& name, const std::string& text) const {
+        write_text(path() / name, text);
+    }
+    void put_filled() const {
+        for (const char* id : {"11111", "22222", "33333"}) {
+            put(std::string(id) + ".FRM", filled(id));
+        }
+    }
+    ProgramRun run(std::vector<std::string> arguments) const {
+        return run_program(
+            {.program = QH3TALLY_PROGRAM, .arguments = std::move(arguments), .folder = path()});
+    }
+
+  private:
+    ScratchDir dir_;
+};
+
+const std::vector<std::string> ALL_FORMS{"11111.FRM", "22222.FRM", "33333.FRM"};
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ---- results: the ranking under each rule ------------------------------------------------
+
+struct Ranking {
+    std::string label;
+    std::vector<std::string> options;
+    // rank,song,judges,score,normalized per song, in output order.
+    std::vector<std::string> rows;
+    friend void PrintTo(const Ranking& c, std::ostream* os) { *os << c.label; }
+};
+
+class RankingTest : public ::testing::TestWithParam<Ranking> {};
+
+// Scores: ZETA 50/5 = 10; ALPHA 120/15 = 8; BETA 105/15, GAMMA 70/10 and DELTA 70/10
+// all 7; EPSILN 50/10 = 5; OMEGA unscored. Normalised, from each judge's mean m
+// and spread s of sums (11111: m 32.5, s 5.590; 22222: m 33.75, s 8.927; 33333:
+// m 40, s 7.071): ALPHA (1.342 + 1.260 - 0.707) / 3 = 0.632, and so on.
+TEST_P(RankingTest, RanksAsWorkedOutByHand) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run =
+        folder.run(with(with({"results", "--data", "QH3VOTER.DAT", "--csv", "out.csv"}, ALL_FORMS),
+                        GetParam().options));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> rows;
+    for (const std::string& line : split_form(read_text(folder.path() / "out.csv"))) {
+        std::vector<std::string> cells;
+        std::string cell;
+        bool quoted = false;
+        for (const char c : line) {
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
+                cells.push_back(cell);
+                cell.clear();
+            } else {
+                cell += c;
+            }
+        }
+        cells.push_back(cell);
+        if (cells.size() == 11 && cells[0] != "rank") {
+            rows.push_back(cells[0] + "," + cells[1] + "," + cells[3] + "," + cells[4] + "," +
+                           cells[10]);
+        }
+    }
+    EXPECT_EQ(rows, GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, RankingTest,
+    ::testing::Values(
+        Ranking{"equal_scores_share",
+                {},
+                {"1,ZETA.MTM,1,10.000,1.414", "2,ALPHA.MOD,3,8.000,0.632",
+                 "3,BETA.S3M,3,7.000,-0.102", "3,GAMMA.XM,2,7.000,0.294",
+                 "3,DELTA.IT,2,7.000,-0.317", "6,EPSILN.MOD,2,5.000,-1.477", ",OMEGA.MOD,0,,"}},
+        Ranking{"tie_break_judges",
+                {"--tie-break", "judges"},
+                {"1,ZETA.MTM,1,10.000,1.414", "2,ALPHA.MOD,3,8.000,0.632",
+                 "3,BETA.S3M,3,7.000,-0.102", "4,GAMMA.XM,2,7.000,0.294",
+                 "4,DELTA.IT,2,7.000,-0.317", "6,EPSILN.MOD,2,5.000,-1.477", ",OMEGA.MOD,0,,"}},
+        // SAM: GAMMA 7.5, BETA and DELTA 7.
+        Ranking{"tie_break_sam",
+                {"--tie-break", "SAM"},
+                {"1,ZETA.MTM,1,10.000,1.414", "2,ALPHA.MOD,3,8.000,0.632",
+                 "3,GAMMA.XM,2,7.000,0.294", "4,BETA.S3M,3,7.000,-0.102",
+                 "4,DELTA.IT,2,7.000,-0.317", "6,EPSILN.MOD,2,5.000,-1.477", ",OMEGA.MOD,0,,"}},
+        // PER: BETA and DELTA 7, GAMMA 6.5.
+        Ranking{"tie_break_per",
+                {"--tie-break", "per"},
+                {"1,ZETA.MTM,1,10.000,1.414", "2,ALPHA.MOD,3,8.000,0.632",
+                 "3,BETA.S3M,3,7.000,-0.102", "3,DELTA.IT,2,7.000,-0.317",
+                 "5,GAMMA.XM,2,7.000,0.294", "6,EPSILN.MOD,2,5.000,-1.477", ",OMEGA.MOD,0,,"}},
+        Ranking{"min_ratings",
+                {"--min-ratings", "2"},
+                {"1,ALPHA.MOD,3,8.000,0.632", "2,BETA.S3M,3,7.000,-0.102",
+                 "2,GAMMA.XM,2,7.000,0.294", "2,DELTA.IT,2,7.000,-0.317",
+                 "5,EPSILN.MOD,2,5.000,-1.477", ",ZETA.MTM,1,10.000,1.414", ",OMEGA.MOD,0,,"}},
+        Ranking{"normalized",
+                {"--normalize"},
+                {"1,ZETA.MTM,1,10.000,1.414", "2,ALPHA.MOD,3,8.000,0.632",
+                 "3,GAMMA.XM,2,7.000,0.294", "4,BETA.S3M,3,7.000,-0.102",
+                 "5,DELTA.IT,2,7.000,-0.317", "6,EPSILN.MOD,2,5.000,-1.477", ",OMEGA.MOD,0,,"}},
+        // 11111 and 22222 alone: ALPHA 85/10, GAMMA 70/10, BETA 65/10, DELTA 25/5,
+        // EPSILN 20/5; normalised from those two judges only.
+        Ranking{"divisions",
+                {"--divisions", "core,entrant"},
+                {"1,ALPHA.MOD,2,8.500,1.301", "2,GAMMA.XM,2,7.000,0.294",
+                 "3,BETA.S3M,2,6.500,-0.154", "4,DELTA.IT,1,5.000,-1.342",
+                 "5,EPSILN.MOD,1,4.000,-1.540", ",ZETA.MTM,0,,", ",OMEGA.MOD,0,,"}}));
+
+// ---- results: the files -------------------------------------------------------------------
+
+// Correlation of 11111 with the others' mean (sums 40/30/35/25 against 40, 37.5,
+// 35, 45): -0.529, so it is flagged; 22222: 0.996; 33333: 0.066.
+TEST(TallyResults, WritesTheFilesWhole) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run = folder.run(with({"results", "--data", "QH3VOTER.DAT", "--csv", "r.csv",
+                                            "--judges-csv", "j.csv", "--comments", "c.txt"},
+                                           ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_text(folder.path() / "r.csv"),
+              "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n"
+              "1,ZETA.MTM,\"Loop, 2\",1,10.000,10.000,10.000,10.000,10.000,10.000,1.414\r\n"
+              "2,ALPHA.MOD,\"Spin \"\"One\"\"\",3,8.000,8.000,8.000,8.000,8.000,8.000,0.632\r\n"
+              "3,BETA.S3M,\"Loop, 2\",3,7.000,7.000,7.000,7.000,7.000,7.000,-0.102\r\n"
+              "3,GAMMA.XM,\"Spin \"\"One\"\"\",2,7.000,7.500,7.000,7.000,7.000,6.500,0.294\r\n"
+              "3,DELTA.IT,\"Loop, 2\",2,7.000,7.000,7.000,7.000,7.000,7.000,-0.317\r\n"
+              "6,EPSILN.MOD,\"Spin \"\"One\"\"\",2,5.000,5.000,5.000,5.000,5.000,5.000,-1.477\r\n"
+              ",OMEGA.MOD,\"Spin \"\"One\"\"\",0,,,,,,,\r\n");
+    EXPECT_EQ(read_text(folder.path() / "j.csv"),
+              "judge,division,songs,mean,spread,correlation,flagged\r\n"
+              "11111,core,4,6.500,1.118,-0.529,1\r\n"
+              "22222,entrant,4,6.750,1.785,0.996,0\r\n"
+              "33333,observer,5,8.000,1.414,0.066,0\r\n");
+    const std::string comments = read_text(folder.path() / "c.txt");
+    EXPECT_NE(comments.find("\n2. ALPHA.MOD (Spin \"One\")\n\n    Bright, \"clean\" lead.\n    "
+                            "Short.\n"),
+              std::string::npos)
+        << comments;
+    EXPECT_NE(comments.find("\n1. ZETA.MTM (Loop, 2)\n\n    The best.\n"), std::string::npos)
+        << comments;
+    EXPECT_EQ(comments.find("33333"), std::string::npos);
+    EXPECT_NE(run.out.find("\n11111  core          4  6.500   1.118  -0.529  flagged\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(TallyResults, FilesThatCannotBeWrittenLeaveNothing) {
+    const TallyFolder folder;
+    folder.put_filled();
+    fs::create_directory(folder.path() / "taken");
+    const ProgramRun run =
+        folder.run(with({"results", "--csv", "taken", "--comments", "none/c.txt"}, ALL_FORMS));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("taken: error: cannot be written: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("none/c.txt: error: cannot be written: "), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_directory(folder.path() / "taken"));
+    EXPECT_FALSE(fs::exists(folder.path() / "none"));
+}
+
+// What is left out is said, line by line, and the rest still counts.
+TEST(TallyResults, SaysWhatIsLeftOut) {
+    const TallyFolder folder;
+    folder.put("11111.FRM", fill(filled("11111"), "BETA.S3M", " 6 6 | 66 | 6 6 "));
+    folder.put("22222.FRM", filled("22222"));
+    fs::create_directory(folder.path() / "again");
+    folder.put("33333.FRM", filled("33333"));
+    folder.put("again/33333.FRM", filled("33333"));
+    folder.put("44444.FRM", filled("22222"));
+    const ProgramRun run = folder.run({"results", "--data", "QH3VOTER.DAT", "11111.FRM",
+                                       "22222.FRM", "33333.FRM", "again/33333.FRM", "44444.FRM"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "11111.FRM:85: error: BETA.S3M: '66' is no score (0 to 10, at most one digit after "
+              "the point)\n"
+              "33333.FRM: error: judge 33333 has 2 forms (33333.FRM, again/33333.FRM)\n"
+              "33333.FRM: the whole form is not counted\n"
+              "again/33333.FRM: error: judge 33333 has 2 forms (33333.FRM, again/33333.FRM)\n"
+              "again/33333.FRM: the whole form is not counted\n"
+              "44444.FRM:5: error: the Judge ID line says 22222 but the file is named for 44444\n"
+              "44444.FRM: the whole form is not counted\n");
+    EXPECT_NE(run.out.find("Results: 2 forms counted, 2 judges, 7 songs\n"), std::string::npos)
+        << run.out;
+    // BETA from 22222 alone: 7.
+    EXPECT_NE(run.out.find(" BETA.S3M    Loop, 2          1  7.000"), std::string::npos) << run.out;
+}
+
+// The output states the rules it ranked by and the judges it could not use.
+TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
+    const TallyFolder folder;
+    folder.put("11111.FRM", fill(blank("11111.FRM"), "GAMMA.XM", " 5 5 | 5 | 5 5 "));
+    folder.put("22222.FRM", filled("22222"));
+    folder.put("33333.FRM", filled("33333"));
+    const ProgramRun run =
+        folder.run(with({"results", "--tie-break", "SAM", "--min-ratings", "2", "--divisions",
+                         "observer,core", "--data", "QH3VOTER.DAT"},
+                        ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string head =
+        "Results: 2 forms counted, 2 judges, 7 songs\n"
+        "Counted: judges of the divisions observer, core; not counted: 22222 (entrant).\n"
+        "Ranked by score, the mean of the judges' scores; equal scores go by the SAM mean, "
+        "higher first, and share a rank only when that is equal too.\n"
+        "Songs scored by fewer than 2 judges are listed after the ranked ones, unranked.\n";
+    EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
+    EXPECT_NE(run.out.find("\n11111  core          1  5.000   0.000\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nLeft out of the normalised scores: 11111 (fewer than 2 songs)\n"),
+              std::string::npos)
+        << run.out;
+    // 11111 scored GAMMA alone, which 33333 did not: no song has two judges, so none
+    // is ranked, the highest score first.
+    EXPECT_NE(run.out.find("Not ranked:\n  - ZETA.MTM    Loop, 2          1 10.000"),
+              std::string::npos)
+        << run.out;
+}
+
+// ---- check: a table of broken forms -----------------------------------------------------
+
+struct Broken {
+    std::string label;
+    std::string name;
+    std::string form;
+    std::vector<std::string> options;
+    std::string out;
+    int status;
+    friend void PrintTo(const Broken& c, std::ostream* os) { *os << c.label; }
+};
+
+class CheckTest : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(CheckTest, ListsEachProblemWithItsLine) {
+    const TallyFolder folder;
+    folder.put(GetParam().name, GetParam().form);
+    const ProgramRun run = folder.run(with({"check", GetParam().name}, GetParam().options));
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, GetParam().status);
+}
+
+const std::vector<std::string> DATA{"--data", "QH3VOTER.DAT"};
+
+// In 11111.FRM the song lines are lines 83, 85, 87 and 91, the bar rows between.
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CheckTest,
+    ::testing::Values(
+        Broken{"sound", "11111.FRM", filled("11111"), DATA,
+               "11111.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n", 0},
+        Broken{"blank",
+               "11111.FRM",
+               blank("11111.FRM"),
+               {},
+               "11111.FRM:83: note: ALPHA.MOD is not scored\n"
+               "11111.FRM:85: note: BETA.S3M is not scored\n"
+               "11111.FRM:87: note: GAMMA.XM is not scored\n"
+               "11111.FRM:91: note: DELTA.IT is not scored\n"
+               "11111.FRM: 0 of 4 songs fully scored, 0 commented, 4 problems\n",
+               0},
+        Broken{"scores_wrong_and_misplaced",
+               "11111.FRM",
+               [] {
+                   std::string form =
+                       fill_all(blank("11111.FRM"), {{"ALPHA.MOD", " 11 7 | 7 | 7 7 "},
+                                                     {"BETA.S3M", " 7 7 | 7 | 7 "},
+                                                     {"DELTA.IT", " 7 7 | 7 | 7 7 7 "}});
+                   std::vector<std::string> lines = split_form(form);
+                   lines[85] = "            |        | 7 7 | 7   | 7   | 7 7 |     |";
+                   return join(lines);
+               }(),
+               {},
+               "11111.FRM:83: error: ALPHA.MOD: '11' is no score (0 to 10, at most one digit "
+               "after the point)\n"
+               "11111.FRM:85: error: BETA.S3M: 4 scores where 5 go (SAM TEC FRM ORI PER)\n"
+               "11111.FRM:86: error: numbers in a bar row: '|        | 7 7 | 7   | 7   | 7 7 "
+               "|     |' is not counted; a song's scores go on its own line\n"
+               "11111.FRM:87: note: GAMMA.XM is not scored\n"
+               "11111.FRM:91: error: DELTA.IT: 6 scores where 5 go (SAM TEC FRM ORI PER)\n"
+               "11111.FRM: 0 of 4 songs fully scored, 0 commented, 5 problems\n",
+               1},
+        Broken{"against_the_data_file", "11111.FRM",
+               [] {
+                   // After ALPHA (line 83): a row pasted from the supplemental form (84),
+                   // one of no song (85), ALPHA again (86); BETA's player changed (88),
+                   // DELTA's row deleted.
+                   std::string form = after_line(
+                       filled("11111"), "ALPHA.MOD",
+                       {supplemental_row("OMEGA.MOD"), "NOSUCH.MOD |  1 | 1 1 | 1 | 1 1 | x",
+                        "ALPHA.MOD |   1000 | 1 1 | 1 | 1 1 | Spin \"One\""});
+                   form = fill(form, "OMEGA.MOD", " 5 5 | 5 | 5 5 ");
+                   std::vector<std::string> lines = split_form(form);
+                   lines[87] = lines[87].substr(0, lines[87].rfind('|')) + "| Other 3.0";
+                   lines.erase(lines.begin() + 93);
+                   return join(lines);
+               }(),
+               DATA,
+               "11111.FRM: note: DELTA.IT is assigned to this judge but has no row\n"
+               "11111.FRM:85: error: NOSUCH.MOD is not a song of the contest; its row is not "
+               "counted\n"
+               "11111.FRM:86: error: ALPHA.MOD is rated twice, on lines 83 and 86; neither row "
+               "is counted\n"
+               "11111.FRM:88: error: BETA.S3M is played with Loop, 2, not 'Other 3.0'; its row "
+               "is not counted\n"
+               "11111.FRM: 2 of 6 songs fully scored, 0 commented, 4 problems\n",
+               1},
+        Broken{"ids_disagree",
+               "22222.FRM",
+               filled("11111"),
+               {},
+               "22222.FRM:5: error: the Judge ID line says 11111 but the file is named for "
+               "22222\n"
+               "22222.FRM: 4 of 4 songs fully scored, 0 commented, 1 problem\n",
+               1},
+        Broken{"judge_not_in_the_data_file", "99999.FRM",
+               without_section(filled("11111"), "[GENERAL INFORMATION]"), DATA,
+               "99999.FRM: error: judge 99999 is not in the data file\n"
+               "99999.FRM: 4 of 4 songs fully scored, 0 commented, 1 problem\n",
+               1}));
+
+// ---- the command line ----------------------------------------------------------------------
+
+struct Usage {
+    std::string label;
+    std::vector<std::string> arguments;
+    int status;
+    std::string says; // on standard output for help and version, on standard error otherwise
+    friend void PrintTo(const Usage& c, std::ostream* os) { *os << c.label; }
+};
+
+class UsageTest : public ::testing::TestWithParam<Usage> {};
+
+TEST_P(UsageTest, ExitStatusAndMessage) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run = folder.run(GetParam().arguments);
+    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
+    const std::string& text = GetParam().status == 0 ? run.out : run.err;
+    EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, UsageTest,
+    ::testing::Values(
+        Usage{"help", {"--help"}, 0, "2 for wrong usage. Run 'qh3tally COMMAND --help'"},
+        Usage{"check_help", {"check", "--help"}, 0, "0 when every form can be counted as it"},
+        Usage{"results_help", {"results", "--help"}, 0, "--tie-break"},
+        Usage{"version", {"--version"}, 0, "qh3tally " QH3_VERSION "\n"},
+        Usage{"no_command", {}, 2, "Name a command: check or results"},
+        Usage{"unknown_command", {"tally"}, 2, "unknown command 'tally'"},
+        Usage{"no_forms", {"results"}, 2, "FORM is required"},
+        Usage{"divisions_without_data",
+              {"results", "11111.FRM", "--divisions", "core"},
+              2,
+              "--divisions needs --data"},
+        Usage{"unknown_division",
+              {"results", "11111.FRM", "--data", "QH3VOTER.DAT", "--divisions", "core,jury"},
+              2,
+              "'jury' is none of core, entrant or observer"},
+        Usage{"unknown_tie_break",
+              {"results", "11111.FRM", "--tie-break", "XYZ"},
+              2,
+              "'XYZ' is none of judges, SAM, TEC, FRM, ORI, PER"},
+        Usage{"output_over_a_form",
+              {"results", "11111.FRM", "22222.FRM", "--csv", "./22222.FRM"},
+              2,
+              "--csv ./22222.FRM would replace the input 22222.FRM"},
+        Usage{"two_outputs_alike",
+              {"results", "11111.FRM", "--csv", "out.csv", "--comments", "out.csv"},
+              2,
+              "--comments out.csv is also the name of another output"},
+        Usage{"min_ratings_zero", {"results", "11111.FRM", "--min-ratings", "0"}, 2, "0"},
+        Usage{"missing_form",
+              {"results", "11111.FRM", "55555.FRM"},
+              1,
+              "55555.FRM: error: cannot be opened: No such file or directory"},
+        Usage{"missing_data",
+              {"check", "11111.FRM", "--data", "NONE.DAT"},
+              1,
+              "NONE.DAT: error: cannot be opened: No such file or directory"},
+        Usage{"data_cut_short",
+              {"results", "11111.FRM", "--data", "11111.FRM"},
+              1,
+              "11111.FRM: error: not a whole data file: "}));
+
+} // namespace
+} // namespace qh3::test
+
+namespace qh3::test {
+namespace {
+
+// The README's worked example: the three filled-in forms in examples/forms, over
+// the sample contest, give the output kept beside them.
+TEST(TallyExample, GivesTheOutputTheReadmeShows) {
+    const fs::path forms = QH3_EXAMPLE_FORMS;
+    const ProgramRun run = run_program(
+        {.program = QH3TALLY_PROGRAM,
+         .arguments = {"results", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM", "30001.FRM"},
+         .folder = forms});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, read_text(forms / "results.txt"));
+    const ProgramRun check = run_program(
+        {.program = QH3TALLY_PROGRAM,
+         .arguments = {"check", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM", "30001.FRM"},
+         .folder = forms});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "10001.FRM: 7 of 7 songs fully scored, 3 commented, 0 problems\n"
+                         "20001.FRM: 5 of 5 songs fully scored, 2 commented, 0 problems\n"
+                         "30001.FRM: 7 of 7 songs fully scored, 2 commented, 0 problems\n");
+}
+
+} // namespace
+} // namespace qh3::test

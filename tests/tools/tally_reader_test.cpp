@@ -1,0 +1,206 @@
+// The form reader on small pieces of form, one case per thing a judge's editor can
+// do to one: every row, comment and problem it finds, with their lines.
+#include "tools/qh3tally/form_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace qh3::tally {
+namespace {
+
+// Lines 1 and 2 of every case.
+constexpr std::string_view HEAD =
+    "   Song     | Length | SAM | TEC | FRM | ORI | PER | Song Player\n"
+    "---------------------------------------------------------------------------\n";
+
+// One line per row and per problem, so that a case states all the reader found.
+std::string render(const Form& form) {
+    std::string out =
+        "id " + form.id.value_or("none") + (form.id_conflict ? " conflict" : "") + "\n";
+    for (const SongLine& row : form.rows) {
+        out += std::to_string(row.line) + " " + row.song() + " [" + row.player + "] ";
+        switch (row.state) {
+        case RowState::scored:
+            for (std::size_t i = 0; i < row.scores.size(); ++i) {
+                out += (i == 0 ? "" : ",") + std::to_string(row.scores[i]);
+            }
+            break;
+        case RowState::not_scored:
+            out += "not scored";
+            break;
+        case RowState::faulty:
+            out += "faulty";
+            break;
+        }
+        for (const std::string& c : row.comments) {
+            out += " {" + c + "}";
+        }
+        out += "\n";
+    }
+    for (const Problem& p : form.problems) {
+        out += std::to_string(p.line) + (p.severity == Severity::error ? ": error: " : ": note: ") +
+               p.what + "\n";
+    }
+    return out;
+}
+
+struct ReaderCase {
+    std::string label;
+    std::string file;
+    std::string text; // after HEAD
+    std::string found;
+    friend void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class ReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderTest, FindsExactlyThis) {
+    const ReaderCase& c = GetParam();
+    EXPECT_EQ(render(read_form(c.file, std::string(HEAD) + c.text)), c.found);
+}
+
+const std::string SCORED = "3 ALPHA.MOD [Spin 1.0] 70,75,80,100,100\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReaderTest,
+    ::testing::Values(
+        ReaderCase{"scored", "11111.FRM",
+                   "ALPHA.MOD   |   1000 | 7  7.5     | 8   | 10  10.0  | Spin 1.0\n",
+                   "id 11111\n" + SCORED},
+        ReaderCase{"judges_own_bars_in_shared_cells", "11111.FRM",
+                   "ALPHA.MOD   |   1000 | 7 | 7.5 | 8   | 10 | 10.0 | Spin 1.0\n",
+                   "id 11111\n" + SCORED},
+        ReaderCase{"tabs_crlf_and_trailing_blanks", "11111.FRM",
+                   "ALPHA.MOD\t|\t1000\t|\t7\t7.5\t|\t8\t|\t10 10.0\t| Spin 1.0  \t\r\n",
+                   "id 11111\n" + SCORED},
+        ReaderCase{"shifted_by_short_name_and_long_length", "11111.FRM",
+                   "TIDE.XM  | 12345678 | 0 0.1 | 5 | 9.9 10 | Loop 2.0\n"
+                   "ECHO.   |      0 |  |  |  | Loop 2.0\n",
+                   "id 11111\n3 TIDE.XM [Loop 2.0] 0,1,50,99,100\n4 ECHO. [Loop 2.0] not "
+                   "scored\n"},
+        ReaderCase{"pasted_rows_and_blank_lines_anywhere", "11111.FRM",
+                   "\n\nBETA.S3M    |   2000 | 1 1 | 1 | 1 1 | Loop 2.0\n"
+                   "            |        |     |     |     |     |     |\n"
+                   "- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - \n"
+                   "---------------------------------------------------------------------------\n"
+                   "    2 songs   3000 bytes\n\n"
+                   "[RATING - COMMENTS]\n\n"
+                   "ALPHA.MOD   |   1000 | 2 2 | 2 | 2 2 | Spin 1.0\n",
+                   "id 11111\n5 BETA.S3M [Loop 2.0] 10,10,10,10,10\n13 ALPHA.MOD [Spin 1.0] "
+                   "20,20,20,20,20\n"},
+        ReaderCase{"missing_and_extra_scores", "11111.FRM",
+                   "ALPHA.MOD   |   1000 | 7 7 | 7 | 7 | Spin 1.0\n"
+                   "BETA.S3M    |   2000 | 7 7 | 7 7 | 7 7 | Loop 2.0\n"
+                   "GAMMA.XM    |   3000 | 7 | | | Loop 2.0\n",
+                   "id 11111\n3 ALPHA.MOD [Spin 1.0] faulty\n4 BETA.S3M [Loop 2.0] faulty\n"
+                   "5 GAMMA.XM [Loop 2.0] faulty\n"
+                   "3: error: ALPHA.MOD: 4 scores where 5 go (SAM TEC FRM ORI PER)\n"
+                   "4: error: BETA.S3M: 6 scores where 5 go (SAM TEC FRM ORI PER)\n"
+                   "5: error: GAMMA.XM: 1 score where 5 go (SAM TEC FRM ORI PER)\n"},
+        ReaderCase{"bad_scores_each_named", "11111.FRM",
+                   "ALPHA.MOD   |   1000 | 11 7.55    | -1  | 7,5 x     | Spin 1.0\n",
+                   "id 11111\n3 ALPHA.MOD [Spin 1.0] faulty\n"
+                   "3: error: ALPHA.MOD: '11' is no score (0 to 10, at most one digit after the "
+                   "point)\n"
+                   "3: error: ALPHA.MOD: '7.55' is no score (0 to 10, at most one digit after the "
+                   "point)\n"
+                   "3: error: ALPHA.MOD: '-1' is no score (0 to 10, at most one digit after the "
+                   "point)\n"
+                   "3: error: ALPHA.MOD: '7,5' is no score (0 to 10, at most one digit after the "
+                   "point)\n"
+                   "3: error: ALPHA.MOD: 'x' is no score (0 to 10, at most one digit after the "
+                   "point)\n"},
+        ReaderCase{"numbers_in_bar_rows_and_outside_cells", "11111.FRM",
+                   "            |        | 7 7 | 7   |     | 7   |     |\n"
+                   "ALPHA.MOD   |   1000 |           |     |           | Spin 1.0\n"
+                   "            |        |     |     |     |     |  x  |\n"
+                   "BETA.S3M 2000 7 7 7 7 7 Loop 2.0\n"
+                   "a note to myself\n"
+                   "NOTASONG    |   2000 | 7 |\n",
+                   "id 11111\n4 ALPHA.MOD [Spin 1.0] not scored\n"
+                   "3: error: numbers in a bar row: '|        | 7 7 | 7   |     | 7   |     |' is "
+                   "not counted; a song's scores go on its own line\n"
+                   "5: note: text in a bar row: '|        |     |     |     |     |  x  |'\n"
+                   "6: error: numbers outside the table's cells: 'BETA.S3M 2000 7 7 7 7 7 Loop "
+                   "2.0' is not counted\n"
+                   "7: note: text in the rating table that is no row: 'a note to myself'\n"
+                   "8: error: a line with bars that is no song line: 'NOTASONG    |   2000 | 7 |' "
+                   "is not counted\n"},
+        ReaderCase{"too_few_bars", "11111.FRM", "ALPHA.MOD   |   1000 7 7 7 7 7 Spin 1.0\n",
+                   "id 11111\n3 ALPHA.MOD [] faulty\n3: error: ALPHA.MOD: the line needs bars "
+                   "between its length, its scores and its player\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    JudgeIds, ReaderTest,
+    ::testing::Values(
+        ReaderCase{"from_the_line", "forms/x.txt", " Judge ID : 12345\r\n", "id 12345\n"},
+        ReaderCase{"from_the_file_name", "forms/54321.frm", "", "id 54321\n"},
+        ReaderCase{"line_and_name_agree", "12345.FRM", " Judge ID : 12345\n", "id 12345\n"},
+        ReaderCase{"line_and_name_differ", "54321.FRM", "\n Judge ID : 12345\n",
+                   "id 12345 conflict\n4: error: the Judge ID line says 12345 but the file is "
+                   "named for 54321\n"},
+        ReaderCase{"two_lines_differ", "x", " Judge ID : 12345\n Judge ID: 12346\n",
+                   "id 12345 conflict\n4: error: a second Judge ID line says 12346, the first "
+                   "(line 3) 12345\n"},
+        ReaderCase{"none_at_all", "SUPMENT.FRM", "",
+                   "id none\n0: error: no judge ID: the form has no 'Judge ID :' line and its "
+                   "file name is not <ID>.FRM\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, ReaderTest,
+    ::testing::Values(
+        ReaderCase{"shared_name_in_table_order", "1.FRM",
+                   "DUSK   .S3M | 1 |  |  |  | Spin 1.0\n"
+                   "DUSK   .S3M | 1 |  |  |  | Spin 1.0\n"
+                   "[RATING - COMMENTS]\n"
+                   " Comments About DUSK    - \n\n  first,   \n\tline two\n\n"
+                   " Comments About DUSK    - \n second\n",
+                   "id 1\n3 DUSK.S3M [Spin 1.0] not scored {first,\nline two}\n"
+                   "4 DUSK.S3M [Spin 1.0] not scored {second}\n"},
+        ReaderCase{"end_at_headings_and_the_closing_line", "1.FRM",
+                   "ALPHA.MOD   |   1000 |  |  |  | Spin 1.0\n"
+                   "BETA.S3M    |   2000 |  |  |  | Loop 2.0\n"
+                   " Comments About ALPHA - typed on the heading\n more | with a bar\n"
+                   "[STATISTICS]\n Total 12 | 3\n"
+                   " Comments About BETA - \n last\n"
+                   ".................................................Quaverholmsby.]I[.Voting.Form",
+                   "id 1\n3 ALPHA.MOD [Spin 1.0] not scored {typed on the heading\nmore | with a "
+                   "bar}\n4 BETA.S3M [Loop 2.0] not scored {last}\n"
+                   "8: error: a line with bars that is no song line: 'Total 12 | 3' is not "
+                   "counted\n"},
+        ReaderCase{"no_row_of_that_name", "1.FRM",
+                   "ALPHA.MOD   |   1000 |  |  |  | Spin 1.0\n"
+                   " Comments About ALPHA - \n\n Comments About ALPHA - \n lost?\n"
+                   " Comments About OMEGA - \n\n Comments About ZETA - \n also\n",
+                   "id 1\n3 ALPHA.MOD [Spin 1.0] not scored\n"
+                   "6: error: comments about ALPHA match no further song line of the table and "
+                   "are not counted\n"
+                   "10: error: comments about ZETA match no song line of the table and are not "
+                   "counted\n"}));
+
+struct ScoreCase {
+    std::string word;
+    int tenths; // -1: refused
+    friend void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.word << " " << c.tenths; }
+};
+
+class ScoreTest : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(ScoreTest, ParsesOrRefuses) {
+    const auto score = parse_score(GetParam().word);
+    EXPECT_EQ(score ? int{*score} : -1, GetParam().tenths) << GetParam().word;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ScoreTest,
+    ::testing::Values(ScoreCase{"0", 0}, ScoreCase{"7", 70}, ScoreCase{"7.0", 70},
+                      ScoreCase{"7.5", 75}, ScoreCase{"9.9", 99}, ScoreCase{"10", 100},
+                      ScoreCase{"10.0", 100}, ScoreCase{"10.1", -1}, ScoreCase{"11", -1},
+                      ScoreCase{"7.55", -1}, ScoreCase{"-1", -1}, ScoreCase{"7,5", -1},
+                      ScoreCase{".5", -1}, ScoreCase{"7.", -1}, ScoreCase{"07", -1},
+                      ScoreCase{"x", -1}, ScoreCase{"100", -1}, ScoreCase{"", -1}));
+
+} // namespace
+} // namespace qh3::tally

@@ -1,0 +1,58 @@
+// A read form matched to the contest: which rows count for which song, and every
+// problem that keeps a row or the whole form from counting.
+#pragma once
+
+#include "contest/records.h"
+#include "tools/qh3tally/form_reader.h"
+#include "tools/qh3tally/tally.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qh3::tally {
+
+struct BookSong {
+    std::string shown;  // NAME.EXT as the forms show it
+    std::string player; // as the forms show it
+};
+
+// The songs the forms are counted against: the data file's, or, without one, every
+// song the forms name, in the order they are first met.
+class SongBook {
+  public:
+    SongBook() = default;
+    explicit SongBook(const ContestImage& contest);
+
+    bool from_data() const { return contest_ != nullptr; }
+    const ContestImage* contest() const { return contest_; }
+    const std::vector<BookSong>& songs() const { return songs_; }
+    // The songs a row's NAME.EXT may stand for; without a data file, the song is
+    // added when new.
+    std::vector<std::size_t> lookup(const SongLine& row);
+    // The last record of the judge, as the judge program finds it; null for none.
+    const JudgeImage* judge(const std::string& id) const;
+
+  private:
+    const ContestImage* contest_ = nullptr;
+    std::vector<BookSong> songs_;
+    std::map<std::string, std::vector<std::size_t>> by_name_;
+};
+
+struct Ballot {
+    std::optional<std::string> judge;
+    bool counted = true; // false: the whole form is left out
+    JudgeVotes votes;
+    std::vector<std::pair<std::size_t, std::string>> comments; // song, text
+    std::vector<Problem> problems;                             // in line order
+    // For the judge's summary.
+    std::size_t songs = 0;
+    std::size_t scored = 0;
+    std::size_t commented = 0;
+};
+
+Ballot make_ballot(const Form& form, SongBook& book);
+
+} // namespace qh3::tally

@@ -1,0 +1,445 @@
+#include "tools/qh3tally/form_reader.h"
+
+#include "common/text.h"
+#include "forms/rating_layout.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace qh3::tally {
+namespace {
+
+constexpr std::string_view COMMENT_HEADING = "Comments About ";
+constexpr std::string_view JUDGE_ID_LABEL = "Judge ID";
+constexpr std::string_view TITLE_MARK = "Quaverholmsby.]I[.";
+constexpr std::size_t MOST_NAME = 7;
+constexpr std::size_t MOST_EXT = 3;
+
+// By hand rather than find_first_not_of, which searches its set once per byte:
+// trimming is most of what the reader does.
+constexpr bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && is_blank(text[first])) {
+        ++first;
+    }
+    while (end > first && is_blank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(first, end - first);
+}
+
+bool has_digit(std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Messages quote at most this much of a line.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t most = 60;
+    text = trim(text);
+    std::string shown = printable(text.substr(0, most));
+    if (text.size() > most) {
+        shown += "...";
+    }
+    return "'" + shown + "'";
+}
+
+std::vector<std::string_view> split(std::string_view text, char at) {
+    std::vector<std::string_view> parts;
+    // A guess, cheaper than counting: about as many parts as a song line has cells,
+    // or a line per 40 bytes of a form.
+    constexpr std::size_t cells = 8;
+    constexpr std::size_t line_bytes = 40;
+    parts.reserve(at == '\n' ? text.size() / line_bytes + 1 : cells);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(at, start);
+        if (end == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+std::vector<std::string_view> words(std::string_view text) {
+    std::vector<std::string_view> found;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (is_blank(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !is_blank(text[end])) {
+            ++end;
+        }
+        found.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return found;
+}
+
+// The form's lines without their ends; CR LF and LF alike.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines = split(text, '\n');
+    if (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    for (std::string_view& line : lines) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+    }
+    return lines;
+}
+
+// "[RATING - MAIN]"; not the checklist's "[ ]" or "[X]".
+bool is_section_heading(std::string_view t) {
+    if (t.size() < 4 || t.front() != '[' || t.back() != ']') {
+        return false;
+    }
+    const std::string_view inner = t.substr(1, t.size() - 2);
+    const auto letters = std::ranges::count_if(inner, [](char c) { return c >= 'A' && c <= 'Z'; });
+    return letters >= 2 && std::ranges::all_of(inner, [](char c) {
+               return (c >= 'A' && c <= 'Z') || c == ' ' || c == '-';
+           });
+}
+
+// The title and closing lines of either form; no table line.
+bool is_title_line(std::string_view t) {
+    return (t.starts_with('.') || t.starts_with(TITLE_MARK)) &&
+           t.find(TITLE_MARK) != std::string_view::npos &&
+           std::ranges::all_of(t, [](char c) { return c != ' ' && c != '|'; });
+}
+
+// Rules, dash lines, and the totals line under the table ("6 songs 3171668 bytes").
+bool is_table_furniture(std::string_view t) {
+    if (t.empty() || std::ranges::all_of(t, [](char c) { return c == '-' || c == ' '; })) {
+        return true;
+    }
+    const std::vector<std::string_view> w = words(t);
+    const auto number = [](std::string_view s) {
+        return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return w.size() == 4 && number(w[0]) && (w[1] == "songs" || w[1] == "song") && number(w[2]) &&
+           w[3] == "bytes";
+}
+
+struct CommentBlock {
+    std::size_t line;
+    std::string name;
+    std::vector<std::string_view> text; // into the form's text, which outlives the reading
+};
+
+class Reader {
+  public:
+    explicit Reader(std::string_view file_name) : file_name_(file_name) {}
+
+    Form read(std::string_view text) {
+        const std::vector<std::string_view> lines = lines_of(text);
+        form_.kinds.assign(lines.size(), LineKind::text);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            form_.kinds[i] = take(i + 1, lines[i]);
+        }
+        match_comments();
+        settle_id();
+        std::ranges::stable_sort(form_.problems, {}, &Problem::line);
+        return std::move(form_);
+    }
+
+  private:
+    void problem(std::size_t line, Severity severity, std::string what) {
+        form_.problems.push_back({line, severity, std::move(what)});
+    }
+
+    LineKind take(std::size_t n, std::string_view line) {
+        const std::string_view t = trim(line);
+        if (is_section_heading(t)) {
+            in_comment_ = false;
+            in_table_ = false;
+            return LineKind::heading;
+        }
+        if (is_title_line(t)) {
+            in_comment_ = false;
+            return LineKind::text;
+        }
+        if (t.starts_with(COMMENT_HEADING)) {
+            open_comment(n, t.substr(COMMENT_HEADING.size()));
+            return LineKind::comment;
+        }
+        if (in_comment_) {
+            if (!t.empty()) {
+                comments_.back().text.push_back(t);
+            }
+            return LineKind::comment;
+        }
+        const bool bars = line.find('|') != std::string_view::npos;
+        if (!bars && t.starts_with(JUDGE_ID_LABEL) &&
+            judge_id_line(n, trim(t.substr(JUDGE_ID_LABEL.size())))) {
+            return LineKind::text;
+        }
+        if (bars) {
+            return table_line(n, line);
+        }
+        if (!in_table_ || is_table_furniture(t)) {
+            return in_table_ ? LineKind::fixed : LineKind::text;
+        }
+        if (has_digit(t)) {
+            problem(n, Severity::error,
+                    "numbers outside the table's cells: " + quoted(t) + " is not counted");
+        } else {
+            problem(n, Severity::note, "text in the rating table that is no row: " + quoted(t));
+        }
+        return LineKind::unplaced;
+    }
+
+    // False when the line is no Judge ID line after all.
+    bool judge_id_line(std::size_t n, std::string_view rest) {
+        if (!rest.starts_with(':')) {
+            return false;
+        }
+        const std::string_view id = trim(rest.substr(1));
+        if (id.empty()) {
+            return true;
+        }
+        if (!line_id_) {
+            line_id_ = std::string(id);
+            form_.id_line = n;
+        } else if (*line_id_ != id) {
+            problem(n, Severity::error,
+                    "a second Judge ID line says " + printable(id) + ", the first (line " +
+                        std::to_string(form_.id_line) + ") " + printable(*line_id_));
+            form_.id_conflict = true;
+        }
+        return true;
+    }
+
+    void open_comment(std::size_t n, std::string_view rest) {
+        std::string_view name = rest;
+        std::string_view inline_text;
+        if (const std::size_t dash = rest.find(" - "); dash != std::string_view::npos) {
+            name = rest.substr(0, dash);
+            inline_text = trim(rest.substr(dash + 3));
+        } else if (rest.ends_with(" -") || rest == "-") {
+            name = rest.substr(0, rest.size() - 1);
+        }
+        comments_.push_back({n, std::string(trim(name)), {}});
+        if (!inline_text.empty()) {
+            comments_.back().text.push_back(inline_text);
+        }
+        in_comment_ = true;
+    }
+
+    LineKind table_line(std::size_t n, std::string_view line) {
+        const std::vector<std::string_view> cells = split(line, '|');
+        const std::string_view first = trim(cells.front());
+        if (first.empty()) {
+            const std::string_view rest = line.substr(line.find('|'));
+            const bool text =
+                std::ranges::any_of(rest, [](char c) { return c != '|' && !is_blank(c); });
+            if (!text) {
+                return LineKind::fixed;
+            }
+            if (has_digit(rest)) {
+                problem(n, Severity::error,
+                        "numbers in a bar row: " + quoted(rest) +
+                            " is not counted; a song's scores go on its own line");
+            } else {
+                problem(n, Severity::note, "text in a bar row: " + quoted(rest));
+            }
+            return LineKind::unplaced;
+        }
+        if (first == "Song" && line.find(SCORE_CATEGORIES.front()) != std::string_view::npos &&
+            !has_digit(line)) {
+            in_table_ = true;
+            return LineKind::fixed;
+        }
+        const std::size_t dot = first.rfind('.');
+        const std::string_view name =
+            dot == std::string_view::npos ? "" : trim(first.substr(0, dot));
+        const std::string_view ext =
+            dot == std::string_view::npos ? "" : trim(first.substr(dot + 1));
+        if (name.empty() || name.size() > MOST_NAME || ext.size() > MOST_EXT) {
+            if (has_digit(line)) {
+                problem(n, Severity::error,
+                        "a line with bars that is no song line: " + quoted(line) +
+                            " is not counted");
+            } else {
+                problem(n, Severity::note,
+                        "a line with bars that is no song line: " + quoted(line));
+            }
+            return LineKind::unplaced;
+        }
+        song_line(n, std::string(name), std::string(ext), cells);
+        return LineKind::song;
+    }
+
+    void song_line(std::size_t n, std::string name, std::string ext,
+                   const std::vector<std::string_view>& cells) {
+        SongLine row;
+        row.line = n;
+        row.name = std::move(name);
+        row.ext = std::move(ext);
+        const std::string song = printable(row.song());
+        if (cells.size() < 3) {
+            row.state = RowState::faulty;
+            problem(n, Severity::error,
+                    song + ": the line needs bars between its length, its scores and its player");
+            form_.rows.push_back(std::move(row));
+            return;
+        }
+        row.player = std::string(trim(cells.back()));
+        std::vector<std::uint8_t> scores;
+        std::size_t given = 0;
+        bool bad = false;
+        for (std::size_t c = FIRST_SCORE_CELL; c + 1 < cells.size(); ++c) {
+            for (const std::string_view word : words(cells[c])) {
+                ++given;
+                if (const auto score = parse_score(word)) {
+                    scores.push_back(*score);
+                } else {
+                    bad = true;
+                    problem(n, Severity::error,
+                            song + ": '" + printable(word) +
+                                "' is no score (0 to 10, at most one digit after the point)");
+                }
+            }
+        }
+        if (given == 0) {
+            row.state = RowState::not_scored;
+        } else if (given != CATEGORY_COUNT) {
+            row.state = RowState::faulty;
+            problem(n, Severity::error,
+                    song + ": " + std::to_string(given) + (given == 1 ? " score" : " scores") +
+                        " where 5 go (SAM TEC FRM ORI PER)");
+        } else if (bad) {
+            row.state = RowState::faulty;
+        } else {
+            row.state = RowState::scored;
+            std::ranges::copy(scores, row.scores.begin());
+        }
+        form_.rows.push_back(std::move(row));
+    }
+
+    // The k-th block about a name belongs to the k-th row of that name.
+    void match_comments() {
+        std::map<std::string_view, std::vector<SongLine*>> rows_named;
+        for (SongLine& row : form_.rows) {
+            rows_named[row.name].push_back(&row);
+        }
+        std::map<std::string_view, std::size_t> used;
+        for (CommentBlock& block : comments_) {
+            const std::size_t k = used[block.name]++;
+            const auto named = rows_named.find(block.name);
+            SongLine* owner =
+                named != rows_named.end() && k < named->second.size() ? named->second[k] : nullptr;
+            if (block.text.empty()) {
+                continue;
+            }
+            if (owner == nullptr) {
+                problem(block.line, Severity::error,
+                        "comments about " + printable(block.name) +
+                            (k == 0 ? " match no song line" : " match no further song line") +
+                            " of the table and are not counted");
+                continue;
+            }
+            std::string joined;
+            for (const std::string_view line : block.text) {
+                if (!joined.empty()) {
+                    joined += '\n';
+                }
+                joined += line;
+            }
+            owner->comments.push_back(std::move(joined));
+        }
+    }
+
+    std::optional<std::string> id_from_file_name() const {
+        const std::size_t slash = file_name_.rfind('/');
+        const std::string_view base =
+            slash == std::string_view::npos ? file_name_ : file_name_.substr(slash + 1);
+        constexpr std::string_view frm = ".FRM";
+        if (base.size() <= frm.size() || upper(base.substr(base.size() - frm.size())) != frm) {
+            return std::nullopt;
+        }
+        const std::string_view stem = base.substr(0, base.size() - frm.size());
+        if (upper(stem) == "SUPMENT") {
+            return std::nullopt;
+        }
+        return std::string(stem);
+    }
+
+    void settle_id() {
+        const std::optional<std::string> named = id_from_file_name();
+        if (line_id_) {
+            form_.id = line_id_;
+            if (named && *named != *line_id_) {
+                form_.id_conflict = true;
+                problem(form_.id_line, Severity::error,
+                        "the Judge ID line says " + printable(*line_id_) +
+                            " but the file is named for " + printable(*named));
+            }
+        } else if (named) {
+            form_.id = named;
+        } else {
+            problem(0, Severity::error,
+                    "no judge ID: the form has no 'Judge ID :' line and its file name is not "
+                    "<ID>.FRM");
+        }
+    }
+
+    std::string_view file_name_;
+    Form form_;
+    std::vector<CommentBlock> comments_;
+    std::optional<std::string> line_id_;
+    bool in_comment_ = false;
+    bool in_table_ = false;
+};
+
+} // namespace
+
+std::string shown_song(std::string_view name, std::string_view ext) {
+    std::string song(name);
+    song += '.';
+    song += ext;
+    return song;
+}
+
+std::string SongLine::song() const {
+    return shown_song(name, ext);
+}
+
+std::optional<std::uint8_t> parse_score(std::string_view word) {
+    const std::size_t dot = word.find('.');
+    const std::string_view whole = word.substr(0, dot);
+    const bool digits_only =
+        !whole.empty() && std::ranges::all_of(whole, [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits_only || whole.size() > 2 || (whole.size() == 2 && whole != "10")) {
+        return std::nullopt;
+    }
+    // One digit, or the 10 checked above.
+    unsigned tenths = whole.size() == 2 ? MAX_SCORE : static_cast<unsigned>(whole[0] - '0') * 10;
+    if (dot != std::string_view::npos) {
+        if (word.size() != dot + 2 || word[dot + 1] < '0' || word[dot + 1] > '9') {
+            return std::nullopt;
+        }
+        tenths += static_cast<unsigned>(word[dot + 1] - '0');
+    }
+    if (tenths > MAX_SCORE) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(tenths);
+}
+
+Form read_form(std::string_view file_name, std::string_view text) {
+    return Reader(file_name).read(text);
+}
+
+} // namespace qh3::tally

@@ -1,0 +1,41 @@
+// qh3tally: reads filled-in voting forms back, for the judge who checks one and
+// the coordinator who tallies them all.
+#include "tools/qh3tally/commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <string_view>
+
+// NOLINTNEXTLINE(bugprone-exception-escape): one that gets here is a bug; terminate reports it
+int main(int argc, char** argv) {
+    using namespace qh3::tally;
+    CLI::App app{"qh3tally reads filled-in voting forms (<ID>.FRM) back: check lists a form's\n"
+                 "problems before a judge mails it, results ranks the songs from all forms."};
+    app.require_subcommand(0, 1);
+    app.set_version_flag("--version", "qh3tally " QH3_VERSION);
+    app.footer("Exit status: 0 on success, 1 when a form has an error or something was left\n"
+               "out, 2 for wrong usage. Run 'qh3tally COMMAND --help' for more on a command.");
+    int status = EXIT_SOUND;
+    add_check_command(app, status);
+    add_results_command(app, status);
+    if (argc > 1) {
+        const std::string_view first = argv[1];
+        if (!first.empty() && first[0] != '-' && first != "check" && first != "results") {
+            std::cerr << "unknown command '" << first
+                      << "'; the commands are check and results\nRun with --help for more "
+                         "information.\n";
+            return EXIT_USAGE;
+        }
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? EXIT_SOUND : EXIT_USAGE;
+    }
+    if (app.get_subcommands().empty()) {
+        std::cerr << "Name a command: check or results\nRun with --help for more information.\n";
+        return EXIT_USAGE;
+    }
+    return status;
+}

@@ -1,0 +1,32 @@
+// The results as the coordinator gets them: the table and judge report on the
+// screen, the two CSV files and the collected comments.
+#pragma once
+
+#include "tools/qh3tally/ballot.h"
+#include "tools/qh3tally/tally.h"
+
+#include <string>
+#include <vector>
+
+namespace qh3::tally {
+
+struct Report {
+    std::vector<BookSong> songs; // by song index
+    Results results;
+    TallyOptions options;
+    std::vector<std::string> divisions; // per judge of results.judges; empty without data
+    std::vector<std::vector<std::string>> comments; // per song index
+    std::size_t forms = 0;                          // forms counted
+    std::string counted;                            // which divisions counted, when chosen
+};
+
+std::string results_text(const Report& report);
+// The header and one row per song, in output order.
+std::string results_csv(const Report& report);
+std::string judges_csv(const Report& report);
+std::string comments_text(const Report& report);
+
+// RFC 4180: quoted when it holds a comma, a quote or a line break.
+std::string csv_field(std::string_view text);
+
+} // namespace qh3::tally

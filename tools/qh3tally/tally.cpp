@@ -1,0 +1,224 @@
+#include "tools/qh3tally/tally.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace qh3::tally {
+namespace {
+
+// Five scores of tenths: a judge's song score times 50, in points.
+constexpr std::int64_t SUM_PER_POINT = 50;
+constexpr std::int64_t TENTHS_PER_POINT = 10;
+// Below this a computed correlation is taken for the 0 it stands for.
+constexpr double CORRELATION_NOISE = 1e-12;
+
+std::int64_t sum_of(const Scores& scores) {
+    return std::accumulate(scores.begin(), scores.end(), std::int64_t{0});
+}
+
+template <typename T> int sign_of(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+struct JudgeStats {
+    std::int64_t s1 = 0; // sums added up
+    std::int64_t s2 = 0; // their squares added up
+    std::int64_t k = 0;
+    // k² times the variance, in units of a five-score sum squared.
+    std::int64_t scaled_variance() const { return k * s2 - s1 * s1; }
+};
+
+JudgeStats stats_of(const JudgeVotes& judge) {
+    JudgeStats stats;
+    for (const Vote& vote : judge.votes) {
+        const std::int64_t sum = sum_of(vote.scores);
+        stats.s1 += sum;
+        stats.s2 += sum * sum;
+        ++stats.k;
+    }
+    return stats;
+}
+
+std::optional<double> correlation(const JudgeVotes& judge, const std::vector<SongResult>& songs) {
+    struct Pair {
+        std::int64_t x;
+        Ratio y; // the other judges' mean five-score sum
+    };
+    std::vector<Pair> pairs;
+    for (const Vote& vote : judge.votes) {
+        const SongResult& song = songs[vote.song];
+        if (song.judges >= 2) {
+            const std::int64_t x = sum_of(vote.scores);
+            pairs.push_back({x, {song.total - x, static_cast<std::int64_t>(song.judges) - 1}});
+        }
+    }
+    constexpr std::size_t fewest = 3;
+    if (pairs.size() < fewest) {
+        return std::nullopt;
+    }
+    const bool x_varies =
+        std::ranges::any_of(pairs, [&](const Pair& p) { return p.x != pairs[0].x; });
+    const bool y_varies =
+        std::ranges::any_of(pairs, [&](const Pair& p) { return compare(p.y, pairs[0].y) != 0; });
+    if (!x_varies || !y_varies) {
+        return std::nullopt;
+    }
+    const auto n = static_cast<long double>(pairs.size());
+    long double mx = 0;
+    long double my = 0;
+    for (const Pair& p : pairs) {
+        mx += static_cast<long double>(p.x);
+        my += static_cast<long double>(p.y.num) / static_cast<long double>(p.y.den);
+    }
+    mx /= n;
+    my /= n;
+    long double cov = 0;
+    long double vx = 0;
+    long double vy = 0;
+    for (const Pair& p : pairs) {
+        const long double dx = static_cast<long double>(p.x) - mx;
+        const long double dy =
+            static_cast<long double>(p.y.num) / static_cast<long double>(p.y.den) - my;
+        cov += dx * dy;
+        vx += dx * dx;
+        vy += dy * dy;
+    }
+    const auto r = static_cast<double>(cov / std::sqrt(vx * vy));
+    return std::fabs(r) < CORRELATION_NOISE ? 0.0 : r;
+}
+
+} // namespace
+
+int compare(const Ratio& a, const Ratio& b) {
+    return sign_of(a.num * b.den, b.num * a.den);
+}
+
+std::string decimal(const Ratio& r, int places) {
+    std::int64_t scale = 1;
+    for (int i = 0; i < places; ++i) {
+        scale *= 10;
+    }
+    const std::int64_t scaled = (2 * r.num * scale + r.den) / (2 * r.den);
+    std::string text = std::to_string(scaled / scale);
+    if (places > 0) {
+        std::string fraction = std::to_string(scaled % scale);
+        fraction.insert(0, static_cast<std::size_t>(places) - fraction.size(), '0');
+        text += "." + fraction;
+    }
+    return text;
+}
+
+Ratio SongResult::score() const {
+    return {total, SUM_PER_POINT * static_cast<std::int64_t>(judges)};
+}
+
+Ratio SongResult::category(std::size_t c) const {
+    return {categories.at(c), TENTHS_PER_POINT * static_cast<std::int64_t>(judges)};
+}
+
+Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,
+              const TallyOptions& options) {
+    std::vector<SongResult> songs(song_count);
+    for (std::size_t i = 0; i < song_count; ++i) {
+        songs[i].song = i;
+    }
+    for (const JudgeVotes& judge : judges) {
+        for (const Vote& vote : judge.votes) {
+            SongResult& song = songs.at(vote.song);
+            ++song.judges;
+            song.total += sum_of(vote.scores);
+            for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
+                song.categories[c] += vote.scores[c];
+            }
+        }
+    }
+
+    Results results;
+    std::vector<double> z_sums(song_count, 0.0);
+    std::vector<std::size_t> z_counts(song_count, 0);
+    for (const JudgeVotes& judge : judges) {
+        const JudgeStats stats = stats_of(judge);
+        JudgeResult report;
+        report.id = judge.id;
+        report.songs = judge.votes.size();
+        if (stats.k > 0) {
+            report.mean = Ratio{stats.s1, SUM_PER_POINT * stats.k};
+            report.spread = std::sqrt(static_cast<double>(stats.scaled_variance())) /
+                            static_cast<double>(SUM_PER_POINT * stats.k);
+        }
+        report.normalizes = stats.k >= 2 && stats.scaled_variance() > 0;
+        if (report.normalizes) {
+            // (x - m) / s with both sides scaled by k: exact up to the root.
+            const double root = std::sqrt(static_cast<double>(stats.scaled_variance()));
+            for (const Vote& vote : judge.votes) {
+                z_sums[vote.song] +=
+                    static_cast<double>(stats.k * sum_of(vote.scores) - stats.s1) / root;
+                ++z_counts[vote.song];
+            }
+        }
+        results.judges.push_back(std::move(report));
+    }
+    for (std::size_t i = 0; i < song_count; ++i) {
+        if (z_counts[i] > 0) {
+            songs[i].normalized = z_sums[i] / static_cast<double>(z_counts[i]);
+        }
+    }
+    for (std::size_t j = 0; j < judges.size(); ++j) {
+        results.judges[j].correlation = correlation(judges[j], songs);
+        results.judges[j].flagged =
+            results.judges[j].correlation && *results.judges[j].correlation < 0;
+    }
+
+    // Higher first: 1 when a ranks above b.
+    const auto by_key = [&](const SongResult& a, const SongResult& b) {
+        if (options.normalize && a.normalized && b.normalized) {
+            return sign_of(*a.normalized, *b.normalized);
+        }
+        if (options.normalize && (a.normalized || b.normalized)) {
+            return a.normalized ? 1 : -1;
+        }
+        return compare(a.score(), b.score());
+    };
+    const auto by_tie = [&](const SongResult& a, const SongResult& b) {
+        switch (options.tie_break) {
+        case TieBreak::judges:
+            return sign_of(a.judges, b.judges);
+        case TieBreak::category:
+            return compare(a.category(options.category), b.category(options.category));
+        case TieBreak::none:
+            break;
+        }
+        return 0;
+    };
+    const auto ranks = [&](const SongResult& s) {
+        return s.judges >= options.min_ratings && (!options.normalize || s.normalized);
+    };
+    std::vector<SongResult> ranked;
+    std::vector<SongResult> scored;
+    std::vector<SongResult> unscored;
+    for (const SongResult& song : songs) {
+        (ranks(song) ? ranked : song.judges > 0 ? scored : unscored).push_back(song);
+    }
+    const auto order = [&](const SongResult& a, const SongResult& b) {
+        const int key = by_key(a, b);
+        if (key != 0) {
+            return key > 0;
+        }
+        const int tie = by_tie(a, b);
+        return tie != 0 ? tie > 0 : a.song < b.song;
+    };
+    std::ranges::sort(ranked, order);
+    std::ranges::sort(scored, order);
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        const bool shares =
+            i > 0 && by_key(ranked[i - 1], ranked[i]) == 0 && by_tie(ranked[i - 1], ranked[i]) == 0;
+        ranked[i].rank = shares ? ranked[i - 1].rank : i + 1;
+    }
+    results.songs = std::move(ranked);
+    results.songs.insert(results.songs.end(), scored.begin(), scored.end());
+    results.songs.insert(results.songs.end(), unscored.begin(), unscored.end());
+    return results;
+}
+
+} // namespace qh3::tally

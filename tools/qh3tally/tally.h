@@ -1,0 +1,79 @@
+// The arithmetic of the results: exact sums of tenths for every score and mean,
+// floating point only where a square root comes in (spread, normalised scores,
+// correlations).
+#pragma once
+
+#include "tools/qh3tally/form_reader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qh3::tally {
+
+struct Vote {
+    std::size_t song = 0; // index into the contest's song list
+    Scores scores{};
+};
+
+struct JudgeVotes {
+    std::string id;
+    std::vector<Vote> votes; // one per song at the most
+};
+
+// An exact non-negative mean: num / den.
+struct Ratio {
+    std::int64_t num = 0;
+    std::int64_t den = 1;
+};
+// -1, 0 or 1 as a is below, equal to or above b.
+int compare(const Ratio& a, const Ratio& b);
+// Rounded half up to `places` decimals.
+std::string decimal(const Ratio& r, int places);
+
+enum class TieBreak { none, judges, category };
+
+struct TallyOptions {
+    TieBreak tie_break = TieBreak::none;
+    std::size_t category = 0; // 0 SAM ... 4 PER, for TieBreak::category
+    std::size_t min_ratings = 1;
+    bool normalize = false; // rank by the normalised score
+};
+
+struct SongResult {
+    std::size_t song = 0;
+    std::optional<std::size_t> rank; // none: listed after the ranked songs
+    std::size_t judges = 0;
+    std::int64_t total = 0; // the judges' five-score sums added up, in tenths
+    std::array<std::int64_t, CATEGORY_COUNT> categories{}; // each category's tenths added up
+    std::optional<double> normalized;
+
+    // In points; only when judges > 0.
+    Ratio score() const;
+    Ratio category(std::size_t c) const;
+};
+
+struct JudgeResult {
+    std::string id;
+    std::size_t songs = 0;
+    std::optional<Ratio> mean;    // of the judge's song scores, in points
+    std::optional<double> spread; // population standard deviation, in points
+    bool normalizes = false;      // counts towards the normalised scores
+    std::optional<double> correlation;
+    bool flagged = false;
+};
+
+struct Results {
+    std::vector<SongResult> songs; // in output order: ranked first
+    std::vector<JudgeResult> judges;
+};
+
+// Every song of `song_count` is listed, scored or not. A judge's votes name each
+// song once.
+Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,
+              const TallyOptions& options);
+
+} // namespace qh3::tally
