@@ -146,35 +146,52 @@ INSTANTIATE_TEST_SUITE_P(
                    "(line 3) 12345\n"},
         ReaderCase{"none_at_all", "SUPMENT.FRM", "",
                    "id none\n0: error: no judge ID: the form has no 'Judge ID :' line and its "
+                   "file name is not <ID>.FRM\n"},
+        // A judge ID is five digits, on the line and in the file name alike.
+        ReaderCase{"line_not_five_digits", "x", " Judge ID : 1234\n",
+                   "id none conflict\n3: error: the Judge ID line says '1234', which is no "
+                   "five-digit judge ID\n"},
+        ReaderCase{"name_of_the_judges_own", "my form.FRM", "",
+                   "id none\n0: error: no judge ID: the form has no 'Judge ID :' line and its "
                    "file name is not <ID>.FRM\n"}));
+
+// Text with neither the table's header nor a song row in it is no form at all.
+TEST(ReaderTest, TextThatIsNoFormIsAnError) {
+    EXPECT_EQ(render(read_form("12345.FRM", "dear coordinator,\nsee you at the party\n")),
+              "id 12345\n0: error: no rating table and no song rows: this is not a filled-in "
+              "voting form\n");
+    EXPECT_EQ(render(read_form("12345.FRM", "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Spin 1.0\n")),
+              "id 12345\n1 ALPHA.MOD [Spin 1.0] 70,80,90,70,80\n");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Comments, ReaderTest,
     ::testing::Values(
-        ReaderCase{"shared_name_in_table_order", "1.FRM",
+        ReaderCase{"shared_name_in_table_order", "11111.FRM",
                    "DUSK   .S3M | 1 |  |  |  | Spin 1.0\n"
                    "DUSK   .S3M | 1 |  |  |  | Spin 1.0\n"
                    "[RATING - COMMENTS]\n"
                    " Comments About DUSK    - \n\n  first,   \n\tline two\n\n"
                    " Comments About DUSK    - \n second\n",
-                   "id 1\n3 DUSK.S3M [Spin 1.0] not scored {first,\nline two}\n"
+                   "id 11111\n3 DUSK.S3M [Spin 1.0] not scored {first,\nline two}\n"
                    "4 DUSK.S3M [Spin 1.0] not scored {second}\n"},
-        ReaderCase{"end_at_headings_and_the_closing_line", "1.FRM",
-                   "ALPHA.MOD   |   1000 |  |  |  | Spin 1.0\n"
-                   "BETA.S3M    |   2000 |  |  |  | Loop 2.0\n"
-                   " Comments About ALPHA - typed on the heading\n more | with a bar\n"
-                   "[STATISTICS]\n Total 12 | 3\n"
-                   " Comments About BETA - \n last\n"
-                   ".................................................Quaverholmsby.]I[.Voting.Form",
-                   "id 1\n3 ALPHA.MOD [Spin 1.0] not scored {typed on the heading\nmore | with a "
-                   "bar}\n4 BETA.S3M [Loop 2.0] not scored {last}\n"
-                   "8: error: a line with bars that is no song line: 'Total 12 | 3' is not "
-                   "counted\n"},
-        ReaderCase{"no_row_of_that_name", "1.FRM",
+        ReaderCase{
+            "end_at_headings_and_the_closing_line", "11111.FRM",
+            "ALPHA.MOD   |   1000 |  |  |  | Spin 1.0\n"
+            "BETA.S3M    |   2000 |  |  |  | Loop 2.0\n"
+            " Comments About ALPHA - typed on the heading\n more | with a bar\n"
+            "[STATISTICS]\n Total 12 | 3\n"
+            " Comments About BETA - \n last\n"
+            ".................................................Quaverholmsby.]I[.Voting.Form",
+            "id 11111\n3 ALPHA.MOD [Spin 1.0] not scored {typed on the heading\nmore | with a "
+            "bar}\n4 BETA.S3M [Loop 2.0] not scored {last}\n"
+            "8: error: a line with bars that is no song line: 'Total 12 | 3' is not "
+            "counted\n"},
+        ReaderCase{"no_row_of_that_name", "11111.FRM",
                    "ALPHA.MOD   |   1000 |  |  |  | Spin 1.0\n"
                    " Comments About ALPHA - \n\n Comments About ALPHA - \n lost?\n"
                    " Comments About OMEGA - \n\n Comments About ZETA - \n also\n",
-                   "id 1\n3 ALPHA.MOD [Spin 1.0] not scored\n"
+                   "id 11111\n3 ALPHA.MOD [Spin 1.0] not scored\n"
                    "6: error: comments about ALPHA match no further song line of the table and "
                    "are not counted\n"
                    "10: error: comments about ZETA match no song line of the table and are not "

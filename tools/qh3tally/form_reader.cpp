@@ -1,6 +1,7 @@
 #include "tools/qh3tally/form_reader.h"
 
 #include "common/text.h"
+#include "contest/format.h"
 #include "forms/rating_layout.h"
 
 #include <algorithm>
@@ -138,6 +139,12 @@ struct CommentBlock {
     std::vector<std::string_view> text; // into the form's text, which outlives the reading
 };
 
+// Five digits, as the judge program asks for and names the form by.
+bool is_judge_id(std::string_view text) {
+    return text.size() == JUDGE_ID_SIZE &&
+           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 class Reader {
   public:
     explicit Reader(std::string_view file_name) : file_name_(file_name) {}
@@ -150,6 +157,10 @@ class Reader {
         }
         match_comments();
         settle_id();
+        if (!seen_header_ && form_.rows.empty()) {
+            problem(0, Severity::error,
+                    "no rating table and no song rows: this is not a filled-in voting form");
+        }
         std::ranges::stable_sort(form_.problems, {}, &Problem::line);
         return std::move(form_);
     }
@@ -209,7 +220,11 @@ class Reader {
         if (id.empty()) {
             return true;
         }
-        if (!line_id_) {
+        if (!is_judge_id(id)) {
+            problem(n, Severity::error,
+                    "the Judge ID line says " + quoted(id) + ", which is no five-digit judge ID");
+            form_.id_conflict = true;
+        } else if (!line_id_) {
             line_id_ = std::string(id);
             form_.id_line = n;
         } else if (*line_id_ != id) {
@@ -259,6 +274,7 @@ class Reader {
         if (first == "Song" && line.find(SCORE_CATEGORIES.front()) != std::string_view::npos &&
             !has_digit(line)) {
             in_table_ = true;
+            seen_header_ = true;
             return LineKind::fixed;
         }
         const std::size_t dot = first.rfind('.');
@@ -370,8 +386,8 @@ class Reader {
             return std::nullopt;
         }
         const std::string_view stem = base.substr(0, base.size() - frm.size());
-        if (upper(stem) == "SUPMENT") {
-            return std::nullopt;
+        if (!is_judge_id(stem)) {
+            return std::nullopt; // SUPMENT.FRM, or a name of the judge's own
         }
         return std::string(stem);
     }
@@ -388,7 +404,7 @@ class Reader {
             }
         } else if (named) {
             form_.id = named;
-        } else {
+        } else if (!form_.id_conflict) { // a Judge ID line that is wrong says so itself
             problem(0, Severity::error,
                     "no judge ID: the form has no 'Judge ID :' line and its file name is not "
                     "<ID>.FRM");
@@ -401,6 +417,7 @@ class Reader {
     std::optional<std::string> line_id_;
     bool in_comment_ = false;
     bool in_table_ = false;
+    bool seen_header_ = false;
 };
 
 } // namespace
