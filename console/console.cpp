@@ -37,6 +37,7 @@ volatile std::sig_atomic_t raw_active = 0;
 // there comes back when the program ends or is stopped.
 constexpr std::string_view ENTER_ALTERNATE = "\x1b[?1049h";
 constexpr std::string_view LEAVE_ALTERNATE = "\x1b[?1049l";
+constexpr std::string_view KEYPAD_NUMERIC = "\x1b>";
 volatile std::sig_atomic_t alternate_wanted = 0;
 volatile std::sig_atomic_t alternate_shown = 0;
 // The terminal lost what it showed (a stop, a resize): the next flush draws it all.
@@ -243,6 +244,9 @@ class Terminal {
         }
         if (alternate_wanted) {
             put(ENTER_ALTERNATE); // it comes blank; the first screen starts by clearing
+            // Keypad to numeric mode, and left so: in application mode an earlier
+            // program left on, urxvt's KP_End with NumLock off sends what KP_1 does.
+            put(KEYPAD_NUMERIC);
             alternate_shown = 1;
         }
         // cppcheck-suppress knownConditionTrueFalse ; isatty and tcgetattr decide it when run
