@@ -137,7 +137,8 @@ const std::vector<KeyCase> KEY_CASES{
      {0, UNKNOWN_KEY, '1'}},
 };
 
-// Bytes the terminals sent for each key in raw mode, captured with xdotool under Xvfb.
+// Bytes the terminals send for each key in raw mode (xterm 379, urxvt 9.30, GNU screen
+// 4.09 and tmux 3.3a inside xterm), as xdotool pressed the keys under Xvfb.
 const std::vector<KeyCase> CAPTURED_CASES{
     {"xterm F1", "\x1bOP", {0, 59}},
     {"xterm Up", "\x1b[A", {0, 72}},
@@ -148,21 +149,29 @@ const std::vector<KeyCase> CAPTURED_CASES{
     {"xterm Ctrl+Up", "\x1b[1;5A", {0, 141}},
     {"xterm KP_End, NumLock off", "\x1b[F", {0, 79}},
     {"xterm KP_End, NumLock off, application mode", "\x1bOF", {0, 79}},
+    {"xterm Delete", "\x1b[3~", {0, 83}},
+    {"xterm KP_Begin, NumLock off", "\x1b[E", {0, 76}},
+    {"xterm Alt+N and Alt+M, UTF-8", "\xc3\xae\xc3\xad", {0, 49, 0, 50}},
+    {"xterm Alt+N and Alt+M, LANG=C", "\xee\xed", {0, 49, 0, 50}},
     {"xterm Alt+1, UTF-8", "\xc2\xb1", {0, 120}},
     {"xterm Alt+1, LANG=C", "\xb1", {0, 120}},
-    {"xterm Alt+1, metaSendsEscape: Escape, then 1",
-     "\x1b"
-     "1",
-     {27, '1'}},
     {"urxvt F1", "\x1b[11~", {0, 59}},
     {"urxvt Home", "\x1b[7~", {0, 71}},
     {"urxvt Shift+F1 (F11 wins)", "\x1b[23~", {0, 133}},
     {"urxvt Ctrl+Up", "\x1bOa", {0, 141}},
     {"urxvt KP_End", "\x1b[8~", {0, 79}},
+    // As KP_1 sends it: the program sets the keypad to numeric mode so that it never comes.
     {"urxvt KP_End, application keypad mode", "\x1bOq", {'1'}},
     {"urxvt Alt+n", "\x1bn", {0, 49}},
     {"screen Home", "\x1b[1~", {0, 71}},
     {"screen KP_End", "\x1b[4~", {0, 79}},
+    {"tmux Home and KP_End", "\x1b[1~\x1b[4~", {0, 71, 0, 79}},
+    // The same bytes: xterm's Alt+1 with metaSendsEscape, and Escape then 1 after 150 ms in
+    // screen and tmux, which send both in one read. Escape, then the digit.
+    {"ESC 1 from xterm (metaSendsEscape), screen and tmux",
+     "\x1b"
+     "1",
+     {27, '1'}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, testing::ValuesIn(KEY_CASES));
