@@ -9,7 +9,8 @@
 #
 #   real_terminals.sh QH3VOTER QH3VOTER.DAT [SET-UP...]
 #
-# Exit status 0: all passed; 1: a case failed; 77: skipped, a program is missing.
+# Exit status 0: all passed; 1: a case failed; 77: skipped, a program is missing
+# (a failure instead with QH3_REAL_TERMINALS=required, as CI has it).
 # Each terminal set-up has a display of its own and runs its cases one after
 # another, the set-ups side by side.
 set -u
@@ -26,6 +27,10 @@ for tool in Xvfb xterm urxvt tmux screen xdotool; do
     command -v "$tool" >/dev/null 2>&1 || missing="$missing $tool"
 done
 if [ -n "$missing" ]; then
+    if [ "${QH3_REAL_TERMINALS:-}" = required ]; then
+        echo "real_terminals: not installed:$missing (scripts/deps.sh installs them)"
+        exit 1
+    fi
     echo "real_terminals: skipped, not installed:$missing (scripts/deps.sh installs them)"
     exit $skip
 fi
