@@ -38,6 +38,7 @@ volatile std::sig_atomic_t raw_active = 0;
 // there comes back when the program ends or is stopped.
 constexpr std::string_view ENTER_ALTERNATE = "\x1b[?1049h";
 constexpr std::string_view LEAVE_ALTERNATE = "\x1b[?1049l";
+constexpr std::string_view KEYPAD_NUMERIC = "\x1b>";
 volatile std::sig_atomic_t alternate_wanted = 0;
 volatile std::sig_atomic_t alternate_shown = 0;
 // The terminal lost what it showed (a stop, a resize): the next flush draws it all.
@@ -221,6 +222,9 @@ class Terminal {
         }
         if (alternate_wanted) {
             prelude_ += ENTER_ALTERNATE; // it comes blank; the first screen starts by clearing
+            // Keypad to numeric mode, and left so: in application mode an earlier
+            // program left on, urxvt's KP_End with NumLock off sends what KP_1 does.
+            prelude_ += KEYPAD_NUMERIC;
             alternate_shown = 1;
             // On a terminal, what a frame changes is worked out when it is sent.
             deferred_ = QH3_CONSOLE_PICTURE != 0;
@@ -371,7 +375,7 @@ class Terminal {
             put(std::string_view(seq.data(), static_cast<std::size_t>(n)));
         }
         column_ = to_column;
-        row_ = std::min(to_row, terminal_rows_); // as far down as the terminal goes
+        row_ = to_row; // the picture keeps the screen's rows; a short window shows fewer
         cursor_known_ = true;
     }
 
@@ -520,12 +524,14 @@ class Terminal {
 
     int visible_rows() const { return std::min(terminal_rows_, mode_rows()); }
 
-    // A line end on the terminal's last row moves everything up.
+    // A line end on the last row moves everything up: the terminal's, where the text
+    // goes out as it comes; the screen's, where frames are drawn from the picture.
     void next_row() {
-        if (row_ < terminal_rows_) {
+        const int bottom = deferred_ ? mode_rows() : terminal_rows_;
+        if (row_ < bottom) {
             ++row_;
         } else {
-            picture_.scroll(terminal_rows_);
+            picture_.scroll(bottom);
         }
     }
 

@@ -183,7 +183,8 @@ constexpr std::array<KeypadKey, 16> KEYPAD{{
     {'o', '/'},
 }};
 
-// Alt+key, which terminals send as ESC followed by the key.
+// Alt+key, which terminals send as ESC followed by the key, or (xterm's default)
+// as the key's byte with the eighth bit set.
 constexpr std::optional<std::uint8_t> alt_code(std::uint8_t c) {
     constexpr std::array<std::string_view, 3> rows{"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     constexpr std::array<std::uint8_t, 3> row_start{16, 30, 44};
@@ -233,6 +234,28 @@ constexpr std::optional<std::uint8_t> alt_code(std::uint8_t c) {
     default:
         return std::nullopt;
     }
+}
+
+// xterm's eightBitInput: the byte as it comes in a Latin-1 locale, or the
+// character U+0080-U+00FF it stands for in a UTF-8 one.
+std::uint8_t eight_bit_alt(std::uint8_t byte) {
+    return alt_code(static_cast<std::uint8_t>(byte & 0x7F)).value_or(UNKNOWN_KEY);
+}
+
+// How many bytes the UTF-8 character begun by `lead` has; 0 where it begins none.
+std::size_t utf8_size(std::uint8_t lead) {
+    return lead >= 0xC2 && lead <= 0xDF   ? 2
+           : lead >= 0xE0 && lead <= 0xEF ? 3
+           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                          : 0;
+}
+
+bool is_continuation(std::uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+
+bool is_digit(std::uint8_t b) {
+    return b >= '0' && b <= '9';
 }
 
 std::uint8_t bios_code(Key key, std::uint8_t mods) {
@@ -418,6 +441,16 @@ void KeyDecoder::feed_outside_sequence(std::uint8_t byte) {
         overflow_ = false;
         return;
     }
+    if (byte >= 0x80) {
+        if (const std::size_t size = utf8_size(byte); size != 0) {
+            utf8_[0] = byte;
+            utf8_len_ = 1;
+            utf8_size_ = size;
+        } else {
+            push_extended(eight_bit_alt(byte));
+        }
+        return;
+    }
     if (byte == 0) {
         // Ctrl+Space, Ctrl+@ or Ctrl+2: on the PC keyboard the extended code 3. A
         // lone 0 would take the next key as its second half.
@@ -427,7 +460,38 @@ void KeyDecoder::feed_outside_sequence(std::uint8_t byte) {
     }
 }
 
+void KeyDecoder::feed_utf8(std::uint8_t byte) {
+    if (!is_continuation(byte)) {
+        end_utf8();
+        feed_outside_sequence(byte);
+        return;
+    }
+    utf8_[utf8_len_++] = byte;
+    if (utf8_len_ < utf8_size_) {
+        return;
+    }
+    if (utf8_size_ == 2 && utf8_[0] <= 0xC3) {
+        push_extended(
+            eight_bit_alt(static_cast<std::uint8_t>((utf8_[0] << 6) | (utf8_[1] & 0x3F))));
+    } else {
+        // Any other character is one key, never Alt (Greek alpha begins with Alt+N's byte).
+        push_extended(UNKNOWN_KEY);
+    }
+    utf8_len_ = 0;
+}
+
+// A character cut short: a lead byte alone is Latin-1's 8-bit Alt (0xEE, Alt+N, is
+// also a lead byte), more is no key.
+void KeyDecoder::end_utf8() {
+    push_extended(utf8_len_ == 1 ? eight_bit_alt(utf8_[0]) : UNKNOWN_KEY);
+    utf8_len_ = 0;
+}
+
 void KeyDecoder::feed(std::uint8_t byte) {
+    if (utf8_len_ > 0) {
+        feed_utf8(byte);
+        return;
+    }
     if (!in_escape_) {
         feed_outside_sequence(byte);
         return;
@@ -452,6 +516,13 @@ void KeyDecoder::evaluate() {
     const bool alt = seq_[0] == 27; // ESC ESC [ ...: Alt with a sequence (rxvt, screen)
     const std::span<const std::uint8_t> body(seq_.data() + (alt ? 1 : 0), seq_len_ - (alt ? 1 : 0));
     if (body.empty()) {
+        return;
+    }
+    if (const std::uint8_t key = body[0]; is_digit(key) || key >= 0x80) {
+        // screen and tmux glue a held Escape to the next key: Escape, then a digit never lost.
+        push(27);
+        end_sequence();
+        feed_outside_sequence(key);
         return;
     }
     if (!introduces_sequence(body[0])) {
@@ -491,6 +562,10 @@ void KeyDecoder::emit(std::span<const std::uint8_t> body, bool alt) {
 }
 
 void KeyDecoder::timeout() {
+    if (utf8_len_ > 0) {
+        end_utf8();
+        return;
+    }
     if (!in_escape_) {
         return;
     }

@@ -26,8 +26,9 @@ class KeyDecoder {
     // No further byte arrived in time: an ESC on its own is the Escape key, a
     // sequence cut short is an unknown key.
     void timeout();
-    // True while bytes of an escape sequence are held back awaiting the rest.
-    bool in_sequence() const { return in_escape_; }
+    // True while bytes of an escape sequence or of a UTF-8 character are held back
+    // awaiting the rest.
+    bool in_sequence() const { return in_escape_ || utf8_len_ > 0; }
     // True while all that is held is an ESC with nothing after it yet.
     bool lone_escape() const { return in_escape_ && seq_len_ == 0; }
     bool has_code() const { return count_ > 0; }
@@ -37,6 +38,8 @@ class KeyDecoder {
 
   private:
     void feed_outside_sequence(std::uint8_t byte);
+    void feed_utf8(std::uint8_t byte);
+    void end_utf8();
     void push(std::uint8_t code);
     void push_extended(std::uint8_t code) {
         push(0);
@@ -55,6 +58,11 @@ class KeyDecoder {
     std::array<std::uint8_t, MAX_SEQUENCE> seq_{};
     std::size_t seq_len_ = 0;
     bool overflow_ = false;
+
+    // A UTF-8 character begun: its bytes so far, and how many it has in all.
+    std::array<std::uint8_t, 4> utf8_{};
+    std::size_t utf8_len_ = 0;
+    std::size_t utf8_size_ = 0;
 
     std::array<std::uint8_t, 256> queue_{};
     std::size_t head_ = 0;

@@ -60,6 +60,7 @@ class Run {
   public:
     void feed(std::uint8_t byte) {
         const bool was_in_sequence = decoder_.in_sequence();
+        const bool was_lone_escape = decoder_.lone_escape();
         decoder_.feed(byte);
         const std::vector<std::uint8_t> codes = drain(decoder_, MOST_CODES_PER_FEED);
         if (!was_in_sequence) {
@@ -70,8 +71,14 @@ class Run {
                 // extended key, so it may only come out as one, or not at all.
                 QH3_REQUIRE(codes.empty() || (codes.size() == 2 && codes[0] == 0));
                 QH3_REQUIRE(!decoder_.in_sequence());
+            } else if (byte >= 0x80) {
+                // An 8-bit byte is one extended key (an Alt key, or none), or is held
+                // as the start of a UTF-8 character.
+                QH3_REQUIRE(codes.empty() ? decoder_.in_sequence()
+                                          : codes.size() == 2 && codes[0] == 0);
+                QH3_REQUIRE(codes.empty() || !decoder_.in_sequence());
             } else {
-                // A key outside a sequence is never lost, held back or changed
+                // An ASCII key outside a sequence is never lost, held back or changed
                 // (but DEL, which is Backspace).
                 QH3_REQUIRE(codes.size() == 1 && codes[0] == (byte == 127 ? 8 : byte));
                 QH3_REQUIRE(!decoder_.in_sequence());
@@ -88,6 +95,10 @@ class Run {
                 }
             }
             QH3_REQUIRE(digits <= 1);
+            // Escape glued to a digit (screen, tmux) loses neither.
+            if (was_lone_escape && is_digit(byte)) {
+                QH3_REQUIRE(codes == std::vector<std::uint8_t>({27, byte}));
+            }
         }
         before_ = previous_;
         previous_ = byte;

@@ -5,6 +5,9 @@
 # "bench": ncurses and strace, for the sign-in output benchmark.
 set -eu
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev libtomlplusplus-dev libcli11-dev man-db"
+# The real-terminal tests: a virtual X display, the emulators, the multiplexers, and
+# xdotool to press keys (xfonts-base: xterm's default font, only recommended).
+packages="$packages xvfb xfonts-base xterm rxvt-unicode tmux screen xdotool"
 for extra in "$@"; do
     case "$extra" in
     clang) packages="$packages clang libclang-rt-14-dev" ;;

@@ -180,6 +180,36 @@ TEST(Closing, ASignalThatEndsTheProgram) {
     EXPECT_TRUE(settings_restored(*s));
 }
 
+// An earlier program may leave the keypad in application mode, where urxvt's KP_End
+// with NumLock off sends what KP_1 does; the program puts it back to numeric mode
+// and leaves it so.
+TEST(Closing, TheKeypadIsNumericWhileTheProgramRunsAndAfter) {
+    const ContestFolder folder;
+    SessionOptions options = after_a_shell();
+    options.shown_before += "\x1b=";
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(reach_lock_screen(*s));
+    EXPECT_EQ(s->keypad_digit_bytes(1), "1");
+    s->send(UNKNOWN_ID);
+    ASSERT_TRUE(s->wait_for_text(50, 16, "Hit any key to exit.", LONG_WAIT)) << s->dump();
+    s->send(" ");
+    ASSERT_TRUE(exits_with(*s, 1));
+    EXPECT_EQ(s->keypad_digit_bytes(7), "7");
+}
+
+// Under a program that leaves the keypad alone, it stays in application mode: the
+// test above could fail.
+TEST(Closing, AnotherProgramLeavesTheKeypadAsItWas) {
+    const ContestFolder folder;
+    SessionOptions options = after_a_shell();
+    options.program = "/bin/true";
+    options.folder = folder.path();
+    options.shown_before += "\x1b=";
+    TerminalSession s(options);
+    ASSERT_TRUE(s.wait_exit().has_value()) << s.dump();
+    EXPECT_EQ(s.keypad_digit_bytes(1), "\x1bOq");
+}
+
 // Without a terminal there is no screen to give back: the output holds the screens
 // alone, and a reason to end goes to standard error.
 TEST(Closing, WithoutATerminalTheReasonGoesToStandardError) {
@@ -242,6 +272,8 @@ TEST_P(Redraw, AWindowShrunkAndGrownShowsTheScreenAgain) {
         e.put_rows(KEY_AT, KEY_TURNED).put(50, 14, WINNER).put(50, 16, SLAP);
     }
     s->resize(c.columns, c.rows);
+    // A few frames are drawn at the small size before the window grows again.
+    s->wait_for([] { return false; }, 400ms);
     s->resize(80, 25);
     ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, LONG_WAIT))
         << screen_difference(e, *s) << s->dump();

@@ -150,10 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
                  Form::supplemental},
         MenuCase{"InsertAndUnknownWithDigits", "\x1b[2~\x1b[22~\x1b[2;2;2~", false, "1",
                  Form::voting},
-        MenuCase{"AltDigits", "\0331\0332", false, "2", Form::supplemental},
-        // Alt+N and Alt+M choose as 1 and 2 do.
+        // xterm's 8-bit Alt+1 and Alt+2, in UTF-8 and in Latin-1.
+        MenuCase{"AltDigits", "\xc2\xb1\xc2\xb2\xb1\xb2", false, "2", Form::supplemental},
+        // Alt+N and Alt+M choose as 1 and 2 do, sent with ESC or with the eighth bit set.
         MenuCase{"AltN", "", false, "\x1bn", Form::voting},
-        MenuCase{"AltM", "", false, "\x1bm", Form::supplemental}),
+        MenuCase{"AltM", "", false, "\x1bm", Form::supplemental},
+        MenuCase{"EightBitAltNUtf8", "", false, "\xc3\xae", Form::voting},
+        MenuCase{"EightBitAltMLatin1", "", false, "\xed", Form::supplemental},
+        // screen and tmux send a typed Escape glued to the next key.
+        MenuCase{"EscapeGluedToTheChoice", "", false,
+                 "\x1b"
+                 "2",
+                 Form::supplemental}),
     CaseName{});
 
 // ---- Keys typed ahead ---------------------------------------------------------------------

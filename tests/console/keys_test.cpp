@@ -86,11 +86,20 @@ const std::vector<KeyCase> KEY_CASES{
     {"Shift+Tab", "\x1b[Z", {0, 15}},
     {"Alt+N and Alt+M", "\x1bn\x1bm", {0, 49, 0, 50}},
     {"Alt with Shift held", "\x1bN", {0, 49}},
-    {"Alt+1 and Alt+0",
+    // screen and tmux send a typed Escape glued to the key after it.
+    {"Escape glued to a digit is Escape, then the digit",
      "\x1b"
      "1\x1b"
      "0",
-     {0, 120, 0, 129}},
+     {27, '1', 27, '0'}},
+    {"two Escapes glued to a digit",
+     "\x1b\x1b"
+     "5",
+     {27, 27, '5'}},
+    {"Escape glued to the whole ID",
+     "\x1b"
+     "10001",
+     {27, '1', '0', '0', '0', '1'}},
     {"Alt+Backspace", "\x1b\x7f", {0, 14}},
     {"Escape then Alt+N", "\x1b\x1bn", {27, 0, 49}},
     {"keypad digits in application keypad mode", "\x1bOq\x1bOp", {'1', '0'}},
@@ -102,9 +111,71 @@ const std::vector<KeyCase> KEY_CASES{
     {"sequence cut short by the timeout", "\x1b[1;5", {0, UNKNOWN_KEY}},
     {"control byte ends a sequence and counts itself", "\x1b[1\r", {0, UNKNOWN_KEY, 13}},
     {"keys after a sequence", "\x1b[A1", {0, 72, '1'}},
+    // Default xterm (eightBitInput): Alt sets the key's eighth bit, sent as that byte
+    // in a Latin-1 locale or as the character U+0080-U+00FF in a UTF-8 one.
+    {"8-bit Alt+N and Alt+M, Latin-1", "\xee\xed", {0, 49, 0, 50}},
+    {"8-bit Alt+N and Alt+M, UTF-8", "\xc3\xae\xc3\xad", {0, 49, 0, 50}},
+    {"8-bit Alt+1 and Alt+0, Latin-1", "\xb1\xb0", {0, 120, 0, 129}},
+    {"8-bit Alt+1, Alt+9 and Alt+0, UTF-8", "\xc2\xb1\xc2\xb9\xc2\xb0", {0, 120, 0, 128, 0, 129}},
+    {"8-bit Alt with Shift held, UTF-8", "\xc3\x8e", {0, 49}},
+    {"8-bit Alt+Backspace, Latin-1", "\xff", {0, 14}},
+    {"Latin-1 Alt+N is a UTF-8 lead byte: the next key ends it",
+     "\xee"
+     "1",
+     {0, 49, '1'}},
+    {"Latin-1 Alt+B, a UTF-8 lead byte, then Alt+N", "\xc2\xee", {0, 48, 0, 49}},
+    {"Escape glued to a UTF-8 Alt+N", "\x1b\xc3\xae", {27, 0, 49}},
+    {"8-bit byte with no Alt key", "\xa1", {0, UNKNOWN_KEY}},
+    {"Greek alpha is one key, not Alt+N", "\xce\xb1", {0, UNKNOWN_KEY}},
+    {"a three-byte character is one key",
+     "\xe2\x82\xac"
+     "1",
+     {0, UNKNOWN_KEY, '1'}},
+    {"a character cut short, then a digit",
+     "\xe2\x82"
+     "1",
+     {0, UNKNOWN_KEY, '1'}},
+};
+
+// Bytes the terminals send for each key in raw mode (xterm 379, urxvt 9.30, GNU screen
+// 4.09 and tmux 3.3a inside xterm), as xdotool pressed the keys under Xvfb.
+const std::vector<KeyCase> CAPTURED_CASES{
+    {"xterm F1", "\x1bOP", {0, 59}},
+    {"xterm Up", "\x1b[A", {0, 72}},
+    {"xterm Up, application cursor mode", "\x1bOA", {0, 72}},
+    {"xterm Home", "\x1b[H", {0, 71}},
+    {"xterm Home, application cursor mode", "\x1bOH", {0, 71}},
+    {"xterm Shift+F1", "\x1b[1;2P", {0, 84}},
+    {"xterm Ctrl+Up", "\x1b[1;5A", {0, 141}},
+    {"xterm KP_End, NumLock off", "\x1b[F", {0, 79}},
+    {"xterm KP_End, NumLock off, application mode", "\x1bOF", {0, 79}},
+    {"xterm Delete", "\x1b[3~", {0, 83}},
+    {"xterm KP_Begin, NumLock off", "\x1b[E", {0, 76}},
+    {"xterm Alt+N and Alt+M, UTF-8", "\xc3\xae\xc3\xad", {0, 49, 0, 50}},
+    {"xterm Alt+N and Alt+M, LANG=C", "\xee\xed", {0, 49, 0, 50}},
+    {"xterm Alt+1, UTF-8", "\xc2\xb1", {0, 120}},
+    {"xterm Alt+1, LANG=C", "\xb1", {0, 120}},
+    {"urxvt F1", "\x1b[11~", {0, 59}},
+    {"urxvt Home", "\x1b[7~", {0, 71}},
+    {"urxvt Shift+F1 (F11 wins)", "\x1b[23~", {0, 133}},
+    {"urxvt Ctrl+Up", "\x1bOa", {0, 141}},
+    {"urxvt KP_End", "\x1b[8~", {0, 79}},
+    // As KP_1 sends it: the program sets the keypad to numeric mode so that it never comes.
+    {"urxvt KP_End, application keypad mode", "\x1bOq", {'1'}},
+    {"urxvt Alt+n", "\x1bn", {0, 49}},
+    {"screen Home", "\x1b[1~", {0, 71}},
+    {"screen KP_End", "\x1b[4~", {0, 79}},
+    {"tmux Home and KP_End", "\x1b[1~\x1b[4~", {0, 71, 0, 79}},
+    // The same bytes: xterm's Alt+1 with metaSendsEscape, and Escape then 1 after 150 ms in
+    // screen and tmux, which send both in one read. Escape, then the digit.
+    {"ESC 1 from xterm (metaSendsEscape), screen and tmux",
+     "\x1b"
+     "1",
+     {27, '1'}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, testing::ValuesIn(KEY_CASES));
+INSTANTIATE_TEST_SUITE_P(Captured, KeyDecoding, testing::ValuesIn(CAPTURED_CASES));
 
 TEST(KeyDecoder, HoldsAnEscapeUntilTheTimeout) {
     KeyDecoder decoder;
@@ -119,6 +190,19 @@ TEST(KeyDecoder, HoldsAnEscapeUntilTheTimeout) {
     ASSERT_TRUE(decoder.has_code());
     EXPECT_EQ(decoder.next(), 0);
     EXPECT_EQ(decoder.next(), 72);
+    EXPECT_FALSE(decoder.in_sequence());
+}
+
+TEST(KeyDecoder, HoldsAUtf8LeadByteUntilTheTimeout) {
+    KeyDecoder decoder;
+    decoder.feed(0xC3);
+    EXPECT_FALSE(decoder.has_code());
+    EXPECT_TRUE(decoder.in_sequence());
+    EXPECT_FALSE(decoder.lone_escape());
+    decoder.timeout(); // Latin-1's Alt+Shift+C, alone
+    ASSERT_TRUE(decoder.has_code());
+    EXPECT_EQ(decoder.next(), 0);
+    EXPECT_EQ(decoder.next(), 46);
     EXPECT_FALSE(decoder.in_sequence());
 }
 

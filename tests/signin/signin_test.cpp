@@ -161,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                       IgnoredCase{"NumberedKeys", "\x1b[15~\x1b[24~\x1b[2~\x1b[3~\x1b[5~\x1b[1~"},
                       IgnoredCase{"ModifiedKeys", "\x1b[1;5C\x1b[15;2~\x1b[1;3P"},
                       IgnoredCase{"LinuxConsoleF1ToF5", "\x1b[[A\x1b[[B\x1b[[E"},
-                      IgnoredCase{"AltLettersAndDigits", "\x1bn\x1bm\0331\0339"},
+                      // Alt+digit comes as xterm's 8-bit Alt (UTF-8, then Latin-1).
+                      IgnoredCase{"AltLettersAndDigits", "\x1bn\x1bm\xc2\xb1\xb9\xc3\xae\xed"},
+                      // screen and tmux send a typed Escape glued to the next key.
+                      IgnoredCase{"EscapeGluedToTheDigit", "\x1b"},
                       IgnoredCase{"UnknownSequencesWithDigits", "\x1b[99~\x1b[7;7;7~\x1b[123q"}),
     CaseName{});
 

@@ -142,7 +142,9 @@ bool read_all(int fd, void* data, std::size_t size) {
     _exit(0);
 }
 
-void discard_output(const char*, size_t, void*) {}
+void keep_output(const char* bytes, size_t length, void* into) {
+    static_cast<std::string*>(into)->append(bytes, length);
+}
 
 } // namespace
 
@@ -151,6 +153,13 @@ std::string ExitStatus::describe() const {
         return "exit status " + std::to_string(code);
     }
     return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+std::string TerminalSession::keypad_digit_bytes(int digit) {
+    pump(std::chrono::milliseconds(0)); // the program's mode switches, taken in first
+    answers_.clear();
+    vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_KP_0 + digit), VTERM_MOD_NONE);
+    return answers_;
 }
 
 void TerminalSession::resize(int columns, int rows) {
@@ -214,7 +223,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
 
     vt_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vt_, 1);
-    vterm_output_set_callback(vt_, discard_output, nullptr);
+    vterm_output_set_callback(vt_, keep_output, &answers_);
     screen_ = vterm_obtain_screen(vt_);
     // As a terminal has it: the user's screen stays apart while a program uses this one.
     vterm_screen_enable_altscreen(screen_, 1);

@@ -63,6 +63,9 @@ class TerminalSession {
 
     // Keys, as the bytes a terminal sends.
     void send(std::string_view bytes);
+    // The bytes this terminal would send for keypad key `digit` (NumLock on), as its
+    // keypad mode stands: the digit in numeric mode, ESC O p ... ESC O y in application mode.
+    std::string keypad_digit_bytes(int digit);
     // The window takes a new size, as when a user drags it; the program gets SIGWINCH.
     void resize(int columns, int rows);
 
@@ -117,6 +120,8 @@ class TerminalSession {
     VTermScreen* screen_ = nullptr;
     bool alternate_ = false;
     std::size_t bytes_shown_ = 0;
+    // What the emulated terminal sends back (its keys, its answers to queries).
+    std::string answers_;
     friend struct ScreenEvents;
 };
 
