@@ -67,8 +67,9 @@ TEST_P(FormScreen, WritesTheFormShowsTheMessagesAndEndsOnAnyKey) {
     EXPECT_FALSE(s->exited()) << "the program must wait for a key";
     s->send(c.last_key);
     ASSERT_TRUE(exits_with(*s, 0));
-    EXPECT_TRUE(closed_with(*s, c.voting ? "qh3voter: wrote your voting form, " + std::string(PLAIN_ID) + ".FRM."
-                                         : std::string("qh3voter: wrote the song list, SUPMENT.FRM.")));
+    EXPECT_TRUE(closed_with(
+        *s, c.voting ? "qh3voter: wrote your voting form, " + std::string(PLAIN_ID) + ".FRM."
+                     : std::string("qh3voter: wrote the song list, SUPMENT.FRM.")));
     EXPECT_TRUE(settings_restored(*s));
 }
 
