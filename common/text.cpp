@@ -8,6 +8,24 @@ namespace {
 
 constexpr std::string_view HEX_DIGITS = "0123456789ABCDEF";
 
+// Edits (insert, delete, change a letter) from one word to the other.
+std::size_t distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
 } // namespace
 
 std::string plural(std::size_t n, std::string_view thing) {
@@ -60,6 +78,18 @@ std::string wrap_words(std::string_view text, std::size_t width) {
         start = end + 1;
     }
     return out;
+}
+
+std::string nearest_word(std::string_view word, const std::vector<std::string>& words,
+                         std::size_t below) {
+    std::string nearest;
+    for (const std::string& candidate : words) {
+        if (const std::size_t d = distance(word, candidate); d < below) {
+            below = d;
+            nearest = candidate;
+        }
+    }
+    return nearest;
 }
 
 std::string controls_shown(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qh3 {
 
@@ -36,6 +37,11 @@ std::string controls_shown(std::string_view text);
 // The text in lines of at most `width` columns, broken at blanks; the blanks at a
 // break go. Its own line ends stay, and a word longer than a line is cut.
 std::string wrap_words(std::string_view text, std::size_t width);
+
+// Of `words`, the one fewest edits (a letter inserted, deleted or changed) away from
+// `word`, where that is fewer than `below` edits; empty where none is so near.
+std::string nearest_word(std::string_view word, const std::vector<std::string>& words,
+                         std::size_t below = 3);
 
 // ASCII letter case only; other bytes stay as they are.
 std::string lower(std::string_view text);

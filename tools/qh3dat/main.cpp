@@ -1,4 +1,5 @@
 // qh3dat: one table of commands; each command's options live beside its work.
+#include "common/text.h"
 #include "tools/qh3dat/commands.h"
 
 #include <CLI/CLI.hpp>
@@ -19,40 +20,19 @@ constexpr std::array<AddCommand, 4> COMMANDS{
     qh3::dat::add_settings_command,
 };
 
-// Edits (insert, delete, change a letter) from one word to the other.
-std::size_t distance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // A first word that is no command: said with the nearest command, if one is near.
 bool unknown_command(const CLI::App& app, std::string_view word) {
     if (word.empty() || word[0] == '-') {
         return false;
     }
-    std::string_view nearest;
-    std::size_t best = 3; // more edits than this is no misspelling
+    std::vector<std::string> names;
     for (const CLI::App* command : app.get_subcommands({})) {
         if (command->get_name() == word) {
             return false;
         }
-        if (const std::size_t d = distance(word, command->get_name()); d < best) {
-            best = d;
-            nearest = command->get_name();
-        }
+        names.push_back(command->get_name());
     }
+    const std::string nearest = qh3::nearest_word(word, names);
     std::cerr << "unknown command '" << word << "'";
     if (!nearest.empty()) {
         std::cerr << "; did you mean '" << nearest << "'?";

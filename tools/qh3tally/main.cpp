@@ -1,11 +1,15 @@
 // qh3tally: reads filled-in voting forms back, for the judge who checks one and
 // the coordinator who tallies them all.
+#include "common/text.h"
 #include "tools/qh3tally/commands.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // NOLINTNEXTLINE(bugprone-exception-escape): one that gets here is a bug; terminate reports it
 int main(int argc, char** argv) {
@@ -20,11 +24,14 @@ int main(int argc, char** argv) {
     add_check_command(app, status);
     add_results_command(app, status);
     if (argc > 1) {
-        const std::string_view first = argv[1];
-        if (!first.empty() && first[0] != '-' && first != "check" && first != "results") {
-            std::cerr << "unknown command '" << first
-                      << "'; the commands are check and results\nRun with --help for more "
-                         "information.\n";
+        const std::string first = argv[1];
+        const std::vector<std::string> commands{"check", "results"};
+        if (!first.empty() && first[0] != '-' && std::ranges::count(commands, first) == 0) {
+            const std::string nearest = qh3::nearest_word(first, commands);
+            std::cerr << "unknown command '" << first << "'"
+                      << (nearest.empty() ? "; the commands are check and results"
+                                          : "; did you mean '" + nearest + "'?")
+                      << "\nRun with --help for more information.\n";
             return EXIT_USAGE;
         }
     }
