@@ -25,7 +25,10 @@ int main(int argc, char** argv) {
     add_results_command(app, status);
     if (argc > 1) {
         const std::string first = argv[1];
-        const std::vector<std::string> commands{"check", "results"};
+        std::vector<std::string> commands;
+        for (const CLI::App* command : app.get_subcommands({})) {
+            commands.push_back(command->get_name());
+        }
         if (!first.empty() && first[0] != '-' && std::ranges::count(commands, first) == 0) {
             const std::string nearest = qh3::nearest_word(first, commands);
             std::cerr << "unknown command '" << first << "'"
