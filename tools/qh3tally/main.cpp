@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,8 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         const std::string first = argv[1];
         std::vector<std::string> commands;
-        for (const CLI::App* command : app.get_subcommands({})) {
-            commands.push_back(command->get_name());
-        }
+        std::ranges::transform(app.get_subcommands({}), std::back_inserter(commands),
+                               [](const CLI::App* command) { return command->get_name(); });
         if (!first.empty() && first[0] != '-' && std::ranges::count(commands, first) == 0) {
             const std::string nearest = qh3::nearest_word(first, commands);
             std::cerr << "unknown command '" << first << "'"
