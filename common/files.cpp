@@ -131,8 +131,7 @@ std::string why_not_replaceable(const std::string& path) {
 WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
     WholeFile file;
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int fd = open(path.c_str(),
-                        O_RDONLY | O_NOCTTY | O_CLOEXEC | (limits.regular_only ? O_NONBLOCK : 0));
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         file.error = errno;
         return file;
@@ -147,6 +146,14 @@ WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
     const bool regular = S_ISREG(info.st_mode);
     if (limits.regular_only && !regular) {
         file.status = WholeFile::Status::not_regular;
+        close(fd);
+        return file;
+    }
+    // A pipe or FIFO with a writer is read to its end, however slowly it comes; one
+    // with no writer reads as empty at once.
+    if (!regular && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        file.status = WholeFile::Status::cannot_read;
+        file.error = errno;
         close(fd);
         return file;
     }

@@ -23,6 +23,8 @@ struct ReadLimits {
     std::size_t most = SIZE_MAX; // bytes read at the most
     bool regular_only = false;   // refuse a FIFO or device without blocking on it
 };
+// Never waits to open: a FIFO with no writer reads as an empty file, one with a
+// writer is read to its end.
 WholeFile read_whole_file(const std::string& path, const ReadLimits& limits = {});
 
 enum class Replaced { done, cannot_create, write_failed };

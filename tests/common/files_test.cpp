@@ -1,6 +1,7 @@
 // Whole-file reads that stop where they must, and a file replaced all or nothing.
 #include "common/files.h"
 
+#include "tests/support/fifo.h"
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,29 @@ template <class Work> int in_child(Work work) {
     int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+// In a child with an alarm, so that a read that waits for ever fails the test.
+// Read to its end, the writer's 20000 bytes take five reads with waits between.
+TEST(ReadWholeFile, AFifoWithoutAWriterIsEmptyAndOneWithAWriterIsReadToItsEnd) {
+    const ScratchDir dir;
+    const fs::path lonely = dir.path() / "lonely";
+    ASSERT_EQ(mkfifo(lonely.c_str(), 0600), 0);
+    const int status = in_child([&] {
+        alarm(10);
+        // Made in the child, which then holds the only writer.
+        const std::string text(20000, 'q');
+        const FedFifo fed(dir.path() / "fed", text);
+        const WholeFile empty = read_whole_file(lonely.string(), {1000, false});
+        const WholeFile whole = read_whole_file((dir.path() / "fed").string());
+        return empty.status == WholeFile::Status::read && empty.bytes.empty() &&
+                       whole.status == WholeFile::Status::read &&
+                       std::string(whole.bytes.begin(), whole.bytes.end()) == text
+                   ? 0
+                   : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "the read waited until the alarm";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ReplaceFile, AFileSizeLimitIsAFailedWriteThatLeavesTheEarlierFile) {

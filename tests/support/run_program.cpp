@@ -273,11 +273,22 @@ ProgramRun run_program(const ProgramOptions& options) {
     } else {
         fcntl(in.write.get(), F_SETFL, fcntl(in.write.get(), F_GETFL) | O_NONBLOCK);
     }
+    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
     while (out.read.open() || err.read.open()) {
         std::array<pollfd, 3> fds{{{in.write.get(), POLLOUT, 0},
                                    {out.read.get(), POLLIN, 0},
                                    {err.read.get(), POLLIN, 0}}};
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        int wait_ms = -1;
+        if (options.time_limit.count() > 0 && !run.timed_out) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                kill(child, SIGKILL); // its pipes close as it ends
+                run.timed_out = true;
+            }
+            wait_ms = run.timed_out ? -1 : static_cast<int>(left.count());
+        }
+        if (poll(fds.data(), fds.size(), wait_ms) < 0) {
             if (errno == EINTR) {
                 continue;
             }

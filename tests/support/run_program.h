@@ -2,6 +2,7 @@
 // shell), all of standard input at once, standard output and error kept apart.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -22,12 +23,15 @@ struct ProgramOptions {
     // folder is entered and the program opened while still root, so neither needs a
     // path that nobody may follow.
     bool unprivileged = false;
+    // Past this the program is killed and the run says so; zero: no limit.
+    std::chrono::milliseconds time_limit{0};
 };
 
 struct ProgramRun {
     int status = -1; // the exit status, or minus the signal that ended the program
     std::string out;
     std::string err;
+    bool timed_out = false; // killed at the time limit
 };
 
 inline constexpr uid_t NOBODY = 65534;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,21 @@ TEST(RunProgram, KeepsAllThreeStreamsFlowing) {
     EXPECT_EQ(run.status, 0) << run.err.substr(0, 200);
     EXPECT_EQ(run.out, std::string(size, 'o'));
     EXPECT_EQ(run.err, std::string(size, 'e'));
+}
+
+// A program that would hang the test is killed at the limit, and the run says so.
+TEST(RunProgram, KillsAProgramAtItsTimeLimit) {
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun run = run_program({.program = "/bin/sleep",
+                                        .arguments = {"60"},
+                                        .time_limit = std::chrono::milliseconds(200)});
+    EXPECT_TRUE(run.timed_out);
+    EXPECT_EQ(run.status, -SIGKILL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const ProgramRun quick =
+        run_program({.program = PROBE, .time_limit = std::chrono::seconds(30)});
+    EXPECT_FALSE(quick.timed_out);
+    EXPECT_EQ(quick.status, 3);
 }
 
 TEST(RunProgram, FileSizeLimitEndsTheProgramUnlessSigxfszIsIgnored) {

@@ -1,11 +1,13 @@
 // The qh3dat command line: its defaults, its help and its exit statuses.
 #include "tests/support/contest_bytes.h"
+#include "tests/support/fifo.h"
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -122,6 +124,36 @@ TEST(CommandLineDefaults, DumpOfAFileThatEndsEarly) {
     EXPECT_EQ(run.err, "QH3VOTER.DAT: song section, record 2, byte offset 20: the file ends at "
                        "byte offset 30, inside this record; the description holds only the "
                        "records before that\n");
+}
+
+// A FIFO no one writes to is an empty file, read at once; one with a writer is
+// read to its end, however slowly it comes.
+TEST(CommandInput, AFifoWithoutAWriterIsAnEmptyFileAndOneWithAWriterIsReadWhole) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"check", "fifo"},
+                                                      {"dump", "fifo"},
+                                                      {"build", "fifo"},
+                                                      {"settings", "fifo"}}) {
+        const ProgramRun run = run_program({.program = QH3DAT,
+                                            .arguments = arguments,
+                                            .folder = dir.path(),
+                                            .time_limit = std::chrono::seconds(10)});
+        EXPECT_FALSE(run.timed_out) << arguments[0];
+        EXPECT_EQ(run.status, 1) << arguments[0] << ": " << run.out << run.err;
+    }
+    // Past a pipe's page, so that the reader must wait for the rest.
+    std::string description(DESCRIPTION);
+    while (description.size() < 10000) {
+        description += "# the writer is slow, and the reader waits for it\n";
+    }
+    const FedFifo fed(dir.path() / "fed.toml", description);
+    const ProgramRun run = run_program({.program = QH3DAT,
+                                        .arguments = {"build", "fed.toml"},
+                                        .folder = dir.path(),
+                                        .time_limit = std::chrono::seconds(10)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (45 bytes)\n");
 }
 
 // ---- settings ------------------------------------------------------------------------

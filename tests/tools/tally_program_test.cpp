@@ -1,15 +1,18 @@
 // qh3tally itself on forms the real judge program wrote, filled in here with known
 // scores and edited the ways judges edit them. Every figure expected below was
 // worked out by hand from the scores in FILLED.
+#include "tests/support/fifo.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qh3::test {
@@ -464,6 +467,60 @@ INSTANTIATE_TEST_SUITE_P(
                "99999.FRM: error: judge 99999 is not in the data file\n"
                "99999.FRM: 4 of 4 songs fully scored, 0 commented, 1 problem\n",
                1}));
+
+// ---- inputs that are no regular file --------------------------------------------------------
+
+struct FromFifo {
+    std::string label;
+    std::vector<std::string> arguments;
+    std::string says; // on either stream
+    friend void PrintTo(const FromFifo& c, std::ostream* os) { *os << c.label; }
+};
+
+class FifoTest : public ::testing::TestWithParam<FromFifo> {};
+
+// No writer: an empty file, refused at once rather than waited on for ever.
+TEST_P(FifoTest, WithoutAWriterIsAnEmptyFileReadAtOnce) {
+    const TallyFolder folder;
+    folder.put_filled();
+    ASSERT_EQ(mkfifo((folder.path() / "fifo.FRM").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
+    const ProgramRun run = run_program({.program = QH3TALLY_PROGRAM,
+                                        .arguments = GetParam().arguments,
+                                        .folder = folder.path(),
+                                        .time_limit = std::chrono::seconds(10)});
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE((run.out + run.err).find(GetParam().says), std::string::npos) << run.out << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FifoTest,
+    ::testing::Values(FromFifo{"check_form",
+                               {"check", "fifo.FRM"},
+                               "fifo.FRM: error: no rating table and no song rows"},
+                      FromFifo{"results_form",
+                               {"results", "11111.FRM", "fifo.FRM"},
+                               "fifo.FRM: error: no rating table and no song rows"},
+                      FromFifo{"results_data",
+                               {"results", "--data", "fifo", "11111.FRM"},
+                               "fifo: error: not a whole data file"},
+                      FromFifo{"check_data",
+                               {"check", "--data", "fifo", "11111.FRM"},
+                               "fifo: error: not a whole data file"}));
+
+// A writer slower than the reader: the form is read to its end all the same.
+TEST(TallyInput, AFifoWithAWriterIsReadToItsEnd) {
+    const TallyFolder folder;
+    const FedFifo fed(folder.path() / "11111.FRM", filled("11111"));
+    const ProgramRun run =
+        run_program({.program = QH3TALLY_PROGRAM,
+                     .arguments = {"check", "--data", "QH3VOTER.DAT", "11111.FRM"},
+                     .folder = folder.path(),
+                     .time_limit = std::chrono::seconds(10)});
+    EXPECT_EQ(run.out, "11111.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+}
 
 // ---- the command line ----------------------------------------------------------------------
 
