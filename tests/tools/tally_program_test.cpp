@@ -337,6 +337,25 @@ TEST(TallyResults, SaysWhatIsLeftOut) {
     EXPECT_NE(run.out.find(" BETA.S3M    Loop, 2          1  7.000"), std::string::npos) << run.out;
 }
 
+// A file named twice, by another path or through a hard link, is one form read once,
+// not one judge with two forms.
+TEST(TallyResults, ReadsAFileNamedTwiceOnce) {
+    const TallyFolder folder;
+    folder.put_filled();
+    fs::create_hard_link(folder.path() / "22222.FRM", folder.path() / "again.FRM");
+    const ProgramRun run = folder.run({"results", "--data", "QH3VOTER.DAT", "11111.FRM",
+                                       "./11111.FRM", "22222.FRM", "33333.FRM", "again.FRM"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "./11111.FRM: note: the same file as 11111.FRM, read once\n"
+                       "again.FRM: note: the same file as 22222.FRM, read once\n");
+    EXPECT_NE(run.out.find("Results: 3 forms counted, 3 judges, 7 songs\n"), std::string::npos)
+        << run.out;
+    const ProgramRun check = folder.run({"check", "11111.FRM", "./11111.FRM"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "./11111.FRM: note: the same file as 11111.FRM, read once\n"
+                         "11111.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n");
+}
+
 // The output states the rules it ranked by and the judges it could not use.
 TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
     const TallyFolder folder;

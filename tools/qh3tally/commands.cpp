@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace qh3::tally {
 namespace {
@@ -119,6 +120,28 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
     return std::nullopt;
 }
 
+// Each file once, however it is named: another path to a file named already (or a
+// hard link to it) is left out with a note, so that one judge's form is not taken
+// for two.
+std::vector<std::string> distinct_files(const std::vector<std::string>& paths,
+                                        std::ostream& notes) {
+    std::map<std::pair<dev_t, ino_t>, std::string> seen;
+    std::vector<std::string> distinct;
+    for (const std::string& path : paths) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0) {
+            const auto [first, fresh] = seen.try_emplace({info.st_dev, info.st_ino}, path);
+            if (!fresh) {
+                notes << printable(path) << ": note: the same file as " << printable(first->second)
+                      << ", read once\n";
+                continue;
+            }
+        }
+        distinct.push_back(path);
+    }
+    return distinct;
+}
+
 struct ReadBallot {
     std::string form;
     Ballot ballot;
@@ -135,7 +158,7 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
         }
     }
     int status = EXIT_SOUND;
-    for (const std::string& path : options.forms) {
+    for (const std::string& path : distinct_files(options.forms, out)) {
         const std::optional<std::string> text = read_text(path, FORM_READ_LIMIT, out);
         if (!text) {
             status = EXIT_FAULT;
@@ -175,7 +198,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     SongBook book = contest ? SongBook(*contest) : SongBook();
     int status = EXIT_SOUND;
     std::vector<ReadBallot> ballots;
-    for (const std::string& path : options.forms) {
+    for (const std::string& path : distinct_files(options.forms, err)) {
         const std::optional<std::string> text = read_text(path, FORM_READ_LIMIT, err);
         if (!text) {
             status = EXIT_FAULT;
