@@ -487,6 +487,34 @@ INSTANTIATE_TEST_SUITE_P(
                "99999.FRM: 4 of 4 songs fully scored, 0 commented, 1 problem\n",
                1}));
 
+// A form named like an option, as *.FRM hands it over, is a usage error before
+// anything is read or written, never the help with a stale output left standing;
+// after -- or as ./-h.FRM it is a form.
+TEST(TallyCommandLine, AFormNamedLikeAnOptionIsAUsageErrorUnlessMarkedAsAForm) {
+    const TallyFolder folder;
+    folder.put_filled();
+    folder.put("-h.FRM", filled("11111"));
+    folder.put("out.csv", "stale");
+    for (const char* form : {"-h.FRM", "-x.FRM", "--help.FRM"}) {
+        const ProgramRun run =
+            folder.run({"results", "--csv", "out.csv", form, "22222.FRM", "33333.FRM"});
+        EXPECT_EQ(run.status, 2) << form;
+        EXPECT_EQ(run.out, "") << form;
+        EXPECT_EQ(run.err, "qh3tally results: '" + std::string(form) +
+                               "' is no option; name a form that starts with '-' as ./" + form +
+                               " or after --\nRun with --help for more information.\n");
+    }
+    EXPECT_EQ(read_text(folder.path() / "out.csv"), "stale");
+    const ProgramRun marked =
+        folder.run({"results", "--csv", "out.csv", "--", "-h.FRM", "22222.FRM", "33333.FRM"});
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_NE(marked.out.find("Results: 3 forms counted"), std::string::npos) << marked.out;
+    EXPECT_NE(read_text(folder.path() / "out.csv"), "stale");
+    const ProgramRun check = folder.run({"check", "./-h.FRM"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "./-h.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n");
+}
+
 // ---- inputs that are no regular file --------------------------------------------------------
 
 struct FromFifo {

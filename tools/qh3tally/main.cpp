@@ -8,9 +8,36 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace {
+
+// An argument of `command` that looks like an option but is none of its options:
+// a form named -h.FRM in the folder, which *.FRM hands over as it stands, must not
+// be taken for --help (nor -x.FRM be turned away as an unexpected argument).
+// After -- every argument is a form.
+std::optional<std::string> stray_option(const CLI::App& command, int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            return std::nullopt;
+        }
+        // "-" alone and "-1" are no options: CLI11 takes them as values.
+        if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
+            continue;
+        }
+        const std::string name(arg.starts_with("--") ? arg.substr(0, arg.find('=')) : arg);
+        if (command.get_option_no_throw(name) == nullptr) {
+            return std::string(arg);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 // NOLINTNEXTLINE(bugprone-exception-escape): one that gets here is a bug; terminate reports it
 int main(int argc, char** argv) {
@@ -35,6 +62,16 @@ int main(int argc, char** argv) {
                       << (nearest.empty() ? "; the commands are check and results"
                                           : "; did you mean '" + nearest + "'?")
                       << "\nRun with --help for more information.\n";
+            return EXIT_USAGE;
+        }
+        const auto subcommands = app.get_subcommands(
+            [&](const CLI::App* command) { return command->get_name() == first; });
+        if (const auto stray =
+                subcommands.empty() ? std::nullopt : stray_option(*subcommands[0], argc, argv)) {
+            std::cerr << "qh3tally " << first << ": '" << qh3::printable(*stray)
+                      << "' is no option; name a form that starts with '-' as ./"
+                      << qh3::printable(*stray) << " or after --\n"
+                      << "Run with --help for more information.\n";
             return EXIT_USAGE;
         }
     }
