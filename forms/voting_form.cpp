@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view TITLE_LINE =
     "Quaverholmsby.]I[.Voting.Form.................................................";
-constexpr std::string_view CLOSING_LINE =
-    ".................................................Quaverholmsby.]I[.Voting.Form";
 
 constexpr std::string_view SECTION_DIRECTORY =
     " This form is divided into logical sections:\n"
@@ -223,7 +221,7 @@ void write_checklist_and_final_stuff(std::string& form) {
     form += CHECKLIST_MIDDLE;
     form += send_to_line(VOTING_COORDINATOR_EMAIL, VOTING_COORDINATOR_NICK) + "\n";
     form += FINAL_STUFF;
-    form += CLOSING_LINE;
+    form += VOTING_FORM_CLOSING_LINE;
 }
 
 } // namespace

@@ -187,6 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
             "bar}\n4 BETA.S3M [Loop 2.0] not scored {last}\n"
             "8: error: a line with bars that is no song line: 'Total 12 | 3' is not "
             "counted\n"},
+        // Only the form's own sections end a block: a judge's headings are comment text.
+        ReaderCase{"headings_of_the_judges_own_stay", "11111.FRM",
+                   "ALPHA.MOD   |   1000 |  |  |  | Spin 1.0\n"
+                   "[RATING - COMMENTS]\n"
+                   " Comments About ALPHA - \n [INTRO]\n soft pads\n[OUTRO - FADE]\n too long\n"
+                   "[SAMPLES]\n[STATISTICS]\n after\n",
+                   "id 11111\n3 ALPHA.MOD [Spin 1.0] not scored {[INTRO]\nsoft pads\n[OUTRO - "
+                   "FADE]\ntoo long\n[SAMPLES]}\n"},
         ReaderCase{"no_row_of_that_name", "11111.FRM",
                    "ALPHA.MOD   |   1000 |  |  |  | Spin 1.0\n"
                    " Comments About ALPHA - \n\n Comments About ALPHA - \n lost?\n"

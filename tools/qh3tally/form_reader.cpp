@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "contest/format.h"
 #include "forms/rating_layout.h"
+#include "forms/voting_form.h"
 
 #include <algorithm>
 #include <map>
@@ -101,16 +102,10 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
-// "[RATING - MAIN]"; not the checklist's "[ ]" or "[X]".
+// "[RATING - MAIN]" and the form's other sections; a heading of the judge's own
+// ("[INTRO]" in a comment) is text like any other.
 bool is_section_heading(std::string_view t) {
-    if (t.size() < 4 || t.front() != '[' || t.back() != ']') {
-        return false;
-    }
-    const std::string_view inner = t.substr(1, t.size() - 2);
-    const auto letters = std::ranges::count_if(inner, [](char c) { return c >= 'A' && c <= 'Z'; });
-    return letters >= 2 && std::ranges::all_of(inner, [](char c) {
-               return (c >= 'A' && c <= 'Z') || c == ' ' || c == '-';
-           });
+    return std::ranges::find(VOTING_FORM_SECTIONS, t) != VOTING_FORM_SECTIONS.end();
 }
 
 // The title and closing lines of either form; no table line.
