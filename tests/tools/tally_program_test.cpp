@@ -337,6 +337,21 @@ TEST(TallyResults, SaysWhatIsLeftOut) {
     EXPECT_NE(run.out.find(" BETA.S3M    Loop, 2          1  7.000"), std::string::npos) << run.out;
 }
 
+// Scores the reader cannot place are said where the coordinator sees them, not
+// taken for a row the judge left blank.
+TEST(TallyResults, SaysWhenScoresWereTypedWhereNoneGo) {
+    const TallyFolder folder;
+    std::vector<std::string> lines = split_form(filled("11111"));
+    lines[82] = "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\"";
+    folder.put("11111.FRM", join(lines));
+    const ProgramRun run = folder.run({"results", "11111.FRM"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "11111.FRM:83: error: ALPHA.MOD: '8 8 8 8 8' in the player cell can only "
+                       "be scores: they go in the score cells, between the bars; the row is not "
+                       "counted\n");
+    EXPECT_NE(run.out.find(" ALPHA.MOD   Spin \"One\"       0\n"), std::string::npos) << run.out;
+}
+
 // A file named twice, by another path or through a hard link, is one form read once,
 // not one judge with two forms.
 TEST(TallyResults, ReadsAFileNamedTwiceOnce) {
@@ -472,6 +487,22 @@ INSTANTIATE_TEST_SUITE_P(
                "11111.FRM:88: error: BETA.S3M is played with Loop, 2, not 'Other 3.0'; its row "
                "is not counted\n"
                "11111.FRM: 2 of 6 songs fully scored, 0 commented, 4 problems\n",
+               1},
+        // The bars before the player deleted: five scores, or one before the name the
+        // data file gives.
+        Broken{"scores_typed_into_the_player_cell", "11111.FRM",
+               [] {
+                   std::vector<std::string> lines = split_form(filled("11111"));
+                   lines[82] = "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\"";
+                   lines[84] = "BETA.S3M |  22000 | 6 Loop, 2";
+                   return join(lines);
+               }(),
+               DATA,
+               "11111.FRM:83: error: ALPHA.MOD: '8 8 8 8 8' in the player cell can only be "
+               "scores: they go in the score cells, between the bars; the row is not counted\n"
+               "11111.FRM:85: error: BETA.S3M: '6' in the player cell can only be scores: they "
+               "go in the score cells, between the bars; the row is not counted\n"
+               "11111.FRM: 2 of 4 songs fully scored, 0 commented, 2 problems\n",
                1},
         Broken{"ids_disagree",
                "22222.FRM",

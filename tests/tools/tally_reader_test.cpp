@@ -128,6 +128,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "7: note: text in the rating table that is no row: 'a note to myself'\n"
                    "8: error: a line with bars that is no song line: 'NOTASONG    |   2000 | 7 |' "
                    "is not counted\n"},
+        // Scores typed where none go are errors; a player's name may start with a number.
+        ReaderCase{"scores_in_cells_that_hold_none", "11111.FRM",
+                   "ALPHA.MOD   |   1000 | 8 8 8 8 8   Spin 1.0\n"
+                   "BETA.S3M    | 8 8 8 8 8 |  |  |  | Loop 2.0\n"
+                   "GAMMA.XM    | 3000 7.5 |  |  |  | Loop 2.0\n"
+                   "DELTA.IT    |   7.5 |  |  |  | Loop 2.0\n"
+                   "OMEGA.MOD   |   4000 |  |  |  | 8 Bit 2\n",
+                   "id 11111\n3 ALPHA.MOD [Spin 1.0] faulty\n4 BETA.S3M [Loop 2.0] faulty\n"
+                   "5 GAMMA.XM [Loop 2.0] faulty\n6 DELTA.IT [Loop 2.0] faulty\n"
+                   "7 OMEGA.MOD [8 Bit 2] not scored\n"
+                   "3: error: ALPHA.MOD: '8 8 8 8 8' in the player cell can only be scores: they "
+                   "go in the score cells, between the bars; the row is not counted\n"
+                   "4: error: BETA.S3M: '8 8 8 8 8' in the Length cell can only be scores: they "
+                   "go in the score cells, between the bars; the row is not counted\n"
+                   "5: error: GAMMA.XM: '3000 7.5' in the Length cell can only be scores: they "
+                   "go in the score cells, between the bars; the row is not counted\n"
+                   "6: error: DELTA.IT: '7.5' in the Length cell can only be scores: they go in "
+                   "the score cells, between the bars; the row is not counted\n"},
         ReaderCase{"too_few_bars", "11111.FRM", "ALPHA.MOD   |   1000 7 7 7 7 7 Spin 1.0\n",
                    "id 11111\n3 ALPHA.MOD [] faulty\n3: error: ALPHA.MOD: the line needs bars "
                    "between its length, its scores and its player\n"}));

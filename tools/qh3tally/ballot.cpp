@@ -35,6 +35,18 @@ bool has_numbers(const SongLine& row) {
     return row.state != RowState::not_scored;
 }
 
+// "8 Loop, 2" for the player Loop, 2: one score typed before the name, its bar
+// deleted. The score, or empty when the cell is no such thing.
+std::string_view score_before(std::string_view cell, std::string_view player) {
+    const std::size_t blank = cell.find_first_of(" \t");
+    if (blank == std::string_view::npos || leading_scores(cell) == 0) {
+        return {};
+    }
+    std::string_view rest = cell.substr(blank);
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    return rest == player ? cell.substr(0, blank) : std::string_view();
+}
+
 } // namespace
 
 SongBook::SongBook(const ContestImage& contest) : contest_(&contest) {
@@ -129,6 +141,12 @@ Ballot make_ballot(const Form& form, SongBook& book) {
             commented.insert(index);
         }
         const BookSong& known = book.songs()[index];
+        if (const std::string_view typed = score_before(row.player, known.player);
+            book.from_data() && !has_numbers(row) && !typed.empty()) {
+            ballot.problems.push_back(
+                {row.line, Severity::error, typed_scores_message(song, "player", typed)});
+            continue;
+        }
         if (book.from_data() && row.player != known.player) {
             ballot.problems.push_back({row.line,
                                        has_numbers(row) ? Severity::error : Severity::note,

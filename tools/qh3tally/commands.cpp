@@ -320,9 +320,10 @@ void add_check_command(CLI::App& app, int& status) {
     check->footer(
         "Each problem is one line, FORM:LINE: error: what (or note: what). Errors keep a\n"
         "row or the form from counting: a bad score, a row with missing or extra scores,\n"
-        "numbers in a bar row, a song rated twice, judge IDs that disagree; with --data\n"
-        "also a song not in the contest, a row whose player is not the song's, a judge\n"
-        "not in the data file. Notes: a row not scored, an assigned song with no row.\n"
+        "numbers in a bar row, scores in the Length cell or before the player's name, a\n"
+        "song rated twice, judge IDs that disagree; with --data also a song not in the\n"
+        "contest, a row whose player is not the song's, a judge not in the data file.\n"
+        "Notes: a row not scored, an assigned song with no row.\n"
         "Then a summary line per form.\n"
         "Exit status: 0 when every form can be counted as it stands, 1 when any has an\n"
         "error, 2 for wrong usage.");

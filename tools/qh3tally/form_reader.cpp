@@ -40,6 +40,10 @@ bool has_digit(std::string_view text) {
     return std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool is_number(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Messages quote at most this much of a line.
 std::string quoted(std::string_view text) {
     constexpr std::size_t most = 60;
@@ -307,6 +311,11 @@ class Reader {
             return;
         }
         row.player = std::string(trim(cells.back()));
+        const std::vector<std::string_view> length = words(cells[LENGTH_CELL]);
+        if (length.size() == 1 && is_number(length[0])) {
+            row.length = std::string(length[0]);
+        }
+        const bool stray = stray_scores(n, song, cells, row);
         std::vector<std::uint8_t> scores;
         std::size_t given = 0;
         bool bad = false;
@@ -323,7 +332,9 @@ class Reader {
                 }
             }
         }
-        if (given == 0) {
+        if (stray) {
+            row.state = RowState::faulty;
+        } else if (given == 0) {
             row.state = RowState::not_scored;
         } else if (given != CATEGORY_COUNT) {
             row.state = RowState::faulty;
@@ -337,6 +348,34 @@ class Reader {
             std::ranges::copy(scores, row.scores.begin());
         }
         form_.rows.push_back(std::move(row));
+    }
+
+    // Scores typed where no score goes: after the length, or before the player's
+    // name (the bars between deleted). A player's name may hold a number ("Loop 2",
+    // "8 Bit"), but no name starts with two scores, and no length holds a second
+    // word or a point.
+    // The player cell's name is what follows the scores typed before it.
+    bool stray_scores(std::size_t n, const std::string& song,
+                      const std::vector<std::string_view>& cells, SongLine& row) {
+        const std::vector<std::string_view> length = words(cells[LENGTH_CELL]);
+        bool in_length = false;
+        for (std::size_t i = 0; i < length.size(); ++i) {
+            in_length = in_length || ((i > 0 || !is_number(length[i])) && parse_score(length[i]));
+        }
+        if (in_length) {
+            problem(n, Severity::error,
+                    typed_scores_message(song, "Length", trim(cells[LENGTH_CELL])));
+        }
+        const std::string_view player = trim(cells.back());
+        const std::size_t leading = leading_scores(player);
+        if (leading >= 2) {
+            const std::string_view last = words(player)[leading - 1];
+            const auto end = static_cast<std::size_t>(last.data() + last.size() - player.data());
+            problem(n, Severity::error,
+                    typed_scores_message(song, "player", player.substr(0, end)));
+            row.player = std::string(trim(player.substr(end)));
+        }
+        return in_length || leading >= 2;
     }
 
     // The k-th block about a name belongs to the k-th row of that name.
@@ -448,6 +487,24 @@ std::optional<std::uint8_t> parse_score(std::string_view word) {
         return std::nullopt;
     }
     return static_cast<std::uint8_t>(tenths);
+}
+
+std::size_t leading_scores(std::string_view cell) {
+    std::size_t n = 0;
+    for (const std::string_view word : words(cell)) {
+        if (!parse_score(word)) {
+            break;
+        }
+        ++n;
+    }
+    return n;
+}
+
+std::string typed_scores_message(std::string_view song, std::string_view cell,
+                                 std::string_view typed) {
+    return std::string(song) + ": " + quoted(typed) + " in the " + std::string(cell) +
+           " cell can only be scores: they go in the score cells, between the bars; the row "
+           "is not counted";
 }
 
 Form read_form(std::string_view file_name, std::string_view text) {

@@ -37,6 +37,7 @@ struct SongLine {
     std::string name;   // the name part of NAME.EXT, blanks around it trimmed
     std::string ext;    // the extension, trimmed
     std::string player; // the last cell, trimmed
+    std::string length; // the length cell's number; empty when it holds no one number
     RowState state = RowState::not_scored;
     Scores scores{};                   // when scored
     std::vector<std::string> comments; // the blocks matched to this row, in order
@@ -73,5 +74,11 @@ Form read_form(std::string_view file_name, std::string_view text);
 
 // The score a cell's word stands for, in tenths: "7", "7.5", "10", "10.0".
 std::optional<std::uint8_t> parse_score(std::string_view word);
+
+// How many of the cell's first words are scores.
+std::size_t leading_scores(std::string_view cell);
+// The error for scores typed into a cell where none go; `song` as messages show it.
+std::string typed_scores_message(std::string_view song, std::string_view cell,
+                                 std::string_view typed);
 
 } // namespace qh3::tally
