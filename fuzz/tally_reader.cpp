@@ -80,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QH3_REQUIRE(row.line >= 1 && row.line <= lines.size());
         QH3_REQUIRE(form.kinds[row.line - 1] == LineKind::song);
         QH3_REQUIRE(r == 0 || form.rows[r - 1].line < row.line);
-        const bool reported = std::ranges::any_of(
-            form.problems, [&](const Problem& p) { return p.line == row.line; });
+        // A row outside the table has a note of its own; a faulty one an error.
+        const bool reported = std::ranges::any_of(form.problems, [&](const Problem& p) {
+            return p.line == row.line && p.severity == Severity::error;
+        });
         QH3_REQUIRE((row.state == RowState::faulty) == reported);
         if (row.state == RowState::scored) {
             QH3_REQUIRE(

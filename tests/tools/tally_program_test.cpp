@@ -280,10 +280,10 @@ TEST(TallyResults, WritesTheFilesWhole) {
               "6,EPSILN.MOD,\"Spin \"\"One\"\"\",2,5.000,5.000,5.000,5.000,5.000,5.000,-1.477\r\n"
               ",OMEGA.MOD,\"Spin \"\"One\"\"\",0,,,,,,,\r\n");
     EXPECT_EQ(read_text(folder.path() / "j.csv"),
-              "judge,division,songs,mean,spread,correlation,flagged\r\n"
-              "11111,core,4,6.500,1.118,-0.529,1\r\n"
-              "22222,entrant,4,6.750,1.785,0.996,0\r\n"
-              "33333,observer,5,8.000,1.414,0.066,0\r\n");
+              "judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n"
+              "11111,core,4,6.500,1.118,-0.529,1,4,0\r\n"
+              "22222,entrant,4,6.750,1.785,0.996,0,4,0\r\n"
+              "33333,observer,5,8.000,1.414,0.066,0,5,0\r\n");
     const std::string comments = read_text(folder.path() / "c.txt");
     EXPECT_NE(comments.find("\n2. ALPHA.MOD (Spin \"One\")\n\n    Bright, \"clean\" lead.\n    "
                             "Short.\n"),
@@ -292,8 +292,9 @@ TEST(TallyResults, WritesTheFilesWhole) {
     EXPECT_NE(comments.find("\n1. ZETA.MTM (Loop, 2)\n\n    The best.\n"), std::string::npos)
         << comments;
     EXPECT_EQ(comments.find("33333"), std::string::npos);
-    EXPECT_NE(run.out.find("\n11111  core          4  6.500   1.118  -0.529  flagged\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("\n11111  core          4        4     0  6.500   1.118  -0.529  flagged\n"),
+        std::string::npos)
         << run.out;
 }
 
@@ -352,6 +353,41 @@ TEST(TallyResults, SaysWhenScoresWereTypedWhereNoneGo) {
     EXPECT_NE(run.out.find(" ALPHA.MOD   Spin \"One\"       0\n"), std::string::npos) << run.out;
 }
 
+// Rows outside the rating table and songs beyond the judge's assignment count, but
+// check says where each stands and the judge report how many each judge added.
+TEST(TallyResults, CountsExtraRowsButSaysWhereTheyStand) {
+    const TallyFolder folder;
+    folder.put_filled();
+    std::vector<std::string> lines = split_form(filled("11111"));
+    lines[82] = "ALPHA.MOD |    999 | 8 8 | 8 | 8 8 | Spin \"One\"";
+    lines.push_back(supplemental_row("ZETA.MTM"));
+    folder.put("11111.FRM", fill(join(lines), "ZETA.MTM", " 1 1 | 1 | 1 1 "));
+    const std::size_t zeta = lines.size();
+    const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "11111.FRM"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "11111.FRM:83: note: ALPHA.MOD: the Length cell says 999, the data file "
+                         "1000\n"
+                         "11111.FRM:" +
+                             std::to_string(zeta) +
+                             ": note: ZETA.MTM: the row stands after the form's closing line, "
+                             "outside [RATING - MAIN]; it is read all the same\n"
+                             "11111.FRM: 5 of 5 songs fully scored, 0 commented, 2 problems\n");
+    const ProgramRun run =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--judges-csv", "j.csv"}, ALL_FORMS));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nJudge  Division  Songs Assigned Extra   Mean  Spread   Corr.\n"
+                           "11111  core          5        4     1 "),
+              std::string::npos)
+        << run.out;
+    // 11111: sums 40, 30, 35, 25 and ZETA's 5; mean 5.4.
+    const std::string judges = read_text(folder.path() / "j.csv");
+    EXPECT_TRUE(
+        judges.starts_with("judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n"
+                           "11111,core,5,5.400,"))
+        << judges;
+    EXPECT_NE(judges.find(",4,1\r\n22222,entrant,4,"), std::string::npos) << judges;
+}
+
 // A file named twice, by another path or through a hard link, is one form read once,
 // not one judge with two forms.
 TEST(TallyResults, ReadsAFileNamedTwiceOnce) {
@@ -389,7 +425,8 @@ TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
         "higher first, and share a rank only when that is equal too.\n"
         "Songs scored by fewer than 2 judges are listed after the ranked ones, unranked.\n";
     EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
-    EXPECT_NE(run.out.find("\n11111  core          1  5.000   0.000\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\n11111  core          1        1     0  5.000   0.000\n"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\nLeft out of the normalised scores: 11111 (fewer than 2 songs)\n"),
               std::string::npos)

@@ -89,7 +89,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "[RATING - COMMENTS]\n\n"
                    "ALPHA.MOD   |   1000 | 2 2 | 2 | 2 2 | Spin 1.0\n",
                    "id 11111\n5 BETA.S3M [Loop 2.0] 10,10,10,10,10\n13 ALPHA.MOD [Spin 1.0] "
-                   "20,20,20,20,20\n"},
+                   "20,20,20,20,20\n13: note: ALPHA.MOD: the row stands under [RATING - "
+                   "COMMENTS], outside [RATING - MAIN]; it is read all the same\n"},
+        // Rows count wherever they stand; those outside the rating table are said.
+        ReaderCase{
+            "rows_outside_the_rating_table", "11111.FRM",
+            "[VOTING KEY]\n"
+            "ALPHA.MOD   |   1000 | 1 1 | 1 | 1 1 | Spin 1.0\n"
+            "[RATING - MAIN]\n"
+            "BETA.S3M    |   2000 | 2 2 | 2 | 2 2 | Loop 2.0\n"
+            ".................................................Quaverholmsby.]I[.Voting.Form\n"
+            "GAMMA.XM    |   3000 | 3 3 | 3 | 3 3 | Loop 2.0\n",
+            "id 11111\n4 ALPHA.MOD [Spin 1.0] 10,10,10,10,10\n"
+            "6 BETA.S3M [Loop 2.0] 20,20,20,20,20\n8 GAMMA.XM [Loop 2.0] 30,30,30,30,30\n"
+            "4: note: ALPHA.MOD: the row stands under [VOTING KEY], outside [RATING - "
+            "MAIN]; it is read all the same\n"
+            "8: note: GAMMA.XM: the row stands after the form's closing line, outside "
+            "[RATING - MAIN]; it is read all the same\n"},
         ReaderCase{"missing_and_extra_scores", "11111.FRM",
                    "ALPHA.MOD   |   1000 | 7 7 | 7 | 7 | Spin 1.0\n"
                    "BETA.S3M    |   2000 | 7 7 | 7 7 | 7 7 | Loop 2.0\n"
@@ -179,7 +195,9 @@ TEST(ReaderTest, TextThatIsNoFormIsAnError) {
               "id 12345\n0: error: no rating table and no song rows: this is not a filled-in "
               "voting form\n");
     EXPECT_EQ(render(read_form("12345.FRM", "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Spin 1.0\n")),
-              "id 12345\n1 ALPHA.MOD [Spin 1.0] 70,80,90,70,80\n");
+              "id 12345\n1 ALPHA.MOD [Spin 1.0] 70,80,90,70,80\n1: note: ALPHA.MOD: the row "
+              "stands before the rating table, outside [RATING - MAIN]; it is read all the "
+              "same\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -141,6 +141,13 @@ Ballot make_ballot(const Form& form, SongBook& book) {
             commented.insert(index);
         }
         const BookSong& known = book.songs()[index];
+        if (book.from_data() && !row.length.empty() &&
+            row.length != std::to_string(book.contest()->songs[index].length)) {
+            ballot.problems.push_back({row.line, Severity::note,
+                                       song + ": the Length cell says " + row.length +
+                                           ", the data file " +
+                                           std::to_string(book.contest()->songs[index].length)});
+        }
         if (const std::string_view typed = score_before(row.player, known.player);
             book.from_data() && !has_numbers(row) && !typed.empty()) {
             ballot.problems.push_back(
@@ -196,6 +203,9 @@ Ballot make_ballot(const Form& form, SongBook& book) {
                                            " is assigned to this judge but has no row"});
             on_form.insert(song);
         }
+    }
+    for (const Vote& vote : ballot.votes.votes) {
+        ++(assigned.contains(vote.song) ? ballot.assigned_votes : ballot.extra_votes);
     }
     ballot.songs = on_form.size() + unknown_on_form.size();
     ballot.scored = ballot.votes.votes.size();

@@ -51,6 +51,10 @@ struct Ballot {
     std::size_t songs = 0;
     std::size_t scored = 0;
     std::size_t commented = 0;
+    // Of the songs counted, with a data file: those assigned to the judge and the
+    // others, rated from the supplemental form.
+    std::size_t assigned_votes = 0;
+    std::size_t extra_votes = 0;
 };
 
 Ballot make_ballot(const Form& form, SongBook& book);

@@ -235,6 +235,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
 
     std::vector<const ReadBallot*> counted;
     std::vector<std::string> divisions;
+    std::vector<std::pair<std::size_t, std::size_t>> assignment;
     std::string not_counted;
     for (const ReadBallot& read : ballots) {
         for (const Problem& problem : read.ballot.problems) {
@@ -261,6 +262,9 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         }
         counted.push_back(&read);
         divisions.push_back(division);
+        if (contest) {
+            assignment.emplace_back(read.ballot.assigned_votes, read.ballot.extra_votes);
+        }
     }
 
     std::vector<JudgeVotes> votes;
@@ -272,6 +276,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     report.results = tally(report.songs.size(), votes, options.tally);
     report.options = options.tally;
     report.divisions = divisions;
+    report.assignment = assignment;
     report.forms = counted.size();
     report.comments.resize(report.songs.size());
     for (const ReadBallot* read : counted) {
@@ -323,7 +328,8 @@ void add_check_command(CLI::App& app, int& status) {
         "numbers in a bar row, scores in the Length cell or before the player's name, a\n"
         "song rated twice, judge IDs that disagree; with --data also a song not in the\n"
         "contest, a row whose player is not the song's, a judge not in the data file.\n"
-        "Notes: a row not scored, an assigned song with no row.\n"
+        "Notes: a row not scored, an assigned song with no row, a row outside\n"
+        "[RATING - MAIN] (it still counts), with --data a Length unlike the data file's.\n"
         "Then a summary line per form.\n"
         "Exit status: 0 when every form can be counted as it stands, 1 when any has an\n"
         "error, 2 for wrong usage.");

@@ -155,6 +155,7 @@ class Reader {
             form_.kinds[i] = take(i + 1, lines[i]);
         }
         match_comments();
+        note_rows_outside_the_table();
         settle_id();
         if (!seen_header_ && form_.rows.empty()) {
             problem(0, Severity::error,
@@ -174,10 +175,13 @@ class Reader {
         if (is_section_heading(t)) {
             in_comment_ = false;
             in_table_ = false;
+            section_ = t;
+            has_rating_section_ = has_rating_section_ || t == RATING_SECTION;
             return LineKind::heading;
         }
         if (is_title_line(t)) {
             in_comment_ = false;
+            closed_ = closed_ || t == VOTING_FORM_CLOSING_LINE;
             return LineKind::text;
         }
         if (t.starts_with(COMMENT_HEADING)) {
@@ -293,6 +297,7 @@ class Reader {
             return LineKind::unplaced;
         }
         song_line(n, std::string(name), std::string(ext), cells);
+        places_.push_back({section_, closed_, in_table_});
         return LineKind::song;
     }
 
@@ -378,6 +383,29 @@ class Reader {
         return in_length || leading >= 2;
     }
 
+    // A row counts wherever it stands, but one outside the rating table (pasted
+    // under the comments, typed after the closing line) may be one the judge was
+    // not given: each is said. A form whose [RATING - MAIN] line was deleted has its
+    // table from the header on.
+    void note_rows_outside_the_table() {
+        for (std::size_t i = 0; i < form_.rows.size(); ++i) {
+            const Place& place = places_[i];
+            const bool inside =
+                !place.closed &&
+                (has_rating_section_ ? place.section == RATING_SECTION : place.in_table);
+            if (inside) {
+                continue;
+            }
+            const std::string where = place.closed ? "after the form's closing line"
+                                      : place.section.empty()
+                                          ? "before the rating table"
+                                          : "under " + std::string(place.section);
+            problem(form_.rows[i].line, Severity::note,
+                    printable(form_.rows[i].song()) + ": the row stands " + where + ", outside " +
+                        std::string(RATING_SECTION) + "; it is read all the same");
+        }
+    }
+
     // The k-th block about a name belongs to the k-th row of that name.
     void match_comments() {
         std::map<std::string_view, std::vector<SongLine*>> rows_named;
@@ -452,6 +480,16 @@ class Reader {
     bool in_comment_ = false;
     bool in_table_ = false;
     bool seen_header_ = false;
+    // Where each row stands, for the rows outside the table.
+    struct Place {
+        std::string_view section; // the heading above it; empty before the first
+        bool closed;              // after the form's closing line
+        bool in_table;            // after the table's header, under no later heading
+    };
+    std::vector<Place> places_; // one per row
+    std::string_view section_;
+    bool has_rating_section_ = false;
+    bool closed_ = false;
 };
 
 } // namespace

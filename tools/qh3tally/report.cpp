@@ -73,6 +73,15 @@ std::string divisions_of(const Report& report, std::size_t judge) {
     return judge < report.divisions.size() ? report.divisions[judge] : std::string();
 }
 
+// The judge's assigned and extra songs, or two empty cells without a data file.
+std::pair<std::string, std::string> assignment_of(const Report& report, std::size_t judge) {
+    if (judge >= report.assignment.size()) {
+        return {};
+    }
+    const auto [assigned, extra] = report.assignment[judge];
+    return {std::to_string(assigned), std::to_string(extra)};
+}
+
 } // namespace
 
 std::string csv_field(std::string_view text) {
@@ -120,14 +129,15 @@ std::string results_text(const Report& report) {
     out += std::string(TABLE_WIDTH, '-') + "\n\n";
 
     out += "Judges\n";
-    out += "Judge  Division  Songs   Mean  Spread   Corr.\n";
+    out += "Judge  Division  Songs Assigned Extra   Mean  Spread   Corr.\n";
     std::vector<std::string> left_out;
     std::vector<std::string> flagged;
     for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
         const JudgeResult& judge = report.results.judges[j];
         std::string line;
-        append_format(line, "%-6s %-9s %5zu %6s %7s %7s", printable(judge.id).c_str(),
-                      divisions_of(report, j).c_str(), judge.songs,
+        const auto [assigned, extra] = assignment_of(report, j);
+        append_format(line, "%-6s %-9s %5zu %8s %5s %6s %7s %7s", printable(judge.id).c_str(),
+                      divisions_of(report, j).c_str(), judge.songs, assigned.c_str(), extra.c_str(),
                       judge.mean ? decimal(*judge.mean, 3).c_str() : "",
                       judge.spread ? fixed3(*judge.spread).c_str() : "",
                       judge.correlation ? fixed3(*judge.correlation).c_str() : "");
@@ -179,14 +189,15 @@ std::string results_csv(const Report& report) {
 }
 
 std::string judges_csv(const Report& report) {
-    std::string out = "judge,division,songs,mean,spread,correlation,flagged\r\n";
+    std::string out = "judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n";
     for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
         const JudgeResult& judge = report.results.judges[j];
+        const auto [assigned, extra] = assignment_of(report, j);
         out += csv_field(judge.id) + "," + csv_field(divisions_of(report, j)) + "," +
                std::to_string(judge.songs) + "," + (judge.mean ? decimal(*judge.mean, 3) : "") +
                "," + (judge.spread ? fixed3(*judge.spread) : "") + "," +
                (judge.correlation ? fixed3(*judge.correlation) : "") + "," +
-               (judge.flagged ? "1" : "0") + "\r\n";
+               (judge.flagged ? "1" : "0") + "," + assigned + "," + extra + "\r\n";
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "tools/qh3tally/tally.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qh3::tally {
@@ -15,6 +16,9 @@ struct Report {
     Results results;
     TallyOptions options;
     std::vector<std::string> divisions; // per judge of results.judges; empty without data
+    // Per judge of results.judges, with data: songs counted that were assigned, and
+    // the others.
+    std::vector<std::pair<std::size_t, std::size_t>> assignment;
     std::vector<std::vector<std::string>> comments; // per song index
     std::size_t forms = 0;                          // forms counted
     std::string counted;                            // which divisions counted, when chosen
