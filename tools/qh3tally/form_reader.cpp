@@ -358,8 +358,7 @@ class Reader {
     // Scores typed where no score goes: after the length, or before the player's
     // name (the bars between deleted). A player's name may hold a number ("Loop 2",
     // "8 Bit"), but no name starts with two scores, and no length holds a second
-    // word or a point.
-    // The player cell's name is what follows the scores typed before it.
+    // word or a point. The player is then what follows the scores.
     bool stray_scores(std::size_t n, const std::string& song,
                       const std::vector<std::string_view>& cells, SongLine& row) {
         const std::vector<std::string_view> length = words(cells[LENGTH_CELL]);
