@@ -430,7 +430,7 @@ Progress progress(std::span<const std::uint8_t> body) {
 
 void KeyDecoder::push(std::uint8_t code) {
     if (count_ == queue_.size()) {
-        return; // cannot happen: the console drains the queue before it reads again
+        return; // cannot happen: bytes are fed only while has_room()
     }
     queue_[(head_ + count_) % queue_.size()] = code;
     ++count_;
