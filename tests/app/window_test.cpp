@@ -108,12 +108,13 @@ TEST(SmallWindow, ANarrowWindowBreaksTheMessageBetweenWords) {
     EXPECT_TRUE(shown) << s->dump();
 }
 
-// However much was typed before it, Escape leaves: it is never crowded out of the keys.
+// However much was typed before it, Escape leaves: it is never crowded out of the keys,
+// not even past the 4096 bytes that are kept.
 TEST(SmallWindow, EscapeLeavesAfterMoreKeysThanTheQueueHolds) {
     const ContestFolder folder;
     const auto s = folder.start_in(60, 15);
     ASSERT_TRUE(shows_the_wait(*s, 60, 15));
-    s->send(std::string(1000, 'q'));
+    s->send(std::string(6000, 'q'));
     ASSERT_TRUE(still_waits(*s, 60, 15));
     s->send("\x1b");
     ASSERT_TRUE(exits_with(*s, 1));
