@@ -602,6 +602,23 @@ void KeyDecoder::emit(std::span<const std::uint8_t> body, bool alt) {
 }
 
 void KeyDecoder::timeout() {
+    if (const std::span<const std::uint8_t> body = held_body();
+        in_escape_ && begins_x10_report(body)) {
+        // A report comes in one piece: ESC [ M with less behind it in time is a key
+        // (SCO's F1), and the one or two bytes after it keys of their own.
+        std::array<std::uint8_t, X10_REPORT_SIZE> rest{};
+        const std::size_t count = body.size() - 2;
+        std::copy_n(body.begin() + 2, count, rest.begin());
+        push_extended(UNKNOWN_KEY);
+        end_sequence();
+        for (std::size_t i = 0; i < count; ++i) {
+            feed(rest[i]);
+        }
+    }
+    end_held();
+}
+
+void KeyDecoder::end_held() {
     if (utf8_len_ > 0) {
         end_utf8();
         return;
@@ -616,19 +633,6 @@ void KeyDecoder::timeout() {
         push(27);
     } else if (seq_len_ == 1) {
         push_extended(*alt_code(seq_[0])); // ESC [ or ESC O alone: Alt+[ or Alt+O
-    } else if (const std::span<const std::uint8_t> body = held_body(); begins_x10_report(body)) {
-        // A report comes in one piece: ESC [ M with less behind it in time is a key
-        // (SCO's F1), and what followed it keys of their own.
-        std::array<std::uint8_t, X10_REPORT_SIZE> rest{};
-        const std::size_t count = body.size() - 2;
-        std::copy_n(body.begin() + 2, count, rest.begin());
-        push_extended(UNKNOWN_KEY);
-        end_sequence();
-        for (std::size_t i = 0; i < count; ++i) {
-            feed(rest[i]);
-        }
-        timeout();
-        return;
     } else {
         push_extended(UNKNOWN_KEY);
     }

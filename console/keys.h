@@ -59,6 +59,7 @@ class KeyDecoder {
     void evaluate();
     void emit(std::span<const std::uint8_t> body, bool alt);
     void end_mouse_report(bool alt);
+    void end_held(); // timeout() for all but a mouse report cut short
     // The held bytes after the first ESC, and after a second one that stands for Alt.
     std::span<const std::uint8_t> held_body() const {
         const std::size_t alt = seq_len_ > 0 && seq_[0] == 27 ? 1 : 0;
