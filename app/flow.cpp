@@ -67,9 +67,7 @@ std::uint8_t choose_form() {
 
 void run_judge_program() {
     load_song_list();
-    if (!console_wait_for_size(SCREEN_COLUMNS, LOWEST_ROW)) {
-        console_exit(1, "qh3voter: left while the window was smaller than 80x18.");
-    }
+    console_require_size(SCREEN_COLUMNS, LOWEST_ROW);
     console_clear();
     console_set_mode(TEXT_MODE_80x50);
     sign_in_judge(judge.id, find_judge);
@@ -82,7 +80,7 @@ void run_judge_program() {
     show_summary();
     const std::string closing =
         choose_form() == '1' ? write_voting_form() : write_supplemental_form();
-    console_read_key();
+    console_read_last_key(); // the form is written: however the keys end, this ends well
     console_set_mode(TEXT_MODE_80x25);
     console_exit(0, closing);
 }

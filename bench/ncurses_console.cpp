@@ -74,9 +74,11 @@ void console_printf(const char* format, ...) {
     console_print(text);
 }
 
-bool console_wait_for_size(int, int) {
-    return true;
+void console_read_last_key() {
+    console_read_key();
 }
+
+void console_require_size(int, int) {}
 
 void console_exit(int status, std::string_view) {
     refresh();

@@ -381,8 +381,13 @@ class Terminal {
 
     // ---- Keys ------------------------------------------------------------------
 
-    std::uint8_t read_key() {
-        flush();
+    // One code. Where `last` (the prompt after which the program ends), nothing once the
+    // keys end or Escape leaves a wait for a larger window: either answers it as well.
+    std::optional<std::uint8_t> read_key(bool last) {
+        if (!settle(last)) {
+            return std::nullopt;
+        }
+        take_unread();
         while (!keys_.has_code()) {
             if (keys_.in_sequence() &&
                 !byte_within(keys_.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS)) {
@@ -392,7 +397,9 @@ class Terminal {
             std::array<std::uint8_t, 64> bytes{};
             const ssize_t n = read(STDIN_FILENO, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) {
-                flush();
+                if (!settle(last)) {
+                    return std::nullopt;
+                }
                 continue;
             }
             if (n <= 0) {
@@ -400,17 +407,13 @@ class Terminal {
                 if (keys_.has_code()) {
                     break;
                 }
-                flush();
-                if (!alternate_shown) {
-                    // Without a screen to give back, the reason goes where errors go.
-                    static_cast<void>(std::fprintf(
-                        stderr, "%.*s\n", static_cast<int>(KEYS_ENDED.size()), KEYS_ENDED.data()));
+                if (last) {
+                    return std::nullopt;
                 }
-                close_with(KEYS_ENDED);
-                std::exit(1); // the destructor gives the terminal back
+                end_with_the_keys();
             }
             for (ssize_t i = 0; i < n; ++i) {
-                keys_.feed(bytes[static_cast<std::size_t>(i)]);
+                take(bytes[static_cast<std::size_t>(i)]);
             }
         }
         return keys_.next();
@@ -418,42 +421,90 @@ class Terminal {
 
     // ---- Window size -------------------------------------------------------------
 
-    bool wait_for_size(int columns, int rows) {
-        winsize drawn{};
-        bool keys_end = false;
-        for (;;) {
-            const std::optional<winsize> size = window();
-            if (!size || (size->ws_col >= columns && size->ws_row >= rows)) {
-                if (drawn.ws_col != 0) {
-                    clear();
-                }
-                return true;
-            }
-            if (size->ws_col != drawn.ws_col || size->ws_row != drawn.ws_row) {
-                show_too_small(*size, columns, rows);
-                drawn = *size;
-            }
-            flush();
-            // No SIGWINCH handler: the size is looked at again every tenth of a second.
-            if (keys_end || !byte_within(100)) {
-                if (keys_.lone_escape()) {
-                    keys_.timeout();
-                }
-                if (keys_end) {
-                    pause_ms(100);
-                }
-            } else {
-                keys_end = !take_bytes();
-            }
-            if (keys_.holds_key(27)) {
-                return false;
-            }
+    void require_size(int columns, int rows) {
+        required_columns_ = columns;
+        required_rows_ = rows;
+        static_cast<void>(size_settled(false));
+    }
+
+    // Before a key is taken and while a delay goes on: the window large enough, and the
+    // screen drawn. False where size_settled is.
+    bool settle(bool last) {
+        if (!size_settled(last)) {
+            return false;
         }
+        flush();
+        return true;
     }
 
     TextMode mode = TEXT_MODE_80x25;
 
   private:
+    enum class Waited { grown, left, keys_ended };
+
+    // The window large enough, after a wait where it is not. False where `last` and the
+    // wait ended with Escape or with the keys; without `last`, Escape ends the program.
+    bool size_settled(bool last) {
+        const Waited waited = ensure_size(last);
+        if (waited == Waited::grown) {
+            return true;
+        }
+        if (!last) {
+            close_with("qh3voter: left while the window was smaller than " +
+                       std::to_string(required_columns_) + "x" + std::to_string(required_rows_) +
+                       ".");
+            flush();
+            std::exit(1); // the destructor gives the terminal back
+        }
+        return false;
+    }
+
+    bool fits(const winsize& size) const {
+        return size.ws_col >= required_columns_ && size.ws_row >= required_rows_;
+    }
+
+    // While the window is smaller than required (at once or shrunk later), says why in
+    // its middle and waits; the screen is drawn again once it is large enough. The
+    // keys typed meanwhile are kept for the prompts that follow.
+    Waited ensure_size(bool stop_at_keys_end) {
+        winsize drawn{};
+        bool keys_end = false;
+        for (;;) {
+            const std::optional<winsize> size = window();
+            if (!size || fits(*size)) {
+                if (drawn.ws_col != 0) {
+                    redraw_pending = 1; // the message stands where the screen was
+                }
+                return Waited::grown;
+            }
+            if (redraw_pending != 0) { // a continue or a resize: the message drawn again
+                redraw_pending = 0;
+                drawn = {};
+            }
+            if (size->ws_col != drawn.ws_col || size->ws_row != drawn.ws_row) {
+                show_too_small(*size);
+                drawn = *size;
+            }
+            // The size is looked at again every tenth of a second, and after any signal.
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            const int ready = keys_end ? 0 : poll(&in, 1, 100);
+            if (ready > 0) {
+                keys_end = !take_bytes();
+            } else if (ready == 0) {
+                time_out_lone_escape();
+                if (keys_end) {
+                    if (stop_at_keys_end) {
+                        return Waited::keys_ended;
+                    }
+                    pause_ms(100);
+                }
+            }
+            if (keys_.holds_key(27) || escape_unread_) {
+                return Waited::left;
+            }
+        }
+    }
+
     // The window's size, or nothing where it cannot be known.
     static std::optional<winsize> window() {
         winsize size{};
@@ -463,26 +514,102 @@ class Terminal {
         return size;
     }
 
-    void show_too_small(const winsize& size, int columns, int rows) {
-        terminal_columns_ = size.ws_col;
-        terminal_rows_ = size.ws_row;
+    // Straight to the terminal, so that the picture keeps the program's screen; each
+    // line centred in the window as it is, however wide.
+    void show_too_small(const winsize& size) {
         const std::string message =
             "This window is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
-            ".\nqh3voter needs " + std::to_string(columns) + "x" + std::to_string(rows) +
+            ".\nqh3voter needs " + std::to_string(required_columns_) + "x" +
+            std::to_string(required_rows_) +
             " or more.\nMake the window larger to go on,\nor press Esc to leave.";
-        // In a window narrower than a line, the line is broken to fit.
         std::vector<std::string> lines;
-        std::istringstream wrapped(
-            wrap_words(message, std::min<std::size_t>(size.ws_col, SCREEN_COLUMNS)));
+        std::istringstream wrapped(wrap_words(message, size.ws_col)); // broken to fit, if need be
         for (std::string line; std::getline(wrapped, line);) {
             lines.push_back(line);
         }
-        clear();
+        std::string frame = std::move(prelude_);
+        prelude_.clear();
+        frame += "\x1b[H\x1b[2J";
         const int top = std::max(1, (size.ws_row - static_cast<int>(lines.size())) / 2 + 1);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int width = static_cast<int>(lines[i].size());
-            go(std::max(1, (size.ws_col - width) / 2 + 1), top + static_cast<int>(i));
-            text(lines[i]);
+            append_format(frame, "\x1b[%d;%dH", top + static_cast<int>(i),
+                          std::max(1, (size.ws_col - width) / 2 + 1));
+            frame += lines[i];
+        }
+        write_out(frame);
+        shown_.forget();
+    }
+
+    [[noreturn]] void end_with_the_keys() {
+        flush();
+        if (!alternate_shown) {
+            // Without a screen to give back, the reason goes where errors go.
+            static_cast<void>(std::fprintf(stderr, "%.*s\n", static_cast<int>(KEYS_ENDED.size()),
+                                           KEYS_ENDED.data()));
+        }
+        close_with(KEYS_ENDED);
+        std::exit(1); // the destructor gives the terminal back
+    }
+
+    // ---- Keys that wait for room ------------------------------------------------
+    // Keys typed while the program is busy stay for the prompts that follow, and the
+    // wait for a larger window reads on to see Escape. When the decoder's queue is
+    // full, further bytes wait here in the order they came, up to 4096 (as much as a
+    // terminal's own input buffer holds; beyond that they are dropped), and a second
+    // decoder, standing at the end of all that came, watches them for Escape: the key
+    // that decides the wait is seen however much was typed before it.
+
+    void take(std::uint8_t byte) {
+        if (unread_.empty() && keys_.has_room()) {
+            keys_.feed(byte);
+            return;
+        }
+        if (unread_.empty()) {
+            lookout_ = keys_.without_codes();
+        }
+        if (unread_.size() < MOST_UNREAD) {
+            unread_.push_back(static_cast<char>(byte));
+        }
+        lookout_.feed(byte);
+        watch();
+    }
+
+    // The bytes that waited, into the decoder as far as it has room.
+    void take_unread() {
+        std::size_t used = 0;
+        while (used < unread_.size() && keys_.has_room()) {
+            keys_.feed(static_cast<std::uint8_t>(unread_[used++]));
+        }
+        if (used == 0) {
+            return;
+        }
+        unread_.erase(0, used);
+        // The Escape seen may have gone on to the decoder with them, and been taken.
+        lookout_ = keys_.without_codes();
+        escape_unread_ = false;
+        for (const char c : unread_) {
+            lookout_.feed(static_cast<std::uint8_t>(c));
+            watch();
+        }
+    }
+
+    void watch() {
+        escape_unread_ = escape_unread_ || lookout_.holds_key(27);
+        while (lookout_.has_code()) {
+            lookout_.next();
+        }
+    }
+
+    // An ESC with nothing behind it in time is the Escape key, wherever it waits.
+    void time_out_lone_escape() {
+        if (!unread_.empty()) {
+            if (lookout_.lone_escape()) {
+                lookout_.timeout();
+                watch();
+            }
+        } else if (keys_.lone_escape()) {
+            keys_.timeout();
         }
     }
 
@@ -494,7 +621,7 @@ class Terminal {
             n = read(STDIN_FILENO, bytes.data(), bytes.size());
         } while (n < 0 && errno == EINTR);
         for (ssize_t i = 0; i < n; ++i) {
-            keys_.feed(bytes[static_cast<std::size_t>(i)]);
+            take(bytes[static_cast<std::size_t>(i)]);
         }
         return n > 0;
     }
@@ -548,6 +675,12 @@ class Terminal {
     ShownScreen shown_;   // what the terminal shows
     std::string closing_line_;
     KeyDecoder keys_;
+    static constexpr std::size_t MOST_UNREAD = 4096;
+    std::string unread_;
+    KeyDecoder lookout_;
+    bool escape_unread_ = false;
+    int required_columns_ = 0; // none until require_size
+    int required_rows_ = 0;
 };
 
 // Destroyed at exit, which gives the settings back on every normal way out.
@@ -585,18 +718,22 @@ void console_set_mode(TextMode mode) {
 }
 
 std::uint8_t console_read_key() {
-    return terminal().read_key();
+    return terminal().read_key(false).value();
+}
+
+void console_read_last_key() {
+    static_cast<void>(terminal().read_key(true));
 }
 
 void console_delay(std::uint16_t milliseconds) {
-    terminal().flush();
+    terminal().settle(false);
     timespec until{};
     clock_gettime(CLOCK_MONOTONIC, &until);
     until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
     until.tv_sec += milliseconds / 1000 + until.tv_nsec / 1'000'000'000L;
     until.tv_nsec %= 1'000'000'000L;
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-        terminal().flush(); // a redraw asked for meanwhile
+        terminal().settle(false); // a redraw asked for meanwhile, or a window shrunk
     }
 }
 
@@ -614,8 +751,8 @@ void console_printf(const char* format, ...) {
     console_print(text);
 }
 
-bool console_wait_for_size(int columns, int rows) {
-    return terminal().wait_for_size(columns, rows);
+void console_require_size(int columns, int rows) {
+    terminal().require_size(columns, rows);
 }
 
 void console_exit(int status, std::string_view closing_line) {

@@ -28,6 +28,10 @@ void console_goto(int column, int row);
 void console_set_mode(TextMode mode);
 // One key code; an extended key gives 0, then its BIOS code on the next call.
 std::uint8_t console_read_key();
+// The key that answers a prompt after which the program ends, its code not wanted:
+// the end of the keys answers it too, and so does Escape in a wait for a larger
+// window, where the program would otherwise end without going on to its own end.
+void console_read_last_key();
 void console_delay(std::uint16_t milliseconds);
 
 // Text at the cursor. Bytes a terminal would act on (control characters other
@@ -35,11 +39,13 @@ void console_delay(std::uint16_t milliseconds);
 void console_print(std::string_view text);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Until the window has at least `columns` x `rows` cells, shows why it waits, in the
-// middle of the window, and waits for it to grow. True once it is large enough
-// (at once where the size cannot be known); false when Escape was pressed to leave
-// instead. Other keys pressed meanwhile are kept for the prompts that follow.
-bool console_wait_for_size(int columns, int rows);
+// From now on the screens need at least `columns` x `rows` cells. Whenever the window
+// has fewer, now or when it shrinks later, the console shows why in the middle of the
+// window and waits for it to grow before it takes a key or goes on with a delay; then
+// the screen is drawn again and the program goes on where it was. Escape pressed
+// meanwhile ends the program with status 1 (but see console_read_last_key); other keys
+// are kept for the prompts that follow. Nothing waits where the size cannot be known.
+void console_require_size(int columns, int rows);
 
 // Flushes the screen, gives the terminal back as it was found and ends the process.
 // On a terminal, `closing_line` then says below the user's own screen what happened.

@@ -370,6 +370,27 @@ Decoded decode_complete(std::span<const std::uint8_t> body, std::uint8_t alt) {
     return {UNKNOWN_KEY, true};
 }
 
+// Mouse reports come where an earlier program left mouse tracking on; a click is no
+// key. X10's ESC [ M is followed by three bytes of any value; SGR's (ESC [ < b;x;y M
+// or m) and urxvt's (ESC [ b;x;y M) end like a sequence.
+bool begins_x10_report(std::span<const std::uint8_t> body) {
+    return body.size() >= 2 && body[0] == '[' && body[1] == 'M';
+}
+constexpr std::size_t X10_REPORT_SIZE = 5; // [ M and the button, column and row bytes
+
+bool is_mouse_report(std::span<const std::uint8_t> body) {
+    if (body.size() < 3 || body[0] != '[') {
+        return false;
+    }
+    const std::uint8_t final = body.back();
+    if (body[1] == '<') {
+        return final == 'M' || final == 'm';
+    }
+    const auto inner = body.subspan(1, body.size() - 2);
+    return final == 'M' && std::ranges::count(inner, ';') == 2 &&
+           std::ranges::all_of(inner, [](std::uint8_t b) { return b == ';' || is_digit(b); });
+}
+
 // Both introduce the sequences of cursor, function and keypad keys.
 bool introduces_sequence(std::uint8_t b) {
     return b == '[' || b == 'O';
@@ -409,7 +430,7 @@ Progress progress(std::span<const std::uint8_t> body) {
 
 void KeyDecoder::push(std::uint8_t code) {
     if (count_ == queue_.size()) {
-        return; // cannot happen: the console drains the queue before it reads again
+        return; // cannot happen: bytes are fed only while has_room()
     }
     queue_[(head_ + count_) % queue_.size()] = code;
     ++count_;
@@ -514,7 +535,7 @@ void KeyDecoder::evaluate() {
         seq_len_ = 1;
     }
     const bool alt = seq_[0] == 27; // ESC ESC [ ...: Alt with a sequence (rxvt, screen)
-    const std::span<const std::uint8_t> body(seq_.data() + (alt ? 1 : 0), seq_len_ - (alt ? 1 : 0));
+    const std::span<const std::uint8_t> body = held_body();
     if (body.empty()) {
         return;
     }
@@ -528,6 +549,12 @@ void KeyDecoder::evaluate() {
     if (!introduces_sequence(body[0])) {
         push_extended(alt_code(body[0]).value_or(UNKNOWN_KEY));
         end_sequence();
+        return;
+    }
+    if (begins_x10_report(body)) {
+        if (body.size() == X10_REPORT_SIZE) {
+            end_mouse_report(alt);
+        }
         return;
     }
     switch (progress(body)) {
@@ -548,9 +575,22 @@ void KeyDecoder::evaluate() {
     }
 }
 
+// Dropped whole; an ESC before it can only be the Escape key, as no terminal sends Alt
+// with a click that way.
+void KeyDecoder::end_mouse_report(bool alt) {
+    if (alt) {
+        push(27);
+    }
+    end_sequence();
+}
+
 void KeyDecoder::emit(std::span<const std::uint8_t> body, bool alt) {
     if (overflow_) {
         push_extended(UNKNOWN_KEY);
+        return;
+    }
+    if (is_mouse_report(body)) {
+        end_mouse_report(alt);
         return;
     }
     const Decoded d = decode_complete(body, alt ? ALT : 0);
@@ -562,6 +602,23 @@ void KeyDecoder::emit(std::span<const std::uint8_t> body, bool alt) {
 }
 
 void KeyDecoder::timeout() {
+    if (const std::span<const std::uint8_t> body = held_body();
+        in_escape_ && begins_x10_report(body)) {
+        // A report comes in one piece: ESC [ M with less behind it in time is a key
+        // (SCO's F1), and the one or two bytes after it keys of their own.
+        std::array<std::uint8_t, X10_REPORT_SIZE> rest{};
+        const std::size_t count = body.size() - 2;
+        std::copy_n(body.begin() + 2, count, rest.begin());
+        push_extended(UNKNOWN_KEY);
+        end_sequence();
+        for (std::size_t i = 0; i < count; ++i) {
+            feed(rest[i]);
+        }
+    }
+    end_held();
+}
+
+void KeyDecoder::end_held() {
     if (utf8_len_ > 0) {
         end_utf8();
         return;

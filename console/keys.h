@@ -32,6 +32,17 @@ class KeyDecoder {
     // True while all that is held is an ESC with nothing after it yet.
     bool lone_escape() const { return in_escape_ && seq_len_ == 0; }
     bool has_code() const { return count_ > 0; }
+    // True while the queue has room for all the codes that one more byte, or a
+    // timeout, can complete; the caller keeps further bytes until it has.
+    bool has_room() const { return queue_.size() - count_ >= ROOM_FOR_A_BYTE; }
+    // A decoder in this one's state with no codes waiting: it decodes what comes
+    // after the bytes fed so far.
+    KeyDecoder without_codes() const {
+        KeyDecoder copy = *this;
+        copy.head_ = 0;
+        copy.count_ = 0;
+        return copy;
+    }
     // True when `code` waits as an ordinary key (not as an extended key's second code).
     bool holds_key(std::uint8_t code) const;
     std::uint8_t next();
@@ -47,6 +58,13 @@ class KeyDecoder {
     }
     void evaluate();
     void emit(std::span<const std::uint8_t> body, bool alt);
+    void end_mouse_report(bool alt);
+    void end_held(); // timeout() for all but a mouse report cut short
+    // The held bytes after the first ESC, and after a second one that stands for Alt.
+    std::span<const std::uint8_t> held_body() const {
+        const std::size_t alt = seq_len_ > 0 && seq_[0] == 27 ? 1 : 0;
+        return {seq_.data() + alt, seq_len_ - alt};
+    }
     void end_sequence() {
         in_escape_ = false;
         seq_len_ = 0;
@@ -64,6 +82,8 @@ class KeyDecoder {
     std::size_t utf8_len_ = 0;
     std::size_t utf8_size_ = 0;
 
+    // A byte completes at most four codes and a timeout six; the margin is generous.
+    static constexpr std::size_t ROOM_FOR_A_BYTE = 16;
     std::array<std::uint8_t, 256> queue_{};
     std::size_t head_ = 0;
     std::size_t count_ = 0;

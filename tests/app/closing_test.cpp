@@ -222,6 +222,56 @@ TEST(Closing, WithoutATerminalTheReasonGoesToStandardError) {
     EXPECT_EQ(run.out.find("qh3voter:"), std::string::npos) << run.out;
 }
 
+// Keys from a pipe that end after the form is written (`printf '13456  1' | qh3voter`)
+// end the program as its last key would; before, the end of the keys is the reason.
+struct PipedCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    std::string name;
+    std::string keys;
+    int status;
+    std::string closing;
+};
+
+class PipedKeys : public ::testing::TestWithParam<PipedCase> {};
+
+TEST_P(PipedKeys, ThatEndCloseAsTheirPlaceInTheRunSays) {
+    const PipedCase& c = GetParam();
+    const ContestFolder folder;
+    SessionOptions options = after_a_shell();
+    options.piped_input = c.keys;
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(exits_with(*s, c.status));
+    EXPECT_TRUE(closed_with(*s, c.closing, SHELL_ROWS));
+    EXPECT_EQ(fs::exists(folder.path() / VOTING_FORM), c.status == 0);
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PipedKeys,
+    ::testing::Values(PipedCase{"AfterTheForm", std::string(PLAIN_ID) + "  1", 0,
+                                "qh3voter: wrote your voting form, " + VOTING_FORM + "."},
+                      PipedCase{"AfterTheLastKey", std::string(PLAIN_ID) + "  1 ", 0,
+                                "qh3voter: wrote your voting form, " + VOTING_FORM + "."},
+                      PipedCase{"AtTheMenu", std::string(PLAIN_ID) + "  ", 1,
+                                "qh3voter: the keyboard input ended while a key was awaited."}),
+    CaseName{});
+
+// Without a terminal too: the keys' end after the form is the last key.
+TEST(Closing, WithoutATerminalKeysThatEndAfterTheFormAreTheLastKey) {
+    const ContestFolder with_key;
+    const ContestFolder without;
+    const std::string keys = std::string(PLAIN_ID) + "  1";
+    const ProgramRun keyed =
+        run_program({.program = QH3VOTER_PROGRAM, .folder = with_key.path(), .input = keys + " "});
+    const ProgramRun ended =
+        run_program({.program = QH3VOTER_PROGRAM, .folder = without.path(), .input = keys});
+    ASSERT_EQ(keyed.status, 0) << keyed.err;
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(ended.out, keyed.out);
+    EXPECT_EQ(ended.err, keyed.err);
+    EXPECT_EQ(read_bytes(without.path() / VOTING_FORM), read_bytes(with_key.path() / VOTING_FORM));
+}
+
 // ---- Back on the screen ------------------------------------------------------------------
 
 TEST(Redraw, AStopShowsTheUsersScreenAndAContinueTheProgramsAgain) {

@@ -157,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"AltM", "", false, "\x1bm", Form::supplemental},
         MenuCase{"EightBitAltNUtf8", "", false, "\xc3\xae", Form::voting},
         MenuCase{"EightBitAltMLatin1", "", false, "\xed", Form::supplemental},
+        // Clicks where an earlier program left mouse tracking on: X10's press and release
+        // on column 17 (its byte '1') and row 1, then SGR's and urxvt's.
+        MenuCase{"MouseClicks", "\x1b[M 1!\x1b[M#1!\x1b[<0;17;1M\x1b[<0;17;1m\x1b[32;17;1M", false,
+                 "2", Form::supplemental},
         // screen and tmux send a typed Escape glued to the next key.
         MenuCase{"EscapeGluedToTheChoice", "", false,
                  "\x1b"

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace qh3::test {
 namespace {
 
-// The four lines of the wait, centred in a window of `columns` x `rows`.
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
+// The four lines of the wait, centred in a window of `columns` x `rows`, and nothing
+// else on it.
 ::testing::AssertionResult shows_the_wait(TerminalSession& s, int columns, int rows) {
     const std::string lines[] = {
         "This window is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
@@ -19,11 +23,19 @@ namespace {
         "or press Esc to leave.",
     };
     const int top = (rows - 4) / 2 + 1;
+    const auto expected_row = [&](int row) {
+        std::string text(static_cast<std::size_t>(columns), ' ');
+        if (row >= top && row < top + 4) {
+            const std::string& line = lines[row - top];
+            text.replace(static_cast<std::size_t>((columns - static_cast<int>(line.size())) / 2),
+                         line.size(), line);
+        }
+        return text;
+    };
     const bool shown = s.wait_for(
         [&] {
-            for (int i = 0; i < 4; ++i) {
-                const int width = static_cast<int>(lines[i].size());
-                if (s.text((columns - width) / 2 + 1, top + i, width) != lines[i]) {
+            for (int row = 1; row <= rows; ++row) {
+                if (s.row_text(row) != expected_row(row)) {
                     return false;
                 }
             }
@@ -31,6 +43,15 @@ namespace {
         },
         SHORT_WAIT);
     return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << s.dump();
+}
+
+// What the program drew meanwhile is not shown: the wait stands for a while.
+::testing::AssertionResult still_waits(TerminalSession& s, int columns, int rows) {
+    s.wait_for([] { return false; }, 300ms);
+    if (s.exited()) {
+        return ::testing::AssertionFailure() << "the program ended\n" << s.dump();
+    }
+    return shows_the_wait(s, columns, rows);
 }
 
 TEST(SmallWindow, WaitsUntilItGrowsAndKeepsTheKeysTypedMeanwhile) {
@@ -85,6 +106,113 @@ TEST(SmallWindow, ANarrowWindowBreaksTheMessageBetweenWords) {
         },
         SHORT_WAIT);
     EXPECT_TRUE(shown) << s->dump();
+}
+
+// However much was typed before it, Escape leaves: it is never crowded out of the keys,
+// not even past the 4096 bytes that are kept.
+TEST(SmallWindow, EscapeLeavesAfterMoreKeysThanTheQueueHolds) {
+    const ContestFolder folder;
+    const auto s = folder.start_in(60, 15);
+    ASSERT_TRUE(shows_the_wait(*s, 60, 15));
+    s->send(std::string(6000, 'q'));
+    ASSERT_TRUE(still_waits(*s, 60, 15));
+    s->send("\x1b");
+    ASSERT_TRUE(exits_with(*s, 1));
+    EXPECT_EQ(s->text(1, 1, 55), "qh3voter: left while the window was smaller than 80x18.")
+        << s->dump();
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+// None of them is lost either: the ID typed after a thousand other keys signs in.
+TEST(SmallWindow, KeysBeyondWhatTheQueueHoldsAreKept) {
+    const ContestFolder folder;
+    const auto s = folder.start_in(60, 15);
+    ASSERT_TRUE(shows_the_wait(*s, 60, 15));
+    s->send(std::string(1000, 'q') + std::string(PLAIN_ID));
+    ASSERT_TRUE(still_waits(*s, 60, 15));
+    s->resize(80, 25);
+    ASSERT_TRUE(s->wait_for_text(50, 13, VERIFYING, LONG_WAIT)) << s->dump();
+    ASSERT_TRUE(s->wait_for_text(50, 16, SLAP, LONG_WAIT)) << s->dump();
+}
+
+struct SizeCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    std::string name;
+    int columns;
+    int rows;
+};
+
+const auto SIZES = ::testing::Values(SizeCase{"Short", 80, 17}, SizeCase{"Narrow", 79, 25},
+                                     SizeCase{"WideAndShort", 132, 15},
+                                     SizeCase{"WiderAndShort", 200, 17}, SizeCase{"Small", 40, 10});
+
+class TooSmallAtStart : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(TooSmallAtStart, ShowsTheWaitInTheMiddleOfTheWindow) {
+    const SizeCase& c = GetParam();
+    const ContestFolder folder;
+    const auto s = folder.start_in(c.columns, c.rows);
+    EXPECT_TRUE(shows_the_wait(*s, c.columns, c.rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TooSmallAtStart, SIZES, CaseName{});
+
+class ShrunkLater : public ::testing::TestWithParam<SizeCase> {};
+
+// The menu waits while the window is too small, is drawn again once it is large
+// enough, and a key typed during the wait then chooses.
+TEST_P(ShrunkLater, TheMenuWaitsAndIsDrawnAgain) {
+    const SizeCase& c = GetParam();
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    s->resize(c.columns, c.rows);
+    ASSERT_TRUE(shows_the_wait(*s, c.columns, c.rows));
+    s->resize(80, 25);
+    const ExpectedScreen menu = menu_screen();
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, menu); }, SHORT_WAIT))
+        << screen_difference(menu, *s) << s->dump();
+
+    s->resize(c.columns, c.rows);
+    ASSERT_TRUE(shows_the_wait(*s, c.columns, c.rows));
+    s->send("2");
+    ASSERT_TRUE(still_waits(*s, c.columns, c.rows));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "SUPMENT.FRM"));
+    s->resize(80, 25);
+    EXPECT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
+        << s->dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShrunkLater, SIZES, CaseName{});
+
+// "Slap a key!" off the screen takes no key: the key waits with the window, and
+// answers once the prompt is seen again.
+TEST(SmallWindow, AKeyPressedWhileThePromptIsOffTheScreenWaits) {
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(sign_in(*s, PLAIN_ID));
+    s->resize(80, 15);
+    ASSERT_TRUE(shows_the_wait(*s, 80, 15));
+    s->send(" ");
+    ASSERT_TRUE(still_waits(*s, 80, 15));
+    s->resize(80, 25);
+    EXPECT_TRUE(s->wait_for_text(1, 1, "Judge ID #" + std::string(PLAIN_ID) + ".")) << s->dump();
+}
+
+// In the sign-in animation the wait holds the animation; Escape leaves there too.
+TEST(SmallWindow, EscapeInAWaitDuringTheAnimationLeaves) {
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(reach_lock_screen(*s));
+    s->send(PLAIN_ID);
+    ASSERT_TRUE(s->wait_for_text(50, 13, VERIFYING)) << s->dump();
+    s->resize(100, 12);
+    ASSERT_TRUE(shows_the_wait(*s, 100, 12));
+    s->send("\x1b");
+    ASSERT_TRUE(exits_with(*s, 1));
+    EXPECT_EQ(s->text(1, 1, 55), "qh3voter: left while the window was smaller than 80x18.")
+        << s->dump();
+    EXPECT_TRUE(settings_restored(*s));
 }
 
 // The common default window is large enough: the lock screen at once.

@@ -135,6 +135,22 @@ const std::vector<KeyCase> KEY_CASES{
      "\xe2\x82"
      "1",
      {0, UNKNOWN_KEY, '1'}},
+    // Mouse reports, where an earlier program left tracking on, are no keys.
+    {"X10 click and release at column 17, row 8: no '1'",
+     "\x1b[M 1(\x1b[M#1("
+     "2",
+     {'2'}},
+    {"X10 report with bytes above 127 and one like ESC", "\x1b[M\xe3\xff\x1b\x1b[A", {0, 72}},
+    {"X10 report whose bytes look like a sequence", "\x1b[M\x1b[A1", {'1'}},
+    {"Escape glued to an X10 report", "\x1b\x1b[M !!", {27}},
+    {"ESC [ M cut short by the timeout is a key, then what followed",
+     "\x1b[M"
+     "1",
+     {0, UNKNOWN_KEY, '1'}},
+    {"ESC [ M alone", "\x1b[M", {0, UNKNOWN_KEY}},
+    {"SGR press and release", "\x1b[<0;17;8M\x1b[<0;17;8m1", {'1'}},
+    {"urxvt report", "\x1b[32;17;8M1", {'1'}},
+    {"a CSI M with two numbers is still a key", "\x1b[1;5M", {0, UNKNOWN_KEY}},
 };
 
 // Bytes the terminals send for each key in raw mode (xterm 379, urxvt 9.30, GNU screen

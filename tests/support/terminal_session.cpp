@@ -94,8 +94,13 @@ bool read_all(int fd, void* data, std::size_t size) {
         _exit(126);
     }
     std::array<int, 2> go{};
-    if (pipe(go.data()) != 0) {
+    std::array<int, 2> input{-1, -1};
+    if (pipe(go.data()) != 0 || (options.piped_input && pipe(input.data()) != 0)) {
         _exit(126);
+    }
+    if (options.piped_input) {
+        write_all(input[1], options.piped_input->data(), options.piped_input->size());
+        close(input[1]);
     }
     const pid_t program = fork();
     if (program < 0) {
@@ -111,10 +116,12 @@ bool read_all(int fd, void* data, std::size_t size) {
         close(go[0]);
         close(report);
         for (int fd = 0; fd <= 2; ++fd) {
-            dup2(slave, fd);
+            dup2(fd == 0 && input[0] >= 0 ? input[0] : slave, fd);
         }
-        if (slave > 2) {
-            close(slave);
+        for (const int fd : {slave, input[0]}) {
+            if (fd > 2) {
+                close(fd);
+            }
         }
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
@@ -128,6 +135,9 @@ bool read_all(int fd, void* data, std::size_t size) {
         _exit(127);
     }
     close(go[0]);
+    if (input[0] >= 0) {
+        close(input[0]);
+    }
     setpgid(program, program);
     // NOLINTNEXTLINE(cert-err33-c): fails only for a signal that does not exist
     std::signal(SIGTTOU, SIG_IGN);

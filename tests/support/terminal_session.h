@@ -46,6 +46,9 @@ struct SessionOptions {
     std::string typed_ahead;
     // Shown on the screen before the program starts, as a shell would leave it.
     std::string shown_before;
+    // Standard input from a pipe holding these bytes, then its end, instead of the
+    // terminal (at most a pipe's buffer, 64 KiB): `printf KEYS | program`.
+    std::optional<std::string> piped_input;
 };
 
 // How finely output is fed to the screen while waiting.
