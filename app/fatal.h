@@ -10,7 +10,8 @@ namespace qh3 {
 [[noreturn]] void fail_open(const char* name, std::string_view why = {});
 // The file opened but cannot be used; `detail` says what is wrong and where.
 [[noreturn]] void fail_data(const char* name, std::string_view detail);
-// A form could not be written completely; nothing was put in its place.
+// A form was not written, or not completely: nothing was put in its place, and
+// `why` says why after "NAME could not be written: ".
 [[noreturn]] void fail_write(const char* name, std::string_view why);
 
 } // namespace qh3
