@@ -14,23 +14,32 @@ namespace {
     console_clear();
     console_print("\n\n");
     console_print(wrap_words(what + std::string(prompt), SCREEN_COLUMNS));
-    console_read_key();
+    console_read_last_key(); // the keys ending here must not hide what went wrong
     console_set_mode(TEXT_MODE_80x25);
     console_exit(1, "qh3voter: " + what + ".");
 }
 
+// "NAME could not be opened", and why where that is known.
+std::string could_not(const char* name, std::string_view what, std::string_view why) {
+    std::string text = std::string(name) + " could not be " + std::string(what);
+    if (!why.empty()) {
+        text += ": " + std::string(why);
+    }
+    return text;
+}
+
 } // namespace
 
-void fail_open(const char* name) {
-    fail(std::string(name) + " could not be opened", "... hit a key to exit.");
+void fail_open(const char* name, std::string_view why) {
+    fail(could_not(name, "opened", why), "... hit a key to exit.");
 }
 
 void fail_data(const char* name, std::string_view detail) {
     fail(std::string(name) + " cannot be used: " + std::string(detail), ".\n\nHit a key to exit.");
 }
 
-void fail_write(const char* name) {
-    fail(std::string(name) + " could not be written", "... hit a key to exit.");
+void fail_write(const char* name, std::string_view why) {
+    fail(could_not(name, "written", why), "... hit a key to exit.");
 }
 
 } // namespace qh3

@@ -6,10 +6,12 @@
 
 namespace qh3 {
 
-[[noreturn]] void fail_open(const char* name);
+// `why`, when given, says why after the name: "NAME could not be opened: WHY...".
+[[noreturn]] void fail_open(const char* name, std::string_view why = {});
 // The file opened but cannot be used; `detail` says what is wrong and where.
 [[noreturn]] void fail_data(const char* name, std::string_view detail);
-// A form could not be written completely; nothing was put in its place.
-[[noreturn]] void fail_write(const char* name);
+// A form was not written, or not completely: nothing was put in its place, and
+// `why` says why after "NAME could not be written: ".
+[[noreturn]] void fail_write(const char* name, std::string_view why);
 
 } // namespace qh3

@@ -18,9 +18,9 @@ std::string write_or_fail(const char* name, const std::string& text) {
     case Replaced::done:
         break;
     case Replaced::cannot_create:
-        fail_open(name);
+        fail_open(name, written.why);
     case Replaced::write_failed:
-        fail_write(name);
+        fail_write(name, written.why);
     }
     return std::move(written.kept_as);
 }

@@ -1,6 +1,7 @@
 #include "common/files.h"
 
 #include "common/signals.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -103,29 +107,87 @@ std::pair<std::string, std::string> split_path(const std::string& path) {
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-} // namespace
+// A folder marked append-only takes new files but lets none be renamed or removed:
+// a temporary file made there could never be put in place nor taken away again.
+std::string why_folder_refuses(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return {}; // making the temporary file will say what is wrong
+    }
+    int flags = 0;
+    const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    close(fd);
+    if (known && (flags & FS_APPEND_FL) != 0) {
+        return "its folder is append-only, where no file can be replaced";
+    }
+    if (known && (flags & FS_IMMUTABLE_FL) != 0) {
+        return "its folder is immutable";
+    }
+    return {};
+}
 
 // A file already standing at `path` must be a regular file we could write: a
 // folder, a device, a FIFO, a symbolic link or a read-only file in the way is a
 // file that cannot be created, not one that merely failed to be written, and the
-// rename must not replace it behind the user's back.
-std::string why_not_replaceable(const std::string& path) {
+// rename must not replace it behind the user's back. `earlier` is what stands
+// there, when something does.
+std::string refusal(const std::string& path, std::optional<struct stat>& earlier) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) {
-        return errno == ENOENT ? std::string() : reason(errno);
-    }
-    if (S_ISLNK(info.st_mode)) {
+        if (errno != ENOENT) {
+            return reason(errno);
+        }
+    } else if (S_ISLNK(info.st_mode)) {
         return "it is a symbolic link";
+    } else if (S_ISDIR(info.st_mode)) {
+        return "it is a folder";
+    } else if (!S_ISREG(info.st_mode)) {
+        return "it is not a regular file";
+    } else {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return reason(errno);
+        }
+        close(fd);
+        earlier = info;
     }
-    if (!S_ISREG(info.st_mode)) {
-        return S_ISDIR(info.st_mode) ? reason(EISDIR) : "it is not a regular file";
+    return why_folder_refuses(split_path(path).first);
+}
+
+// The permissions of the file replaced, and its owner and group as far as we may
+// give them away (never set-ID bits for an owner or group that is not kept).
+bool take_over_mode(int fd, const std::optional<struct stat>& earlier) {
+    if (!earlier) {
+        return fchmod(fd, new_file_mode()) == 0;
     }
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return reason(errno);
+    mode_t mode = earlier->st_mode & 07777;
+    if (fchown(fd, earlier->st_uid, earlier->st_gid) != 0) {
+        mode &= ~mode_t{S_ISUID};
+        if (fchown(fd, static_cast<uid_t>(-1), earlier->st_gid) != 0) {
+            mode &= ~mode_t{S_ISGID};
+        }
     }
-    close(fd);
-    return {};
+    return fchmod(fd, mode) == 0;
+}
+
+// The temporary file written, synced and closed; the errno of a failure, -1 for a
+// short write that left none.
+int fill_temporary(int fd, std::string_view bytes, const std::optional<struct stat>& earlier) {
+    errno = 0;
+    const bool ok = write_all(fd, bytes) && take_over_mode(fd, earlier) && fsync(fd) == 0;
+    int error = ok ? 0 : (errno != 0 ? errno : -1);
+    if (close(fd) != 0 && ok) {
+        error = errno;
+    }
+    return error;
+}
+
+} // namespace
+
+std::string why_not_replaceable(const std::string& path) {
+    std::optional<struct stat> earlier;
+    return refusal(path, earlier);
 }
 
 WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
@@ -191,7 +253,8 @@ WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
 }
 
 ReplaceResult replace_file(const std::string& path, std::string_view bytes) {
-    if (std::string why = why_not_replaceable(path); !why.empty()) {
+    std::optional<struct stat> earlier;
+    if (std::string why = refusal(path, earlier); !why.empty()) {
         return {Replaced::cannot_create, std::move(why)};
     }
     // In the same folder, so the rename is atomic; hidden, so it is not taken for
@@ -200,25 +263,22 @@ ReplaceResult replace_file(const std::string& path, std::string_view bytes) {
     TemporaryFile temp(folder + "." + name + ".XXXXXX");
     const int fd = temp.make();
     if (fd < 0) {
-        return {Replaced::cannot_create, reason(errno)};
+        return {Replaced::cannot_create,
+                "no file can be made in its folder (" + reason(errno) + ")"};
     }
-    bool ok = write_all(fd, bytes);
-    ok = ok && fchmod(fd, new_file_mode()) == 0;
-    ok = ok && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
+    const int error = fill_temporary(fd, bytes, earlier);
+    std::string why;
+    if (error != 0) {
+        // A short write to a full disk or past a size limit leaves no errno.
+        why = error > 0 ? reason(error) : "the data could not all be written";
+    } else if (std::rename(temp.name(), path.c_str()) != 0) {
+        why = "the new file could not be put in its place (" + reason(errno) + ")";
     }
-    if (ok && std::rename(temp.name(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp.name());
-        // A short write to a full disk or past a size limit leaves errno as it was.
-        return {Replaced::write_failed,
-                error != 0 ? reason(error) : "the data could not all be written"};
+    if (!why.empty()) {
+        if (unlink(temp.name()) != 0) {
+            why += "; the temporary file " + printable(temp.name()) + " could not be removed";
+        }
+        return {Replaced::write_failed, std::move(why)};
     }
     // The rename itself reaches the disk with the folder; the file is in place
     // whether or not this succeeds.
@@ -230,19 +290,22 @@ ReplaceResult replace_file(const std::string& path, std::string_view bytes) {
     return {};
 }
 
-bool create_new_file(const std::string& path, std::string_view bytes, bool& exists) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    exists = fd < 0 && errno == EEXIST;
+int create_new_file(const std::string& path, std::string_view bytes, mode_t mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return false;
+        return errno;
     }
     const TemporaryFile guard(path); // a signal now takes the half-made file away
-    bool ok = write_all(fd, bytes) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
+    errno = 0;
+    const bool ok = write_all(fd, bytes) && fchmod(fd, mode & 0777) == 0 && fsync(fd) == 0;
+    int error = ok ? 0 : (errno != 0 ? errno : ENOSPC);
+    if (close(fd) != 0 && ok) {
+        error = errno;
+    }
+    if (error != 0) {
         unlink(path.c_str());
     }
-    return ok;
+    return error;
 }
 
 } // namespace qh3

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace qh3 {
@@ -34,21 +35,25 @@ struct ReplaceResult {
 };
 
 // Writes `bytes` to a hidden temporary file beside `path`, syncs it and renames it
-// over `path`; the folder is synced after, best effort. A new file gets the mode
-// the umask gives. `path` naming anything but a regular file (a symbolic link
-// too) or a file we may not write is `cannot_create`, as is a folder where no file
-// can be made; any later failure is `write_failed`. Unless `done`, the temporary
-// file is gone and whatever `path` held before is unchanged. A file-size limit
-// counts as a failed write, not as a signal that ends the process, and a signal
-// that ends the process while the file is written takes the temporary file away.
+// over `path`; the folder is synced after, best effort. The new file takes over the
+// permissions of the file it replaces, and its owner and group where we may give
+// them; a new file gets the mode the umask gives. `path` naming anything but a
+// regular file (a symbolic link too) or a file we may not write is
+// `cannot_create`, as is a folder where no file can be made or none replaced (an
+// append-only one); any later failure is `write_failed`. `why` reads after "could
+// not be written: ". Unless `done`, the temporary file is gone and whatever `path`
+// held before is unchanged. A file-size limit counts as a failed write, not as a
+// signal that ends the process, and a signal that ends the process while the file
+// is written takes the temporary file away.
 ReplaceResult replace_file(const std::string& path, std::string_view bytes);
 
-// Why replace_file would refuse `path` as cannot_create; empty when it would not.
+// Why replace_file would refuse `path` as cannot_create before making anything;
+// empty when it would not.
 std::string why_not_replaceable(const std::string& path);
 
-// Creates `path` holding `bytes`, synced, only if no file of that name exists (so
-// nothing is ever overwritten). False, with nothing left behind, on any failure;
-// `exists` says whether the name was taken.
-bool create_new_file(const std::string& path, std::string_view bytes, bool& exists);
+// Creates `path` holding `bytes`, synced, with the permissions `mode` (umask or
+// not), only if no file of that name exists (so nothing is ever overwritten). 0, or
+// the errno of the failure with nothing left behind; EEXIST: the name was taken.
+int create_new_file(const std::string& path, std::string_view bytes, mode_t mode);
 
 } // namespace qh3

@@ -2,7 +2,10 @@
 
 #include "common/text.h"
 
-#include <optional>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qh3 {
@@ -10,6 +13,8 @@ namespace {
 
 // A filled-in form is some kilobytes; anything far larger is not one to copy.
 constexpr std::size_t LARGEST_EARLIER_FORM = std::size_t{64} << 20;
+// Backups go from NAME.BAK (0) to NAME.B99.
+constexpr int LAST_BACKUP = 99;
 
 // NAME.BAK, then NAME.B01 ... NAME.B99.
 std::string backup_name(const std::string& stem, int n) {
@@ -22,21 +27,48 @@ std::string backup_name(const std::string& stem, int n) {
     return name;
 }
 
-// Copies the earlier form to the first free backup name; its name, or nothing when
-// none is free or the copy fails.
-std::optional<std::string> keep_copy(const std::string& name, std::string_view earlier) {
+// Copies the earlier form, with its permissions, to the first free backup name,
+// which goes to `kept_as`; empty, or why it could not be kept.
+std::string keep_copy(const std::string& name, std::string_view earlier, std::string& kept_as) {
+    struct stat info {};
+    const mode_t mode = lstat(name.c_str(), &info) == 0 ? info.st_mode : 0600;
     const std::string stem = name.substr(0, name.rfind('.'));
-    for (int n = 0; n <= 99; ++n) {
+    for (int n = 0; n <= LAST_BACKUP; ++n) {
         const std::string backup = backup_name(stem, n);
-        bool exists = false;
-        if (create_new_file(backup, earlier, exists)) {
-            return backup;
+        const int error = create_new_file(backup, earlier, mode);
+        if (error == 0) {
+            kept_as = backup;
+            return {};
         }
-        if (!exists) {
-            return std::nullopt;
+        if (error != EEXIST) {
+            return "the form already there could not be kept as " + backup + " (" +
+                   std::strerror(error) + ")";
         }
     }
-    return std::nullopt;
+    return "all " + std::to_string(LAST_BACKUP + 1) + " backup names (" + backup_name(stem, 0) +
+           ", " + backup_name(stem, 1) + " to " + backup_name(stem, LAST_BACKUP) + ") are taken";
+}
+
+// Keeps a copy of an earlier form that differs from the new one; empty, or why
+// it could not be kept.
+std::string keep_if_changed(const std::string& name, const WholeFile& earlier,
+                            std::string_view bytes, std::string& kept_as) {
+    const std::string_view was(reinterpret_cast<const char*>(earlier.bytes.data()),
+                               earlier.bytes.size());
+    if (earlier.cut()) {
+        return "the form already there is over " + std::to_string(LARGEST_EARLIER_FORM >> 20) +
+               " MiB, too large to keep a copy of";
+    }
+    return was == bytes ? std::string() : keep_copy(name, was, kept_as);
+}
+
+// Why an earlier form that stands there could not be read.
+std::string unreadable(const WholeFile& earlier) {
+    if (earlier.status == WholeFile::Status::not_regular) {
+        return "it is not a regular file";
+    }
+    return "the form already there cannot be read (" + std::string(std::strerror(earlier.error)) +
+           ")";
 }
 
 } // namespace
@@ -54,28 +86,29 @@ std::string with_crlf(std::string_view text) {
 }
 
 FormWrite write_form_file(const char* name, std::string_view text) {
-    if (!why_not_replaceable(name).empty()) {
-        return {Replaced::cannot_create, {}};
+    if (std::string why = why_not_replaceable(name); !why.empty()) {
+        return {Replaced::cannot_create, {}, std::move(why)};
     }
     const std::string bytes = with_crlf(text);
     FormWrite result;
     const WholeFile earlier = read_whole_file(name, {LARGEST_EARLIER_FORM, true});
     if (earlier.status == WholeFile::Status::read) {
-        const std::string_view was(reinterpret_cast<const char*>(earlier.bytes.data()),
-                                   earlier.bytes.size());
-        if (earlier.cut() || was != bytes) {
-            const auto kept = earlier.cut() ? std::nullopt : keep_copy(name, was);
-            if (!kept) {
-                return {Replaced::write_failed, {}};
-            }
-            result.kept_as = *kept;
-        }
-    } else if (earlier.status != WholeFile::Status::cannot_open) {
-        return {Replaced::write_failed, {}}; // one we cannot read we cannot keep
+        result.why = keep_if_changed(name, earlier, bytes, result.kept_as);
+    } else if (earlier.status != WholeFile::Status::cannot_open || earlier.error != ENOENT) {
+        result.why = unreadable(earlier); // one we cannot read we cannot keep
     }
-    result.outcome = replace_file(name, bytes).outcome;
+    if (!result.why.empty()) {
+        result.outcome = Replaced::write_failed;
+        return result;
+    }
+    ReplaceResult replaced = replace_file(name, bytes);
+    result.outcome = replaced.outcome;
+    result.why = std::move(replaced.why);
     if (result.outcome != Replaced::done && !result.kept_as.empty()) {
-        unlink(result.kept_as.c_str()); // the earlier form is still in its place
+        // The earlier form is still in its place.
+        if (unlink(result.kept_as.c_str()) != 0) {
+            result.why += "; its copy " + result.kept_as + " could not be removed";
+        }
         result.kept_as.clear();
     }
     return result;

@@ -123,7 +123,7 @@ void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_j
     console_print("Invalid ID.");
     console_goto(VERDICT_COLUMN, 16);
     console_print("Hit any key to exit.");
-    console_read_key();
+    console_read_last_key(); // the keys ending here end the program as the key would
     console_set_mode(TEXT_MODE_80x25);
     console_exit(1, "qh3voter: Invalid ID.");
 }

@@ -56,6 +56,11 @@ void edited_form(const fs::path& folder) {
     write_text(folder / VOTING_FORM, "a form the judge filled in");
 }
 
+void linked_form(const fs::path& folder) {
+    write_text(folder / "AIM", "aimed at");
+    fs::create_symlink("AIM", folder / VOTING_FORM);
+}
+
 // Every backup name taken: the form is not written.
 void no_backup_name_free(const fs::path& folder) {
     edited_form(folder);
@@ -96,8 +101,14 @@ void no_backup_name_free(const fs::path& folder) {
     return form_screen(s, "2", "Hit any key to exit...");
 }
 
+// The last row of the message, which the cursor ends on.
 ::testing::AssertionResult unwritable_form(TerminalSession& s) {
-    return form_screen(s, "1", VOTING_FORM + " could not be written... hit a key to exit.");
+    return form_screen(s, "1", std::string(PLAIN_ID) + ".B99) are taken... hit a key to exit.");
+}
+
+::testing::AssertionResult form_in_the_way(TerminalSession& s) {
+    return form_screen(
+        s, "1", VOTING_FORM + " could not be opened: it is a symbolic link... hit a key to exit.");
 }
 
 ::testing::AssertionResult unknown_id(TerminalSession& s) {
@@ -139,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{"SongList", nothing, song_list, "\r", 0,
                     "qh3voter: wrote the song list, SUPMENT.FRM."},
         ClosingCase{"FormNotWritten", no_backup_name_free, unwritable_form, " ", 1,
-                    "qh3voter: " + VOTING_FORM + " could not be written."},
+                    "qh3voter: " + VOTING_FORM + " could not be written: all 100 backup names (" +
+                        std::string(PLAIN_ID) + ".BAK,\n" + std::string(PLAIN_ID) + ".B01 to " +
+                        std::string(PLAIN_ID) + ".B99) are taken."},
+        ClosingCase{"FormIsASymbolicLink", linked_form, form_in_the_way, " ", 1,
+                    "qh3voter: " + VOTING_FORM + " could not be opened: it is a symbolic link."},
         ClosingCase{"InvalidId", nothing, unknown_id, " ", 1, "qh3voter: Invalid ID."},
         ClosingCase{"InvalidLetter", nothing, bad_letter, "", 1,
                     "qh3voter: Invalid judge type c (CORE, etc.)..exiting!"},
@@ -223,7 +238,8 @@ TEST(Closing, WithoutATerminalTheReasonGoesToStandardError) {
 }
 
 // Keys from a pipe that end after the form is written (`printf '13456  1' | qh3voter`)
-// end the program as its last key would; before, the end of the keys is the reason.
+// end the program as its last key would, as do keys that end where any key ends it;
+// before, the end of the keys is the reason.
 struct PipedCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
     std::string name;
@@ -253,7 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PipedCase{"AfterTheLastKey", std::string(PLAIN_ID) + "  1 ", 0,
                                 "qh3voter: wrote your voting form, " + VOTING_FORM + "."},
                       PipedCase{"AtTheMenu", std::string(PLAIN_ID) + "  ", 1,
-                                "qh3voter: the keyboard input ended while a key was awaited."}),
+                                "qh3voter: the keyboard input ended while a key was awaited."},
+                      // Where the program ends on any key anyway, its own reason stands.
+                      PipedCase{"AtInvalidId", std::string(UNKNOWN_ID), 1,
+                                "qh3voter: Invalid ID."}),
     CaseName{});
 
 // Without a terminal too: the keys' end after the form is the last key.

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -215,9 +217,15 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
 
     if (c.earlier == Earlier::all_taken) {
         EXPECT_EQ(run.status, 1) << shown(run);
-        EXPECT_NE(run.out.find(c.form.name + " could not be written... hit a key to exit."),
-                  std::string::npos)
-            << shown(run);
+        const std::string stem = stem_of(c.form.name);
+        // Broken between words to fit the screen.
+        const std::string says =
+            c.form.name == "SUPMENT.FRM"
+                ? "SUPMENT.FRM could not be written: all 100 backup names (SUPMENT.BAK, "
+                  "SUPMENT.B01\nto SUPMENT.B99) are taken... hit a key to exit."
+                : stem + ".FRM could not be written: all 100 backup names (" + stem + ".BAK, " +
+                      stem + ".B01 to\n" + stem + ".B99) are taken... hit a key to exit.";
+        EXPECT_NE(run.out.find(says), std::string::npos) << shown(run);
         EXPECT_EQ(folder_entries(folder), before);
         EXPECT_EQ(read_text(folder / c.form.name), filled_in);
         return;
@@ -285,8 +293,8 @@ TEST_P(WriteFailure, EndsWithStatusOneAndLeavesTheEarlierFormAlone) {
                            .file_size_limit = 1000,
                            .ignore_file_size_signal = GetParam().signal_ignored});
     EXPECT_EQ(run.status, 1) << shown(run);
-    const std::string message =
-        std::string(CLEAR) + "\n\n" + form.name + " could not be written... hit a key to exit.";
+    const std::string message = std::string(CLEAR) + "\n\n" + form.name +
+                                " could not be written: File too large... hit a key to exit.";
     EXPECT_NE(run.out.find(form.screen + message), std::string::npos) << shown(run);
     EXPECT_EQ(run.out.find(form.done.substr(0, 20)), std::string::npos) << shown(run);
 
@@ -314,10 +322,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, WriteFailure,
 
 // ---- A form that cannot be created ------------------------------------------------------------
 
-void expect_open_failure(const ProgramRun& run, const FormCase& form) {
+// `says` follows the form's name.
+void expect_open_failure(const ProgramRun& run, const FormCase& form, std::string_view says) {
     EXPECT_EQ(run.status, 1) << shown(run);
-    const std::string message =
-        std::string(CLEAR) + "\n\n" + form.name + " could not be opened... hit a key to exit.";
+    const std::string message = std::string(CLEAR) + "\n\n" + form.name + std::string(says);
     EXPECT_NE(run.out.find(form.screen + message), std::string::npos) << shown(run);
 }
 
@@ -327,7 +335,8 @@ TEST_P(CannotCreate, AFolderStandingInTheWayGoesThroughFailOpen) {
     const ScratchDir scratch;
     const fs::path folder = contest_folder(scratch);
     fs::create_directory(folder / GetParam().name);
-    expect_open_failure(run_voter(folder, {.input = GetParam().keys}), GetParam());
+    expect_open_failure(run_voter(folder, {.input = GetParam().keys}), GetParam(),
+                        " could not be opened: it is a folder... hit a key to exit.");
     EXPECT_TRUE(fs::is_directory(folder / GetParam().name));
     EXPECT_TRUE(fs::is_empty(folder / GetParam().name));
     EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
@@ -339,7 +348,9 @@ TEST_P(CannotCreate, AFolderWithoutWritePermissionGoesThroughFailOpen) {
     // Root writes anywhere, so the program runs as nobody in a folder only root may change.
     fs::permissions(folder, geteuid() == 0 ? fs::perms(0755) : fs::perms(0555));
     expect_open_failure(run_voter(folder, {.input = GetParam().keys, .unprivileged = true}),
-                        GetParam());
+                        GetParam(),
+                        " could not be opened: no file can be made in its folder (Permission\n"
+                        "denied)... hit a key to exit.");
     fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(folder_entries(folder), std::set<std::string>{"QH3VOTER.DAT"});
 }
@@ -352,7 +363,8 @@ TEST_P(CannotCreate, AFormWeMayNotWriteIsNotReplaced) {
     fs::permissions(folder / GetParam().name, fs::perms(0444));
     fs::permissions(folder, fs::perms(0777));
     expect_open_failure(run_voter(folder, {.input = GetParam().keys, .unprivileged = true}),
-                        GetParam());
+                        GetParam(),
+                        " could not be opened: Permission denied... hit a key to exit.");
     EXPECT_EQ(read_bytes(folder / GetParam().name), earlier);
     EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
 }
@@ -360,36 +372,164 @@ TEST_P(CannotCreate, AFormWeMayNotWriteIsNotReplaced) {
 INSTANTIATE_TEST_SUITE_P(Forms, CannotCreate, testing::Values(VOTING_12345, SUPPLEMENTAL),
                          case_name);
 
-// ---- Permissions of a new form ------------------------------------------------------------
+// ---- Refused, and why ----------------------------------------------------------------------
+
+// Whatever is refused stays as it was, and nothing is added beside it.
+struct RefusalCase {
+    const char* what;
+    FormCase form;
+    void (*prepare)(const fs::path& folder, const std::string& name);
+    bool unprivileged; // run as nobody where the tests run as root
+    bool root_only;    // a file of another user's is needed
+    bool append_only;  // the folder marked append-only once prepared
+    std::string says;  // after the form's name, broken between words to fit
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+const std::string FILLED_IN = "a form the judge filled in\r\n1 | 9 | 8";
+
+void symbolic_link(const fs::path& folder, const std::string& name) {
+    write_text(folder / "AIM", "aimed at");
+    fs::create_symlink("AIM", folder / name);
+}
+
+void fifo(const fs::path& folder, const std::string& name) {
+    ASSERT_EQ(mkfifo((folder / name).c_str(), 0666), 0);
+}
+
+void filled_in(const fs::path& folder, const std::string& name) {
+    write_text(folder / name, FILLED_IN);
+}
+
+// Write-only: it may be replaced, but what the judge typed cannot be kept first.
+void write_only(const fs::path& folder, const std::string& name) {
+    filled_in(folder, name);
+    fs::permissions(folder / name, fs::perms(0222));
+    fs::permissions(folder, fs::perms(0777));
+}
+
+// Sticky, with the form another user's: writable, yet not ours to rename over. The
+// copy of it is made before the rename is refused, and must go again.
+void sticky_folder(const fs::path& folder, const std::string& name) {
+    filled_in(folder, name);
+    fs::permissions(folder / name, fs::perms(0666));
+    fs::permissions(folder, fs::perms(01777));
+}
+
+void all_backups_taken(const fs::path& folder, const std::string& name) {
+    filled_in(folder, name);
+    const std::string stem = stem_of(name);
+    write_text(folder / (stem + ".BAK"), "older");
+    for (int n = 1; n <= 99; ++n) {
+        write_text(folder / (stem + ".B" + (n < 10 ? "0" : "") + std::to_string(n)), "older");
+    }
+}
+
+// What a folder holds: each name, and a regular file's bytes.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> held;
+    for (const std::string& name : folder_entries(folder)) {
+        const fs::path path = folder / name;
+        held[name] = fs::is_regular_file(fs::symlink_status(path)) ? read_text(path) : "-";
+    }
+    return held;
+}
+
+class Refused : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refused, SaysWhyAndLeavesTheFolderAsItWas) {
+    const RefusalCase& c = GetParam();
+    if (c.root_only && geteuid() != 0) {
+        GTEST_SKIP() << "a file of another user's needs root to make";
+    }
+    const ScratchDir scratch;
+    const fs::path folder = contest_folder(scratch);
+    c.prepare(folder, c.form.name);
+    const std::map<std::string, std::string> before = contents(folder);
+    std::optional<AppendOnlyFolder> append_only;
+    if (c.append_only) {
+        append_only.emplace(folder);
+        if (!append_only->marked()) {
+            GTEST_SKIP() << append_only->why_not();
+        }
+    }
+    const ProgramRun run =
+        run_voter(folder, {.input = c.form.keys, .unprivileged = c.unprivileged});
+    append_only.reset();
+    EXPECT_EQ(run.status, 1) << shown(run);
+    EXPECT_NE(run.out.find(c.form.screen + std::string(CLEAR) + "\n\n" + c.form.name + c.says),
+              std::string::npos)
+        << shown(run);
+    EXPECT_EQ(contents(folder), before) << "nothing changed, nothing left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, Refused,
+    testing::Values(
+        RefusalCase{"symbolic_link", VOTING_12345, symbolic_link, false, false, false,
+                    " could not be opened: it is a symbolic link... hit a key to exit."},
+        RefusalCase{"fifo", SUPPLEMENTAL, fifo, false, false, false,
+                    " could not be opened: it is not a regular file... hit a key to exit."},
+        RefusalCase{"write_only_form", VOTING_12345, write_only, true, false, false,
+                    " could not be written: the form already there cannot be read\n"
+                    "(Permission denied)... hit a key to exit."},
+        RefusalCase{"all_backup_names_taken", VOTING_12345, all_backups_taken, false, false, false,
+                    " could not be written: all 100 backup names (12345.BAK, 12345.B01 to\n"
+                    "12345.B99) are taken... hit a key to exit."},
+        RefusalCase{"rename_refused", VOTING_12345, sticky_folder, true, true, false,
+                    " could not be written: the new file could not be put in its place\n"
+                    "(Operation not permitted)... hit a key to exit."},
+        RefusalCase{"append_only_folder_new_form", SUPPLEMENTAL,
+                    [](const fs::path&, const std::string&) {}, false, false, true,
+                    " could not be opened: its folder is append-only, where no file can be\n"
+                    "replaced... hit a key to exit."},
+        RefusalCase{"append_only_folder_filled_in_form", VOTING_12345, filled_in, false, false,
+                    true,
+                    " could not be opened: its folder is append-only, where no file can be\n"
+                    "replaced... hit a key to exit."}),
+    [](const testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.what); });
+
+// ---- Permissions -----------------------------------------------------------------------------
 
 struct ModeCase {
     mode_t mask;
-    bool earlier_form;
+    mode_t earlier; // 0: no earlier form
     fs::perms expected;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) {
-    *out << "umask " << std::oct << c.mask << (c.earlier_form ? " over an earlier form" : "");
+    *out << "umask " << std::oct << c.mask;
+    if (c.earlier != 0) {
+        *out << " over an earlier form of mode " << c.earlier;
+    }
 }
 
-class NewFormMode : public testing::TestWithParam<ModeCase> {};
+class FormMode : public testing::TestWithParam<ModeCase> {};
 
-TEST_P(NewFormMode, IsWhatTheUmaskGivesANewFile) {
+TEST_P(FormMode, IsTheEarlierFormsOrWhatTheUmaskGivesANewFile) {
     const ScratchDir scratch;
     const fs::path folder = contest_folder(scratch);
-    if (GetParam().earlier_form) {
+    if (GetParam().earlier != 0) {
         write_bytes(folder / "12345.FRM", {'x'});
-        fs::permissions(folder / "12345.FRM", fs::perms(0600));
+        fs::permissions(folder / "12345.FRM", fs::perms(GetParam().earlier));
     }
     const ProgramRun run = run_voter(folder, {.input = VOTING_12345.keys, .mask = GetParam().mask});
     ASSERT_EQ(run.status, 0) << shown(run);
     EXPECT_EQ(fs::status(folder / "12345.FRM").permissions(), GetParam().expected);
+    if (GetParam().earlier != 0) {
+        // The judge's scores are no more readable in their copy than they were.
+        EXPECT_EQ(fs::status(folder / "12345.BAK").permissions(), fs::perms(GetParam().earlier));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, NewFormMode,
-                         testing::Values(ModeCase{022, false, fs::perms(0644)},
-                                         ModeCase{077, false, fs::perms(0600)},
-                                         ModeCase{002, true, fs::perms(0664)}));
+INSTANTIATE_TEST_SUITE_P(Masks, FormMode,
+                         testing::Values(ModeCase{022, 0, fs::perms(0644)},
+                                         ModeCase{077, 0, fs::perms(0600)},
+                                         ModeCase{002, 0600, fs::perms(0600)},
+                                         ModeCase{077, 0664, fs::perms(0664)}));
 
 } // namespace
 } // namespace qh3::test

@@ -19,4 +19,5 @@ printf '10001  1 ' | env -i ./qh3voter >screen
 [ -s 10001.FRM ]
 grep -q "OK, your voting form has been created." screen
 grep -q "Mail your filled-in <ID>.FRM to" JUDGES.TXT
+grep -q "There are 100 such names, up to <ID>.B99" JUDGES.TXT
 echo "the kit ran on its own"

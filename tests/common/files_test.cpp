@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,8 @@ namespace qh3::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr uid_t NOBODY_ID = 65534; // nobody, and its group nogroup
 
 TEST(ReadWholeFile, StopsAtItsLimitAndKnowsTheFileGoesOn) {
     const ScratchDir dir;
@@ -83,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(InTheWay{"fifo", [](const fs::path& p) { mkfifo(p.c_str(), 0600); },
                              "it is not a regular file"},
                     InTheWay{"folder", [](const fs::path& p) { fs::create_directory(p); },
-                             "Is a directory"},
+                             "it is a folder"},
                     InTheWay{"symbolic_link",
                              [](const fs::path& p) {
                                  write_text(p.parent_path() / "aim", "aimed at");
@@ -132,6 +135,152 @@ TEST(ReadWholeFile, AFifoWithoutAWriterIsEmptyAndOneWithAWriterIsReadToItsEnd) {
     });
     ASSERT_TRUE(WIFEXITED(status)) << "the read waited until the alarm";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---- What the new file takes over ------------------------------------------------------
+
+struct ModeCase {
+    const char* name;
+    mode_t earlier; // 0: no file before
+    mode_t mask;
+    mode_t expected;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplaceFileMode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ReplaceFileMode, IsTheReplacedFilesOrWhatTheUmaskGivesANewOne) {
+    const ModeCase& c = GetParam();
+    const ScratchDir dir;
+    const fs::path target = dir.path() / "OUT.CSV";
+    if (c.earlier != 0) {
+        write_text(target, "earlier");
+        ASSERT_EQ(chmod(target.c_str(), c.earlier), 0);
+    }
+    // The umask is the process's own: set in a child.
+    const int status = in_child([&] {
+        umask(c.mask);
+        return replace_file(target.string(), "new").outcome == Replaced::done ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(read_text(target), "new");
+    EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"OUT.CSV"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ReplaceFileMode,
+    testing::Values(ModeCase{"private", 0600, 022, 0600}, ModeCase{"group_only", 0640, 022, 0640},
+                    ModeCase{"wider_than_the_umask", 0666, 077, 0666},
+                    ModeCase{"set_group_id_folder_style", 02750, 022, 02750},
+                    ModeCase{"new_file", 0, 022, 0644}, ModeCase{"new_private_file", 0, 077, 0600}),
+    [](const testing::TestParamInfo<ModeCase>& p) { return std::string(p.param.name); });
+
+// Runs `work` in a child process as the user nobody; false where that cannot be
+// had (not root).
+template <class Work> bool as_nobody(Work work, int& status) {
+    if (geteuid() != 0) {
+        return false;
+    }
+    status = in_child([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(NOBODY_ID) != 0 || setuid(NOBODY_ID) != 0) {
+            return 99;
+        }
+        return work();
+    });
+    return true;
+}
+
+TEST(ReplaceFile, KeepsTheOwnerAndGroupWhereItMay) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user needs root";
+    }
+    const ScratchDir dir;
+    const fs::path target = dir.path() / "OUT.CSV";
+    write_text(target, "earlier");
+    ASSERT_EQ(chown(target.c_str(), NOBODY_ID, NOBODY_ID), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(replace_file(target.string(), "new").outcome, Replaced::done);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, NOBODY_ID);
+    EXPECT_EQ(info.st_gid, NOBODY_ID);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Where the owner cannot be kept the permissions still are, but no set-ID bit is
+// handed to the one who wrote the file.
+TEST(ReplaceFile, AnOwnerItMayNotKeepTakesNoSetIdBitsAlong) {
+    const ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const fs::path target = dir.path() / "OUT.CSV";
+    write_text(target, "earlier");
+    ASSERT_EQ(chmod(target.c_str(), 06666), 0);
+    int status = 0;
+    if (!as_nobody(
+            [&] { return replace_file(target.string(), "new").outcome == Replaced::done ? 0 : 1; },
+            status)) {
+        GTEST_SKIP() << "a file of another user's needs root to make";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, NOBODY_ID);
+    EXPECT_EQ(info.st_mode & 07777, 0666u) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(read_text(target), "new");
+}
+
+// ---- Nothing left behind ---------------------------------------------------------------
+
+// Files can be made in an append-only folder but none renamed or removed: refused
+// before anything is made, as a new file or over an earlier one.
+TEST(ReplaceFile, RefusesAnAppendOnlyFolderBeforeMakingAnything) {
+    const ScratchDir dir;
+    write_text(dir.path() / "EARLIER", "earlier");
+    const AppendOnlyFolder append_only(dir.path());
+    if (!append_only.marked()) {
+        GTEST_SKIP() << append_only.why_not();
+    }
+    for (const char* name : {"EARLIER", "NEW"}) {
+        const ReplaceResult result = replace_file((dir.path() / name).string(), "new");
+        EXPECT_EQ(result.outcome, Replaced::cannot_create) << name;
+        EXPECT_EQ(result.why, "its folder is append-only, where no file can be replaced") << name;
+    }
+    EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"EARLIER"});
+    EXPECT_EQ(read_text(dir.path() / "EARLIER"), "earlier");
+}
+
+// In a sticky folder another user's file may be writable yet not ours to rename
+// over: the rename fails once the temporary file is written, and it goes.
+TEST(ReplaceFile, ARefusedRenameTakesTheTemporaryFileAway) {
+    const ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    const fs::path target = dir.path() / "OUT.CSV";
+    write_text(target, "earlier");
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    int status = 0;
+    const bool ran = as_nobody(
+        [&] {
+            const ReplaceResult result = replace_file(target.string(), "new");
+            return result.outcome == Replaced::write_failed &&
+                           result.why == "the new file could not be put in its place (Operation "
+                                         "not permitted)"
+                       ? 0
+                       : 1;
+        },
+        status);
+    if (!ran) {
+        GTEST_SKIP() << "a file of another user's needs root to make";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(target), "earlier");
+    EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"OUT.CSV"});
 }
 
 TEST(ReplaceFile, AFileSizeLimitIsAFailedWriteThatLeavesTheEarlierFile) {

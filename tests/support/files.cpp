@@ -1,9 +1,15 @@
 #include "tests/support/files.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <linux/fs.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace qh3::test {
 
@@ -21,6 +27,41 @@ ScratchDir::~ScratchDir() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+// The folder's attribute flags changed by `change`; 0, or the errno of the failure.
+template <class Change> int change_flags(const std::filesystem::path& folder, Change change) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int flags = 0;
+    int error = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        error = errno;
+    } else {
+        flags = change(flags);
+        error = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
+    }
+    close(fd);
+    return error;
+}
+
+} // namespace
+
+AppendOnlyFolder::AppendOnlyFolder(const std::filesystem::path& folder) : folder_(folder) {
+    const int error = change_flags(folder_, [](int flags) { return flags | FS_APPEND_FL; });
+    if (error != 0) {
+        why_not_ = std::string("cannot mark a folder append-only: ") + std::strerror(error);
+    }
+}
+
+AppendOnlyFolder::~AppendOnlyFolder() {
+    if (marked()) {
+        change_flags(folder_, [](int flags) { return flags & ~FS_APPEND_FL; });
+    }
 }
 
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {

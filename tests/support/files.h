@@ -23,6 +23,23 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
+// A folder marked append-only (chattr +a) while this lives: files can be made in
+// it but none renamed or removed. Marking needs root and a file system that keeps
+// the mark; where it cannot be had, marked() is false and why_not() says why.
+class AppendOnlyFolder {
+  public:
+    explicit AppendOnlyFolder(const std::filesystem::path& folder);
+    ~AppendOnlyFolder(); // unmarked, so that the folder can be removed
+    AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+    AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+    bool marked() const { return why_not_.empty(); }
+    const std::string& why_not() const { return why_not_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::string why_not_;
+};
+
 // Each throws std::runtime_error when the file cannot be read or written.
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);

@@ -79,6 +79,8 @@ std::string judges_text(const ContestSettings& settings) {
            "  Open your form in any text editor and fill in the scores and comments. If\n"
            "  you run the program again, a form you filled in is never lost: it is kept\n"
            "  as <ID>.BAK (or <ID>.B01, <ID>.B02, ...) before the new one is written.\n"
+           "  There are 100 such names, up to <ID>.B99: with all of them taken the\n"
+           "  program writes no form until you move some of the copies away.\n"
            "\n"
            "Sending it back\n"
            "  Mail your filled-in <ID>.FRM to " +
