@@ -566,3 +566,75 @@ TEST(TallyExample, GivesTheOutputTheReadmeShows) {
 
 } // namespace
 } // namespace qh3::test
+
+// ---- what a judge types must never act -------------------------------------------------
+
+namespace qh3::test {
+namespace {
+
+bool has_control_byte(const std::string& text) {
+    return std::ranges::any_of(text, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && c != '\n' && c != '\r') || b == 0x7F;
+    });
+}
+
+struct Typed {
+    std::string label;
+    std::string typed;
+    std::string shown;
+};
+
+// Each comment line as a judge typed it and as the comments file and check show it:
+// the same \xNN the terminal output gives for any byte outside printable ASCII, and
+// for the backslash, so that the escaping reads back unambiguously.
+const std::vector<Typed> HOSTILE_COMMENTS{
+    {"title", "Title\x1B]0;owned\x07 here", "Title\\x1B]0;owned\\x07 here"},
+    {"clear_screen", "Wipe\x1B[2Jout", "Wipe\\x1B[2Jout"},
+    {"bare_cr", "Hidden\rShown", "Hidden\\x0DShown"},
+    {"backspaces", "Back\b\bup", "Back\\x08\\x08up"},
+    {"nul", std::string("Nul\0byte", 8), "Nul\\x00byte"},
+    {"del", "Del\x7F", "Del\\x7F"},
+    {"not_utf8", "Bad\xC3(utf", "Bad\\xC3(utf"},
+    {"backslash", "C:\\DEMOS", "C:\\x5CDEMOS"},
+};
+
+TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
+    const TallyFolder folder;
+    std::vector<std::string> typed;
+    for (const Typed& c : HOSTILE_COMMENTS) {
+        typed.push_back(" " + c.typed);
+    }
+    const std::string form = after_line(filled("33333"), " Comments About ALPHA", typed);
+    folder.put("33333.FRM", form);
+    const std::vector<std::string> lines = split_form(form);
+    const std::size_t heading = static_cast<std::size_t>(
+        std::ranges::find_if(
+            lines, [](const std::string& l) { return l.starts_with(" Comments About ALPHA"); }) -
+        lines.begin());
+
+    const ProgramRun results =
+        folder.run({"results", "--data", "QH3VOTER.DAT", "33333.FRM", "--comments", "c.txt"});
+    EXPECT_EQ(results.status, 0) << results.err;
+    const std::string comments = read_text(folder.path() / "c.txt");
+    EXPECT_FALSE(has_control_byte(comments)) << comments;
+    const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "33333.FRM"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_FALSE(has_control_byte(check.out)) << check.out;
+    for (std::size_t k = 0; k < HOSTILE_COMMENTS.size(); ++k) {
+        const Typed& c = HOSTILE_COMMENTS[k];
+        EXPECT_NE(comments.find("\n    " + c.shown + "\n"), std::string::npos) << c.label << "\n"
+                                                                               << comments;
+        EXPECT_NE(check.out.find("33333.FRM:" + std::to_string(heading + 2 + k) +
+                                 ": note: comment text goes into the results escaped: '" + c.shown +
+                                 "'\n"),
+                  std::string::npos)
+            << c.label << "\n"
+            << check.out;
+    }
+    // Plain text is no note.
+    EXPECT_EQ(check.out.find("Bright"), std::string::npos) << check.out;
+}
+
+} // namespace
+} // namespace qh3::test

@@ -187,7 +187,7 @@ class Reader {
         }
         if (in_comment_) {
             if (!t.empty()) {
-                comments_.back().text.push_back(t);
+                comment_text(n, t);
             }
             return LineKind::comment;
         }
@@ -247,9 +247,17 @@ class Reader {
         }
         comments_.push_back({n, std::string(trim(name)), {}});
         if (!inline_text.empty()) {
-            comments_.back().text.push_back(inline_text);
+            comment_text(n, inline_text);
         }
         in_comment_ = true;
+    }
+
+    void comment_text(std::size_t n, std::string_view text) {
+        comments_.back().text.push_back(text);
+        if (printable(text) != text) {
+            problem(n, Severity::note,
+                    "comment text goes into the results escaped: " + quoted(text));
+        }
     }
 
     LineKind table_line(std::size_t n, std::string_view line) {

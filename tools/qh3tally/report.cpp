@@ -196,7 +196,7 @@ std::string comments_text(const Report& report) {
     for (const SongResult& song : report.results.songs) {
         const BookSong& known = report.songs[song.song];
         out += "\n" + (song.rank ? std::to_string(*song.rank) + ". " : std::string("-. ")) +
-               known.shown + " (" + known.player + ")\n";
+               printable(known.shown) + " (" + printable(known.player) + ")\n";
         const std::vector<std::string>& comments = report.comments[song.song];
         if (comments.empty()) {
             out += "\n    (no comments)\n";
@@ -206,7 +206,7 @@ std::string comments_text(const Report& report) {
             std::size_t start = 0;
             while (start <= comment.size()) {
                 const std::size_t end = std::min(comment.find('\n', start), comment.size());
-                out += "    " + comment.substr(start, end - start) + "\n";
+                out += "    " + printable(comment.substr(start, end - start)) + "\n";
                 start = end + 1;
             }
         }
