@@ -1,6 +1,7 @@
 // qh3tally itself on forms the real judge program wrote, filled in here with known
 // scores and edited the ways judges edit them. Every figure expected below was
 // worked out by hand from the scores in FILLED.
+#include "tests/support/contest_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
@@ -572,6 +573,13 @@ TEST(TallyExample, GivesTheOutputTheReadmeShows) {
 namespace qh3::test {
 namespace {
 
+// A form typed by hand: its Judge ID line and song lines, nothing else.
+std::string typed_form(const std::string& id, const std::vector<std::string>& rows) {
+    std::vector<std::string> lines{" Judge ID : " + id, ""};
+    lines.insert(lines.end(), rows.begin(), rows.end());
+    return join(lines);
+}
+
 bool has_control_byte(const std::string& text) {
     return std::ranges::any_of(text, [](char c) {
         const auto b = static_cast<unsigned char>(c);
@@ -634,6 +642,32 @@ TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
     }
     // Plain text is no note.
     EXPECT_EQ(check.out.find("Bright"), std::string::npos) << check.out;
+}
+
+// Song and player cells a spreadsheet would run, from the forms (no data file) and
+// from the data file, each as text that does not run; numbers stay numbers.
+TEST(TallyUntrusted, CsvCellsRunNoFormula) {
+    const std::string link = "=HYPERLINK(\"http://example.org/x\",\"Play\")";
+    const TallyFolder folder;
+    std::vector<std::uint8_t> data =
+        contest_bytes({.songs = {{"=EVIL", "IT", 100, 50, 1}, {"@SUM", "MOD", 100, 50, 2}},
+                       .judges = {{"12345", 'E', 'C', {0, 1}}},
+                       .players = {{1, link}, {2, "-2+3"}}});
+    write_bytes(folder.path() / "EVIL.DAT", data);
+    folder.put("12345.FRM", typed_form("12345", {"=EVIL.IT | 100 | 7 7 | 7 | 7 7 | " + link,
+                                                 "@SUM.MOD | 100 | 6 6 | 6 | 6 6 | -2+3"}));
+    const std::string expected =
+        "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n"
+        "1,'=EVIL.IT,\"'=HYPERLINK(\"\"http://example.org/x\"\",\"\"Play\"\")\",1,7.000,7.000,"
+        "7.000,7.000,7.000,7.000,1.000\r\n"
+        "2,'@SUM.MOD,'-2+3,1,6.000,6.000,6.000,6.000,6.000,6.000,-1.000\r\n";
+    for (const std::vector<std::string>& data_file :
+         {std::vector<std::string>{}, std::vector<std::string>{"--data", "EVIL.DAT"}}) {
+        const ProgramRun run =
+            folder.run(with({"results", "12345.FRM", "--csv", "r.csv"}, data_file));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(read_text(folder.path() / "r.csv"), expected) << data_file.size();
+    }
 }
 
 } // namespace

@@ -28,5 +28,8 @@ std::string comments_text(const Report& report);
 
 // RFC 4180: quoted when it holds a comma, a quote or a line break.
 std::string csv_field(std::string_view text);
+// A text cell from outside, for a spreadsheet: its bytes as the terminal shows them,
+// a leading ' where a spreadsheet would take it for a formula, then csv_field.
+std::string csv_text(std::string_view text);
 
 } // namespace qh3::tally
