@@ -670,5 +670,37 @@ TEST(TallyUntrusted, CsvCellsRunNoFormula) {
     }
 }
 
+// File names with escape sequences, as a folder of mail attachments may hold, in
+// every message that names them.
+TEST(TallyUntrusted, FileNamesAreShownEscaped) {
+    const TallyFolder folder;
+    const std::string name = "\x1B]0;owned\x07.FRM";
+    const std::string shown = "\\x1B]0;owned\\x07.FRM";
+    folder.put(name, filled("11111"));
+    folder.put("11111.FRM", filled("11111"));
+    const ProgramRun check = folder.run({"check", name, "\x1B[2J.FRM"});
+    EXPECT_EQ(check.out, shown +
+                             ": 4 of 4 songs fully scored, 0 commented, 0 problems\n"
+                             "\\x1B[2J.FRM: error: cannot be opened: No such file or directory\n");
+    const ProgramRun results = folder.run({"results", "11111.FRM", name, "--csv", "\x1B[2J/r.csv"});
+    EXPECT_EQ(results.status, 1);
+    const std::string said = "11111.FRM: error: judge 11111 has 2 forms (11111.FRM, " + shown +
+                             ")\n11111.FRM: the whole form is not counted\n" + shown +
+                             ": error: judge 11111 has 2 forms (11111.FRM, " + shown + ")\n" +
+                             shown +
+                             ": the whole form is not counted\n"
+                             "\\x1B[2J/r.csv: error: cannot be written: ";
+    EXPECT_EQ(results.err.substr(0, said.size()), said) << results.err;
+    EXPECT_FALSE(has_control_byte(results.err)) << results.err;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"results", "11111.FRM", "--csv", name, "--comments", name},
+          std::vector<std::string>{"--bogus", name}, std::vector<std::string>{"\x1B[2J"}}) {
+        const ProgramRun usage = folder.run(arguments);
+        EXPECT_EQ(usage.status, 2) << usage.err;
+        EXPECT_FALSE(has_control_byte(usage.err)) << usage.err;
+        EXPECT_NE(usage.err.find("\\x1B"), std::string::npos) << usage.err;
+    }
+}
+
 } // namespace
 } // namespace qh3::test

@@ -32,13 +32,13 @@ constexpr std::size_t FORM_READ_LIMIT = std::size_t{1} << 20;
 std::optional<std::string> read_text(const std::string& path, std::size_t most, std::ostream& err) {
     const WholeFile read = read_whole_file(path, {most + 1, false});
     if (read.status != WholeFile::Status::read) {
-        err << path << ": error: cannot be "
+        err << printable(path) << ": error: cannot be "
             << (read.status == WholeFile::Status::cannot_open ? "opened: " : "read: ")
             << std::strerror(read.error) << "\n";
         return std::nullopt;
     }
     if (read.bytes.size() > most) {
-        err << path << ": error: larger than " << most / 1024 << " KiB; not read\n";
+        err << printable(path) << ": error: larger than " << most / 1024 << " KiB; not read\n";
         return std::nullopt;
     }
     return std::string(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
@@ -54,14 +54,15 @@ std::optional<ContestImage> read_contest(const std::string& path, std::ostream& 
                                              bytes->size());
     DecodedImage decoded = decode_image(file);
     if (decoded.ended_early) {
-        err << path << ": error: not a whole data file: " << describe(*decoded.ended_early) << "\n";
+        err << printable(path)
+            << ": error: not a whole data file: " << describe(*decoded.ended_early) << "\n";
         return std::nullopt;
     }
     return std::move(decoded.image);
 }
 
 std::string problem_line(const std::string& form, const Problem& problem) {
-    std::string line = form + ":";
+    std::string line = printable(form) + ":";
     if (problem.line > 0) {
         line += std::to_string(problem.line) + ":";
     }
@@ -105,13 +106,15 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
         for (const std::string& input : inputs) {
             std::error_code ec;
             if (std::filesystem::equivalent(**path, input, ec)) {
-                return std::string(option) + " " + **path + " would replace the input " + input;
+                return std::string(option) + " " + printable(**path) + " would replace the input " +
+                       printable(input);
             }
         }
         for (const std::string& other : taken) {
             if (std::filesystem::weakly_canonical(**path) ==
                 std::filesystem::weakly_canonical(other)) {
-                return std::string(option) + " " + **path + " is also the name of another output";
+                return std::string(option) + " " + printable(**path) +
+                       " is also the name of another output";
             }
         }
         taken.push_back(**path);
@@ -146,7 +149,7 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
         for (const Problem& problem : ballot.problems) {
             out << problem_line(path, problem) << "\n";
         }
-        out << path << ": " << ballot.scored << " of " << plural(ballot.songs, "song")
+        out << printable(path) << ": " << ballot.scored << " of " << plural(ballot.songs, "song")
             << " fully scored, " << ballot.commented << " commented, "
             << plural(ballot.problems.size(), "problem") << "\n";
         if (has_error(ballot)) {
@@ -198,7 +201,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         }
         std::string names;
         for (const std::size_t i : forms) {
-            names += (names.empty() ? "" : ", ") + ballots[i].form;
+            names += (names.empty() ? "" : ", ") + printable(ballots[i].form);
         }
         for (const std::size_t i : forms) {
             ballots[i].ballot.counted = false;
@@ -221,7 +224,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
             }
         }
         if (!read.ballot.counted) {
-            err << read.form << ": the whole form is not counted\n";
+            err << printable(read.form) << ": the whole form is not counted\n";
             status = EXIT_FAULT;
             continue;
         }
@@ -278,7 +281,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         }
         const ReplaceResult written = replace_file(**path, make(report));
         if (written.outcome != Replaced::done) {
-            err << **path << ": error: cannot be written: " << written.why << "\n";
+            err << printable(**path) << ": error: cannot be written: " << written.why << "\n";
             status = EXIT_FAULT;
         }
     }
