@@ -702,5 +702,26 @@ TEST(TallyUntrusted, FileNamesAreShownEscaped) {
     }
 }
 
+// The comments of a song in an order that does not follow the order of the forms,
+// and so not their judge IDs: three forms named in two orders give the same file.
+TEST(TallyUntrusted, CommentOrderTellsNotWhoWroteThem) {
+    const TallyFolder folder;
+    folder.put("11111.FRM", after_line(filled("11111"), " Comments About ALPHA", {" Zesty."}));
+    folder.put("22222.FRM", after_line(filled("22222"), " Comments About ALPHA", {" Airy."}));
+    folder.put("33333.FRM",
+               after_line(blank("33333.FRM"), " Comments About ALPHA", {" Muddy mix."}));
+    const ProgramRun one = folder.run(with({"results", "--comments", "one.txt"}, ALL_FORMS));
+    const ProgramRun other =
+        folder.run({"results", "--comments", "other.txt", "33333.FRM", "11111.FRM", "22222.FRM"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(other.status, 0) << other.err;
+    const std::string comments = read_text(folder.path() / "one.txt");
+    EXPECT_EQ(read_text(folder.path() / "other.txt"), comments);
+    EXPECT_NE(comments.find(" ALPHA.MOD (Spin \"One\")\n\n    Airy.\n\n    Muddy mix.\n\n    "
+                            "Zesty.\n"),
+              std::string::npos)
+        << comments;
+}
+
 } // namespace
 } // namespace qh3::test

@@ -127,6 +127,22 @@ struct ReadBallot {
     Ballot ballot;
 };
 
+// Ordered by their text alone: the order the forms were named in, judge-ID order
+// for *.FRM, would tell who wrote which; the same forms still give the same file.
+std::vector<std::vector<std::string>>
+comments_by_song(const std::vector<const ReadBallot*>& counted, std::size_t songs) {
+    std::vector<std::vector<std::string>> comments(songs);
+    for (const ReadBallot* read : counted) {
+        for (const auto& [song, text] : read->ballot.comments) {
+            comments[song].push_back(text);
+        }
+    }
+    for (std::vector<std::string>& texts : comments) {
+        std::ranges::sort(texts);
+    }
+    return comments;
+}
+
 } // namespace
 
 int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err) {
@@ -253,12 +269,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     report.options = options.tally;
     report.divisions = divisions;
     report.forms = counted.size();
-    report.comments.resize(report.songs.size());
-    for (const ReadBallot* read : counted) {
-        for (const auto& [song, text] : read->ballot.comments) {
-            report.comments[song].push_back(text);
-        }
-    }
+    report.comments = comments_by_song(counted, report.songs.size());
     if (!options.divisions.empty()) {
         std::string words;
         for (const char letter : options.divisions) {
