@@ -524,6 +524,14 @@ INSTANTIATE_TEST_SUITE_P(
               {"results", "11111.FRM", "--csv", "out.csv", "--comments", "out.csv"},
               2,
               "--comments out.csv is also the name of another output"},
+        Usage{"empty_csv",
+              {"results", "11111.FRM", "--csv", ""},
+              2,
+              "--csv: an empty name names no file\n"},
+        Usage{"empty_data",
+              {"check", "11111.FRM", "--data", ""},
+              2,
+              "--data: an empty name names no file\n"},
         Usage{"min_ratings_zero", {"results", "11111.FRM", "--min-ratings", "0"}, 2, "0"},
         Usage{"missing_form",
               {"results", "11111.FRM", "55555.FRM"},
@@ -578,6 +586,15 @@ std::string typed_form(const std::string& id, const std::vector<std::string>& ro
     std::vector<std::string> lines{" Judge ID : " + id, ""};
     lines.insert(lines.end(), rows.begin(), rows.end());
     return join(lines);
+}
+
+std::string first_line_with(const std::string& text, const std::string& part) {
+    for (const std::string& line : lines_of(text)) {
+        if (line.find(part) != std::string::npos) {
+            return line;
+        }
+    }
+    return "(no line with " + part + ")";
 }
 
 bool has_control_byte(const std::string& text) {
@@ -721,6 +738,63 @@ TEST(TallyUntrusted, CommentOrderTellsNotWhoWroteThem) {
                             "Zesty.\n"),
               std::string::npos)
         << comments;
+}
+
+// ---- messages -------------------------------------------------------------------------
+
+// CR line ends and UTF-16 are said outright, in one error, not as dozens of
+// puzzling ones.
+TEST(TallyMessages, FormsInAnotherEncodingAreNamedForIt) {
+    std::string cr = filled("11111");
+    std::ranges::replace(cr, '\n', '\r');
+    const std::string form = blank("11111.FRM");
+    std::string le = "\xFF\xFE";
+    std::string be; // no byte order mark
+    for (const char c : form) {
+        le += std::string{c, '\0'};
+        be += std::string{'\0', c};
+    }
+    const std::string cr_said =
+        "11111.FRM: error: the form has CR line ends, not read; save it with CR LF or LF line "
+        "ends\n";
+    const std::string utf16_said = "11111.FRM: error: the form is UTF-16 text, not read; save it "
+                                   "as plain text (ASCII or UTF-8)\n";
+    for (const auto& [text, said] :
+         {std::pair{cr, cr_said}, std::pair{le, utf16_said}, std::pair{be, utf16_said}}) {
+        const TallyFolder folder;
+        folder.put("11111.FRM", text);
+        const ProgramRun check = folder.run({"check", "11111.FRM"});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out,
+                  said + "11111.FRM: 0 of 0 songs fully scored, 0 commented, 1 problem\n");
+        const ProgramRun results = folder.run({"results", "11111.FRM"});
+        EXPECT_EQ(results.status, 1);
+        EXPECT_EQ(results.err, said + "11111.FRM: the whole form is not counted\n");
+    }
+}
+
+// 1 MiB of junk, a problem on every line: a few dozen are listed, then their count.
+TEST(TallyMessages, AFormOfJunkListsAFewProblemsThenTheirCount) {
+    const TallyFolder folder;
+    std::string junk;
+    while (junk.size() < (std::size_t{1} << 20)) {
+        junk += "x|1\n";
+    }
+    folder.put("12345.FRM", junk);
+    const ProgramRun check = folder.run({"check", "12345.FRM"});
+    EXPECT_EQ(check.status, 1);
+    std::vector<std::string> lines = lines_of(check.out);
+    ASSERT_EQ(lines.size(), 43U) << check.out.substr(0, 4000);
+    EXPECT_EQ(lines[0], "12345.FRM: error: no rating table and no song rows: this is not a "
+                        "filled-in voting form");
+    EXPECT_EQ(lines[1], "12345.FRM:1: error: a line with bars that is no song line: 'x|1' is "
+                        "not counted");
+    EXPECT_EQ(lines[40], "12345.FRM: 262105 more problems not listed");
+    EXPECT_EQ(lines[41], "12345.FRM: 0 of 0 songs fully scored, 0 commented, 262145 problems");
+    const ProgramRun results = folder.run({"results", "12345.FRM"});
+    EXPECT_EQ(results.status, 1);
+    EXPECT_EQ(first_line_with(results.err, "more"), "12345.FRM: 262105 more errors not listed");
+    EXPECT_EQ(lines_of(results.err).size(), 42U);
 }
 
 } // namespace

@@ -69,6 +69,28 @@ std::string problem_line(const std::string& form, const Problem& problem) {
     return line + (problem.severity == Severity::error ? " error: " : " note: ") + problem.what;
 }
 
+// A form of junk has a problem on nearly every line: past this many, one line says
+// how many more.
+constexpr std::size_t PROBLEMS_LISTED = 40;
+
+void list_problems(std::ostream& out, const std::string& form, const std::vector<Problem>& problems,
+                   bool errors_only) {
+    std::size_t listed = 0;
+    for (const Problem& problem : problems) {
+        if (errors_only && problem.severity != Severity::error) {
+            continue;
+        }
+        if (listed++ < PROBLEMS_LISTED) {
+            out << problem_line(form, problem) << "\n";
+        }
+    }
+    if (listed > PROBLEMS_LISTED) {
+        out << printable(form) << ": "
+            << plural(listed - PROBLEMS_LISTED, errors_only ? "more error" : "more problem")
+            << " not listed\n";
+    }
+}
+
 bool has_error(const Ballot& ballot) {
     return std::ranges::any_of(ballot.problems,
                                [](const Problem& p) { return p.severity == Severity::error; });
@@ -122,6 +144,14 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
     return std::nullopt;
 }
 
+// An empty name, taken for an option not given, would drop the option silently.
+CLI::Validator named_file() {
+    return {[](const std::string& name) {
+                return name.empty() ? std::string("an empty name names no file") : std::string();
+            },
+            ""};
+}
+
 struct ReadBallot {
     std::string form;
     Ballot ballot;
@@ -162,9 +192,7 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
         }
         SongBook book = contest ? SongBook(*contest) : SongBook();
         const Ballot ballot = make_ballot(read_form(path, *text), book);
-        for (const Problem& problem : ballot.problems) {
-            out << problem_line(path, problem) << "\n";
-        }
+        list_problems(out, path, ballot.problems, false);
         out << printable(path) << ": " << ballot.scored << " of " << plural(ballot.songs, "song")
             << " fully scored, " << ballot.commented << " commented, "
             << plural(ballot.problems.size(), "problem") << "\n";
@@ -233,11 +261,9 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     std::vector<std::string> divisions;
     std::string not_counted;
     for (const ReadBallot& read : ballots) {
-        for (const Problem& problem : read.ballot.problems) {
-            if (problem.severity == Severity::error) {
-                err << problem_line(read.form, problem) << "\n";
-                status = EXIT_FAULT;
-            }
+        list_problems(err, read.form, read.ballot.problems, true);
+        if (has_error(read.ballot)) {
+            status = EXIT_FAULT;
         }
         if (!read.ballot.counted) {
             err << printable(read.form) << ": the whole form is not counted\n";
@@ -305,9 +331,10 @@ void add_check_command(CLI::App& app, int& status) {
     CLI::App* check = app.add_subcommand(
         "check", "list every problem of filled-in forms, for a judge before mailing one");
     check->add_option("FORM", options->forms, "a filled-in voting form (<ID>.FRM)")->required();
-    check->add_option("--data", *data,
-                      "the contest's QH3VOTER.DAT, to check songs, players "
-                      "and the judge against");
+    check
+        ->add_option("--data", *data,
+                     "the contest's QH3VOTER.DAT, to check songs, players and the judge against")
+        ->check(named_file());
     check->footer(
         "Each problem is one line, FORM:LINE: error: what (or note: what). Errors keep a\n"
         "row or the form from counting: a bad score, a row with missing or extra scores,\n"
@@ -336,8 +363,10 @@ void add_results_command(CLI::App& app, int& status) {
     CLI::App* results =
         app.add_subcommand("results", "rank the songs and report on the judges, from all forms");
     results->add_option("FORM", options->forms, "the filled-in voting forms")->required();
-    results->add_option("--data", *data,
-                        "the contest's QH3VOTER.DAT: every song listed, forms checked against it");
+    results
+        ->add_option("--data", *data,
+                     "the contest's QH3VOTER.DAT: every song listed, forms checked against it")
+        ->check(named_file());
     results->add_option("--tie-break", *tie,
                         "order equal scores by: judges (more first) or SAM, TEC, FRM, ORI, PER "
                         "(higher mean first)");
@@ -352,9 +381,12 @@ void add_results_command(CLI::App& app, int& status) {
         ->add_option("--divisions", *divisions,
                      "count only judges of these divisions: core, entrant, observer (needs --data)")
         ->delimiter(',');
-    results->add_option("--csv", *csv, "write the results table as CSV to this file");
-    results->add_option("--judges-csv", *judges, "write the judge report as CSV to this file");
-    results->add_option("--comments", *comments, "write every song's comments to this file");
+    results->add_option("--csv", *csv, "write the results table as CSV to this file")
+        ->check(named_file());
+    results->add_option("--judges-csv", *judges, "write the judge report as CSV to this file")
+        ->check(named_file());
+    results->add_option("--comments", *comments, "write every song's comments to this file")
+        ->check(named_file());
     results->footer(
         "Scores are added up in exact tenths: a judge's score for a song is the mean of\n"
         "the row's five scores (complete rows only), a song's score the mean over its\n"

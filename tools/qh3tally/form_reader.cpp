@@ -428,6 +428,41 @@ class Reader {
     bool seen_header_ = false;
 };
 
+// Text the reader would take apart into dozens of puzzling problems, said outright.
+// Both tests count bytes that CR LF line ends made of LF ones leave as they were.
+std::optional<std::string> not_readable(std::string_view text) {
+    std::size_t nul = 0;
+    std::size_t bare_cr = 0;
+    std::size_t lf = 0;
+    std::size_t other = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '\0':
+            ++nul;
+            break;
+        case '\n':
+            ++lf;
+            break;
+        case '\r':
+            if (i + 1 == text.size() || text[i + 1] != '\n') {
+                ++bare_cr;
+            }
+            break;
+        default:
+            ++other;
+        }
+    }
+    // A byte order mark, or ASCII text with a NUL beside every letter.
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+        (other > 0 && nul * 2 >= other && other * 2 >= nul)) {
+        return "the form is UTF-16 text, not read; save it as plain text (ASCII or UTF-8)";
+    }
+    if (bare_cr > lf) {
+        return "the form has CR line ends, not read; save it with CR LF or LF line ends";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string shown_song(std::string_view name, std::string_view ext) {
@@ -464,6 +499,12 @@ std::optional<std::uint8_t> parse_score(std::string_view word) {
 }
 
 Form read_form(std::string_view file_name, std::string_view text) {
+    if (const auto why = not_readable(text)) {
+        Form form;
+        form.kinds.assign(lines_of(text).size(), LineKind::text);
+        form.problems.push_back({0, Severity::error, *why});
+        return form;
+    }
     return Reader(file_name).read(text);
 }
 
