@@ -797,5 +797,63 @@ TEST(TallyMessages, AFormOfJunkListsAFewProblemsThenTheirCount) {
     EXPECT_EQ(lines_of(results.err).size(), 42U);
 }
 
+// ---- without a data file the forms' names are the songs ----------------------------------
+
+TEST(TallyUntrusted, WithoutDataSaysWhereTheSongsCameFrom) {
+    const TallyFolder folder;
+    folder.put_filled();
+    std::string lookalike = filled("22222");
+    lookalike.replace(lookalike.find("BETA.S3M"), 4, "B\xD0\x95TA"); // a Cyrillic E, U+0415
+    folder.put("22222.FRM", lookalike);
+    const ProgramRun run = folder.run(with({"results", "--csv", "r.csv"}, ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string head = "Results: 3 forms counted, 3 judges, 7 songs\n"
+                             "The songs are the names the forms give (no data file to check "
+                             "them against).\n"
+                             "Named by one form only: B\\xD0\\x95TA.S3M (22222.FRM), ZETA.MTM "
+                             "(33333.FRM).\n"
+                             "Ranked by score";
+    EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
+    EXPECT_NE(read_text(folder.path() / "r.csv").find(",B\\xD0\\x95TA.S3M,"), std::string::npos);
+}
+
+std::vector<std::string> numbered_rows(std::size_t from, std::size_t to) {
+    std::vector<std::string> rows;
+    for (std::size_t n = from; n < to; ++n) {
+        std::string name = "S" + std::to_string(1000 + n).substr(1);
+        rows.push_back(name + ".MOD | 100 | 5 5 | 5 | 5 5 | Player");
+    }
+    return rows;
+}
+
+// A contest holds 140 songs; more names than that are no one contest's songs.
+TEST(TallyUntrusted, MoreSongsThanAContestHoldsIsAnError) {
+    const TallyFolder folder;
+    folder.put("12345.FRM", typed_form("12345", numbered_rows(0, 100)));
+    folder.put("23456.FRM", typed_form("23456", numbered_rows(60, 140)));
+    folder.put("34567.FRM", typed_form("34567", numbered_rows(139, 141)));
+    folder.put("45678.FRM", typed_form("45678", numbered_rows(0, 141)));
+    const ProgramRun holds = folder.run({"results", "12345.FRM", "23456.FRM", "--csv", "r.csv"});
+    EXPECT_EQ(holds.status, 0) << holds.err;
+    EXPECT_NE(holds.out.find(", 140 songs\n"), std::string::npos) << holds.out;
+
+    fs::remove(folder.path() / "r.csv");
+    const ProgramRun over =
+        folder.run({"results", "12345.FRM", "23456.FRM", "34567.FRM", "--csv", "r.csv"});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.out, "");
+    EXPECT_EQ(over.err, "error: the forms name 141 different songs, more than a contest can hold "
+                        "(140); 12345.FRM alone names 100. Without --data each name in a row is a "
+                        "song; nothing is tallied.\n");
+    EXPECT_FALSE(fs::exists(folder.path() / "r.csv"));
+
+    const ProgramRun check = folder.run({"check", "12345.FRM", "45678.FRM"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "12345.FRM: 100 of 100 songs fully scored, 0 commented, 0 problems\n"
+                         "45678.FRM: error: the form names 141 different songs, more than a "
+                         "contest can hold (140)\n"
+                         "45678.FRM: 141 of 141 songs fully scored, 0 commented, 1 problem\n");
+}
+
 } // namespace
 } // namespace qh3::test

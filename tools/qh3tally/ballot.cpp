@@ -124,6 +124,7 @@ Ballot make_ballot(const Form& form, SongBook& book) {
         });
         const std::size_t index = free == candidates.end() ? candidates.front() : *free;
         on_form.insert(index);
+        ballot.named.insert(index);
         for (const std::string& text : row.comments) {
             ballot.comments.emplace_back(index, text);
             commented.insert(index);

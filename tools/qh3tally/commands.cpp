@@ -91,6 +91,16 @@ void list_problems(std::ostream& out, const std::string& form, const std::vector
     }
 }
 
+// Without a data file every name a row gives is a song; past what a contest can
+// hold, the forms are not of one contest, or full of misspellings.
+std::optional<std::string> too_many_songs(const SongBook& book) {
+    if (book.from_data() || book.songs().size() <= MAX_SONGS) {
+        return std::nullopt;
+    }
+    return std::to_string(book.songs().size()) +
+           " different songs, more than a contest can hold (" + std::to_string(MAX_SONGS) + ")";
+}
+
 bool has_error(const Ballot& ballot) {
     return std::ranges::any_of(ballot.problems,
                                [](const Problem& p) { return p.severity == Severity::error; });
@@ -157,6 +167,35 @@ struct ReadBallot {
     Ballot ballot;
 };
 
+// Without a data file, a misspelt or look-alike name is a song of its own, named by
+// the one form that misspells it.
+std::vector<std::pair<std::size_t, std::string>>
+songs_named_once(const std::vector<ReadBallot>& ballots, std::size_t songs) {
+    std::vector<std::size_t> forms(songs);
+    std::vector<const std::string*> naming(songs);
+    for (const ReadBallot& read : ballots) {
+        for (const std::size_t song : read.ballot.named) {
+            if (forms[song]++ == 0) {
+                naming[song] = &read.form;
+            }
+        }
+    }
+    std::vector<std::pair<std::size_t, std::string>> once;
+    for (std::size_t song = 0; song < songs; ++song) {
+        if (forms[song] == 1) {
+            once.emplace_back(song, *naming[song]);
+        }
+    }
+    return once;
+}
+
+// The form that names the most songs, where too many are named.
+std::string most_songs(const std::vector<ReadBallot>& ballots) {
+    const auto most = std::ranges::max_element(
+        ballots, {}, [](const ReadBallot& read) { return read.ballot.named.size(); });
+    return printable(most->form) + " alone names " + std::to_string(most->ballot.named.size());
+}
+
 // Ordered by their text alone: the order the forms were named in, judge-ID order
 // for *.FRM, would tell who wrote which; the same forms still give the same file.
 std::vector<std::vector<std::string>>
@@ -191,7 +230,11 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
             continue;
         }
         SongBook book = contest ? SongBook(*contest) : SongBook();
-        const Ballot ballot = make_ballot(read_form(path, *text), book);
+        Ballot ballot = make_ballot(read_form(path, *text), book);
+        if (const auto many = too_many_songs(book)) {
+            ballot.problems.insert(ballot.problems.begin(),
+                                   {0, Severity::error, "the form names " + *many});
+        }
         list_problems(out, path, ballot.problems, false);
         out << printable(path) << ": " << ballot.scored << " of " << plural(ballot.songs, "song")
             << " fully scored, " << ballot.commented << " commented, "
@@ -229,6 +272,11 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
             continue;
         }
         ballots.push_back({path, make_ballot(read_form(path, *text), book)});
+    }
+    if (const auto many = too_many_songs(book)) {
+        err << "error: the forms name " << *many << "; " << most_songs(ballots)
+            << ". Without --data each name in a row is a song; nothing is tallied.\n";
+        return after_output(out, err, EXIT_FAULT);
     }
 
     // One judge, two forms: which is the right one is the coordinator's call. A form
@@ -296,6 +344,10 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     report.divisions = divisions;
     report.forms = counted.size();
     report.comments = comments_by_song(counted, report.songs.size());
+    if (!book.from_data()) {
+        report.songs_from_forms = true;
+        report.named_once = songs_named_once(ballots, report.songs.size());
+    }
     if (!options.divisions.empty()) {
         std::string words;
         for (const char letter : options.divisions) {

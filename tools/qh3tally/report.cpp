@@ -69,6 +69,24 @@ std::string rule_sentence(const Report& report) {
     return text;
 }
 
+// Without a data file nothing says which names are the contest's songs.
+std::string songs_sentence(const Report& report) {
+    if (!report.songs_from_forms) {
+        return {};
+    }
+    std::string text = "The songs are the names the forms give (no data file to check them "
+                       "against).\n";
+    if (!report.named_once.empty()) {
+        std::string list;
+        for (const auto& [song, form] : report.named_once) {
+            list += (list.empty() ? "" : ", ") + printable(report.songs[song].shown) + " (" +
+                    printable(form) + ")";
+        }
+        text += wrap_words("Named by one form only: " + list + ".", TABLE_WIDTH) + "\n";
+    }
+    return text;
+}
+
 std::string divisions_of(const Report& report, std::size_t judge) {
     return judge < report.divisions.size() ? report.divisions[judge] : std::string();
 }
@@ -104,6 +122,7 @@ std::string results_text(const Report& report) {
     if (!report.counted.empty()) {
         out += report.counted + "\n";
     }
+    out += songs_sentence(report);
     out += rule_sentence(report) + "\n";
     table_line(out, "#", "Song", "Player", "Jdg", "Score", {"SAM", "TEC", "FRM", "ORI", "PER"},
                "Norm.");

@@ -18,6 +18,8 @@ struct Report {
     std::vector<std::vector<std::string>> comments; // per song index
     std::size_t forms = 0;                          // forms counted
     std::string counted;                            // which divisions counted, when chosen
+    bool songs_from_forms = false;                  // no data file: the forms' names are the songs
+    std::vector<std::pair<std::size_t, std::string>> named_once; // song, the one form naming it
 };
 
 std::string results_text(const Report& report);
