@@ -429,10 +429,11 @@ class Reader {
 };
 
 // Text the reader would take apart into dozens of puzzling problems, said outright.
-// Both tests count bytes that CR LF line ends made of LF ones leave as they were.
+// Both tests count what CR LF line ends made of LF ones leave as it was, so that a
+// form converted once more (CR CR LF) reads alike.
 std::optional<std::string> not_readable(std::string_view text) {
     std::size_t nul = 0;
-    std::size_t bare_cr = 0;
+    std::size_t bare_cr = 0; // runs of CR with no LF after them
     std::size_t lf = 0;
     std::size_t other = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -444,7 +445,7 @@ std::optional<std::string> not_readable(std::string_view text) {
             ++lf;
             break;
         case '\r':
-            if (i + 1 == text.size() || text[i + 1] != '\n') {
+            if (i + 1 == text.size() || (text[i + 1] != '\n' && text[i + 1] != '\r')) {
                 ++bare_cr;
             }
             break;
