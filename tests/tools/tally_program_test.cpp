@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -589,12 +590,10 @@ std::string typed_form(const std::string& id, const std::vector<std::string>& ro
 }
 
 std::string first_line_with(const std::string& text, const std::string& part) {
-    for (const std::string& line : lines_of(text)) {
-        if (line.find(part) != std::string::npos) {
-            return line;
-        }
-    }
-    return "(no line with " + part + ")";
+    const std::vector<std::string> lines = lines_of(text);
+    const auto found = std::ranges::find_if(
+        lines, [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return found != lines.end() ? *found : "(no line with " + part + ")";
 }
 
 bool has_control_byte(const std::string& text) {
@@ -627,9 +626,8 @@ const std::vector<Typed> HOSTILE_COMMENTS{
 TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
     const TallyFolder folder;
     std::vector<std::string> typed;
-    for (const Typed& c : HOSTILE_COMMENTS) {
-        typed.push_back(" " + c.typed);
-    }
+    std::ranges::transform(HOSTILE_COMMENTS, std::back_inserter(typed),
+                           [](const Typed& c) { return " " + c.typed; });
     const std::string form = after_line(filled("33333"), " Comments About ALPHA", typed);
     folder.put("33333.FRM", form);
     const std::vector<std::string> lines = split_form(form);
