@@ -502,6 +502,7 @@ std::optional<std::uint8_t> parse_score(std::string_view word) {
 Form read_form(std::string_view file_name, std::string_view text) {
     if (const auto why = not_readable(text)) {
         Form form;
+        form.unread = true;
         form.kinds.assign(lines_of(text).size(), LineKind::text);
         form.problems.push_back({0, Severity::error, *why});
         return form;
