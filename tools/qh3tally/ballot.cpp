@@ -124,7 +124,7 @@ Ballot make_ballot(const Form& form, SongBook& book) {
         });
         const std::size_t index = free == candidates.end() ? candidates.front() : *free;
         on_form.insert(index);
-        ballot.named.insert(index);
+        ballot.named.push_back(index);
         for (const std::string& text : row.comments) {
             ballot.comments.emplace_back(index, text);
             commented.insert(index);
@@ -180,6 +180,8 @@ Ballot make_ballot(const Form& form, SongBook& book) {
             on_form.insert(song);
         }
     }
+    std::ranges::sort(ballot.named);
+    ballot.named.erase(std::unique(ballot.named.begin(), ballot.named.end()), ballot.named.end());
     ballot.songs = on_form.size() + unknown_on_form.size();
     ballot.scored = ballot.votes.votes.size();
     ballot.commented = commented.size();

@@ -254,7 +254,7 @@ class Reader {
 
     void comment_text(std::size_t n, std::string_view text) {
         comments_.back().text.push_back(text);
-        if (printable(text) != text) {
+        if (std::ranges::any_of(text, escaped_by_printable)) {
             problem(n, Severity::note,
                     "comment text goes into the results escaped: " + quoted(text));
         }
@@ -432,25 +432,23 @@ class Reader {
 // Both tests count what CR LF line ends made of LF ones leave as it was, so that a
 // form converted once more (CR CR LF) reads alike.
 std::optional<std::string> not_readable(std::string_view text) {
-    std::size_t nul = 0;
+    // By find, which searches many bytes at a time: most of a form is none of these.
+    const auto count = [text](char c) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(c); at != std::string_view::npos;
+             at = text.find(c, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const std::size_t nul = count('\0');
+    const std::size_t lf = count('\n');
+    const std::size_t other = text.size() - nul - lf - count('\r');
     std::size_t bare_cr = 0; // runs of CR with no LF after them
-    std::size_t lf = 0;
-    std::size_t other = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        switch (text[i]) {
-        case '\0':
-            ++nul;
-            break;
-        case '\n':
-            ++lf;
-            break;
-        case '\r':
-            if (i + 1 == text.size() || (text[i + 1] != '\n' && text[i + 1] != '\r')) {
-                ++bare_cr;
-            }
-            break;
-        default:
-            ++other;
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+         at = text.find('\r', at + 1)) {
+        if (at + 1 == text.size() || (text[at + 1] != '\n' && text[at + 1] != '\r')) {
+            ++bare_cr;
         }
     }
     // A byte order mark, or ASCII text with a NUL beside every letter.
