@@ -36,7 +36,7 @@ std::string printable(std::string_view bytes) {
     std::string out;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+        if (escaped_by_printable(c)) {
             out += "\\x";
             out += HEX_DIGITS[std::size_t{byte} >> 4];
             out += HEX_DIGITS[std::size_t{byte} & 0xF];

@@ -13,8 +13,12 @@ namespace qh3 {
 std::string plural(std::size_t n, std::string_view thing);
 
 // Bytes outside printable ASCII (and the backslash) as \xNN, for messages that
-// quote stored bytes.
+// quote stored bytes; escaped_by_printable tells those bytes.
 std::string printable(std::string_view bytes);
+constexpr bool escaped_by_printable(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b >= 0x7F || c == '\\';
+}
 
 // A byte as a screen or form shows it: control bytes and bytes above 126, which
 // a terminal or an editor would act on, become '?'.

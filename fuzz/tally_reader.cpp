@@ -47,6 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Form form = read_form("12345.FRM", text);
     const std::vector<std::string_view> lines = lines_of(text);
     QH3_REQUIRE(form.kinds.size() == lines.size());
+    // CR LF line ends read as LF ones do.
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    if (form.unread) {
+        // Refused whole, with its line ends made CR LF or not: no row, one reason.
+        QH3_REQUIRE(form.rows.empty() && form.problems.size() == 1 && form.problems[0].line == 0);
+        QH3_REQUIRE(read_form("12345.FRM", crlf).unread);
+        return 0;
+    }
     for (const Problem& problem : form.problems) {
         QH3_REQUIRE(problem.line <= lines.size());
         QH3_REQUIRE(!problem.what.empty());
@@ -92,11 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     QH3_REQUIRE(form.id.has_value() || !form.problems.empty());
 
-    // CR LF line ends read as LF ones do.
-    std::string crlf;
-    for (const char c : text) {
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
     QH3_REQUIRE(same_rows(form, read_form("12345.FRM", crlf)));
     return 0;
 }

@@ -1,6 +1,7 @@
 // qh3tally itself on forms the real judge program wrote, filled in here with known
 // scores and edited the ways judges edit them. Every figure expected below was
 // worked out by hand from the scores in FILLED.
+#include "tests/support/contest_bytes.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -695,6 +697,14 @@ INSTANTIATE_TEST_SUITE_P(
               {"results", "11111.FRM", "--csv", "out.csv", "--comments", "out.csv"},
               2,
               "--comments out.csv is also the name of another output"},
+        Usage{"empty_csv",
+              {"results", "11111.FRM", "--csv", ""},
+              2,
+              "--csv: an empty name names no file\n"},
+        Usage{"empty_data",
+              {"check", "11111.FRM", "--data", ""},
+              2,
+              "--data: an empty name names no file\n"},
         Usage{"min_ratings_zero", {"results", "11111.FRM", "--min-ratings", "0"}, 2, "0"},
         Usage{"missing_form",
               {"results", "11111.FRM", "55555.FRM"},
@@ -734,6 +744,285 @@ TEST(TallyExample, GivesTheOutputTheReadmeShows) {
     EXPECT_EQ(check.out, "10001.FRM: 7 of 7 songs fully scored, 3 commented, 0 problems\n"
                          "20001.FRM: 5 of 5 songs fully scored, 2 commented, 0 problems\n"
                          "30001.FRM: 7 of 7 songs fully scored, 2 commented, 0 problems\n");
+}
+
+} // namespace
+} // namespace qh3::test
+
+// ---- what a judge types must never act -------------------------------------------------
+
+namespace qh3::test {
+namespace {
+
+// A form typed by hand: its Judge ID line, the rating section's heading and song lines.
+std::string typed_form(const std::string& id, const std::vector<std::string>& rows) {
+    std::vector<std::string> lines{" Judge ID : " + id, "[RATING - MAIN]"};
+    lines.insert(lines.end(), rows.begin(), rows.end());
+    return join(lines);
+}
+
+std::string first_line_with(const std::string& text, const std::string& part) {
+    const std::vector<std::string> lines = lines_of(text);
+    const auto found = std::ranges::find_if(
+        lines, [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return found != lines.end() ? *found : "(no line with " + part + ")";
+}
+
+bool has_control_byte(const std::string& text) {
+    return std::ranges::any_of(text, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && c != '\n' && c != '\r') || b == 0x7F;
+    });
+}
+
+struct Typed {
+    std::string label;
+    std::string typed;
+    std::string shown;
+};
+
+// Each comment line as a judge typed it and as the comments file and check show it:
+// the same \xNN the terminal output gives for any byte outside printable ASCII, and
+// for the backslash, so that the escaping reads back unambiguously.
+const std::vector<Typed> HOSTILE_COMMENTS{
+    {"title", "Title\x1B]0;owned\x07 here", "Title\\x1B]0;owned\\x07 here"},
+    {"clear_screen", "Wipe\x1B[2Jout", "Wipe\\x1B[2Jout"},
+    {"bare_cr", "Hidden\rShown", "Hidden\\x0DShown"},
+    {"backspaces", "Back\b\bup", "Back\\x08\\x08up"},
+    {"nul", std::string("Nul\0byte", 8), "Nul\\x00byte"},
+    {"del", "Del\x7F", "Del\\x7F"},
+    {"not_utf8", "Bad\xC3(utf", "Bad\\xC3(utf"},
+    {"backslash", "C:\\DEMOS", "C:\\x5CDEMOS"},
+};
+
+TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
+    const TallyFolder folder;
+    std::vector<std::string> typed;
+    std::ranges::transform(HOSTILE_COMMENTS, std::back_inserter(typed),
+                           [](const Typed& c) { return " " + c.typed; });
+    const std::string form = after_line(filled("33333"), " Comments About ALPHA", typed);
+    folder.put("33333.FRM", form);
+    const std::vector<std::string> lines = split_form(form);
+    const std::size_t heading = static_cast<std::size_t>(
+        std::ranges::find_if(
+            lines, [](const std::string& l) { return l.starts_with(" Comments About ALPHA"); }) -
+        lines.begin());
+
+    const ProgramRun results =
+        folder.run({"results", "--data", "QH3VOTER.DAT", "33333.FRM", "--comments", "c.txt"});
+    EXPECT_EQ(results.status, 0) << results.err;
+    const std::string comments = read_text(folder.path() / "c.txt");
+    EXPECT_FALSE(has_control_byte(comments)) << comments;
+    const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "33333.FRM"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_FALSE(has_control_byte(check.out)) << check.out;
+    for (std::size_t k = 0; k < HOSTILE_COMMENTS.size(); ++k) {
+        const Typed& c = HOSTILE_COMMENTS[k];
+        EXPECT_NE(comments.find("\n    " + c.shown + "\n"), std::string::npos) << c.label << "\n"
+                                                                               << comments;
+        EXPECT_NE(check.out.find("33333.FRM:" + std::to_string(heading + 2 + k) +
+                                 ": note: comment text goes into the results escaped: '" + c.shown +
+                                 "'\n"),
+                  std::string::npos)
+            << c.label << "\n"
+            << check.out;
+    }
+    // Plain text is no note.
+    EXPECT_EQ(check.out.find("Bright"), std::string::npos) << check.out;
+}
+
+// Song and player cells a spreadsheet would run, from the forms (no data file) and
+// from the data file, each as text that does not run; numbers stay numbers.
+TEST(TallyUntrusted, CsvCellsRunNoFormula) {
+    const std::string link = "=HYPERLINK(\"http://example.org/x\",\"Play\")";
+    const TallyFolder folder;
+    std::vector<std::uint8_t> data =
+        contest_bytes({.songs = {{"=EVIL", "IT", 100, 50, 1}, {"@SUM", "MOD", 100, 50, 2}},
+                       .judges = {{"12345", 'E', 'C', {0, 1}}},
+                       .players = {{1, link}, {2, "-2+3"}}});
+    write_bytes(folder.path() / "EVIL.DAT", data);
+    folder.put("12345.FRM", typed_form("12345", {"=EVIL.IT | 100 | 7 7 | 7 | 7 7 | " + link,
+                                                 "@SUM.MOD | 100 | 6 6 | 6 | 6 6 | -2+3"}));
+    const std::string expected =
+        "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n"
+        "1,'=EVIL.IT,\"'=HYPERLINK(\"\"http://example.org/x\"\",\"\"Play\"\")\",1,7.000,7.000,"
+        "7.000,7.000,7.000,7.000,1.000\r\n"
+        "2,'@SUM.MOD,'-2+3,1,6.000,6.000,6.000,6.000,6.000,6.000,-1.000\r\n";
+    for (const std::vector<std::string>& data_file :
+         {std::vector<std::string>{}, std::vector<std::string>{"--data", "EVIL.DAT"}}) {
+        const ProgramRun run =
+            folder.run(with({"results", "12345.FRM", "--csv", "r.csv"}, data_file));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(read_text(folder.path() / "r.csv"), expected) << data_file.size();
+    }
+}
+
+// File names with escape sequences, as a folder of mail attachments may hold, in
+// every message that names them.
+TEST(TallyUntrusted, FileNamesAreShownEscaped) {
+    const TallyFolder folder;
+    const std::string name = "\x1B]0;owned\x07.FRM";
+    const std::string shown = "\\x1B]0;owned\\x07.FRM";
+    folder.put(name, filled("11111"));
+    folder.put("11111.FRM", filled("11111"));
+    const ProgramRun check = folder.run({"check", name, "\x1B[2J.FRM"});
+    EXPECT_EQ(check.out, shown +
+                             ": 4 of 4 songs fully scored, 0 commented, 0 problems\n"
+                             "\\x1B[2J.FRM: error: cannot be opened: No such file or directory\n");
+    const ProgramRun results = folder.run({"results", "11111.FRM", name, "--csv", "\x1B[2J/r.csv"});
+    EXPECT_EQ(results.status, 1);
+    const std::string said = "11111.FRM: error: judge 11111 has 2 forms (11111.FRM, " + shown +
+                             ")\n11111.FRM: the whole form is not counted\n" + shown +
+                             ": error: judge 11111 has 2 forms (11111.FRM, " + shown + ")\n" +
+                             shown +
+                             ": the whole form is not counted\n"
+                             "\\x1B[2J/r.csv: error: cannot be written: ";
+    EXPECT_EQ(results.err.substr(0, said.size()), said) << results.err;
+    EXPECT_FALSE(has_control_byte(results.err)) << results.err;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"results", "11111.FRM", "--csv", name, "--comments", name},
+          std::vector<std::string>{"--bogus", name}, std::vector<std::string>{"\x1B[2J"}}) {
+        const ProgramRun usage = folder.run(arguments);
+        EXPECT_EQ(usage.status, 2) << usage.err;
+        EXPECT_FALSE(has_control_byte(usage.err)) << usage.err;
+        EXPECT_NE(usage.err.find("\\x1B"), std::string::npos) << usage.err;
+    }
+}
+
+// The comments of a song in an order that does not follow the order of the forms,
+// and so not their judge IDs: three forms named in two orders give the same file.
+TEST(TallyUntrusted, CommentOrderTellsNotWhoWroteThem) {
+    const TallyFolder folder;
+    folder.put("11111.FRM", after_line(filled("11111"), " Comments About ALPHA", {" Zesty."}));
+    folder.put("22222.FRM", after_line(filled("22222"), " Comments About ALPHA", {" Airy."}));
+    folder.put("33333.FRM",
+               after_line(blank("33333.FRM"), " Comments About ALPHA", {" Muddy mix."}));
+    const ProgramRun one = folder.run(with({"results", "--comments", "one.txt"}, ALL_FORMS));
+    const ProgramRun other =
+        folder.run({"results", "--comments", "other.txt", "33333.FRM", "11111.FRM", "22222.FRM"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(other.status, 0) << other.err;
+    const std::string comments = read_text(folder.path() / "one.txt");
+    EXPECT_EQ(read_text(folder.path() / "other.txt"), comments);
+    EXPECT_NE(comments.find(" ALPHA.MOD (Spin \"One\")\n\n    Airy.\n\n    Muddy mix.\n\n    "
+                            "Zesty.\n"),
+              std::string::npos)
+        << comments;
+}
+
+// ---- messages -------------------------------------------------------------------------
+
+// CR line ends and UTF-16 are said outright, in one error, not as dozens of
+// puzzling ones.
+TEST(TallyMessages, FormsInAnotherEncodingAreNamedForIt) {
+    std::string cr = filled("11111");
+    std::ranges::replace(cr, '\n', '\r');
+    const std::string form = blank("11111.FRM");
+    std::string le = "\xFF\xFE";
+    std::string be; // no byte order mark
+    for (const char c : form) {
+        le += std::string{c, '\0'};
+        be += std::string{'\0', c};
+    }
+    const std::string cr_said =
+        "11111.FRM: error: the form has CR line ends, not read; save it with CR LF or LF line "
+        "ends\n";
+    const std::string utf16_said = "11111.FRM: error: the form is UTF-16 text, not read; save it "
+                                   "as plain text (ASCII or UTF-8)\n";
+    for (const auto& [text, said] :
+         {std::pair{cr, cr_said}, std::pair{le, utf16_said}, std::pair{be, utf16_said}}) {
+        const TallyFolder folder;
+        folder.put("11111.FRM", text);
+        const ProgramRun check = folder.run({"check", "11111.FRM"});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out,
+                  said + "11111.FRM: 0 of 0 songs fully scored, 0 commented, 1 problem\n");
+        const ProgramRun results = folder.run({"results", "11111.FRM"});
+        EXPECT_EQ(results.status, 1);
+        EXPECT_EQ(results.err, said + "11111.FRM: the whole form is not counted\n");
+    }
+}
+
+// 1 MiB of junk, a problem on every line: a few dozen are listed, then their count.
+TEST(TallyMessages, AFormOfJunkListsAFewProblemsThenTheirCount) {
+    const TallyFolder folder;
+    std::string junk;
+    while (junk.size() < (std::size_t{1} << 20)) {
+        junk += "x|1\n";
+    }
+    folder.put("12345.FRM", junk);
+    const ProgramRun check = folder.run({"check", "12345.FRM"});
+    EXPECT_EQ(check.status, 1);
+    std::vector<std::string> lines = lines_of(check.out);
+    ASSERT_EQ(lines.size(), 43U) << check.out.substr(0, 4000);
+    EXPECT_EQ(lines[0], "12345.FRM: error: no rating table and no song rows: this is not a "
+                        "filled-in voting form");
+    EXPECT_EQ(lines[1], "12345.FRM:1: error: a line with bars that is no song line: 'x|1' is "
+                        "not counted");
+    EXPECT_EQ(lines[40], "12345.FRM: 262105 more problems not listed");
+    EXPECT_EQ(lines[41], "12345.FRM: 0 of 0 songs fully scored, 0 commented, 262145 problems");
+    const ProgramRun results = folder.run({"results", "12345.FRM"});
+    EXPECT_EQ(results.status, 1);
+    EXPECT_EQ(first_line_with(results.err, "more"), "12345.FRM: 262105 more errors not listed");
+    EXPECT_EQ(lines_of(results.err).size(), 42U);
+}
+
+// ---- without a data file the forms' names are the songs ----------------------------------
+
+TEST(TallyUntrusted, WithoutDataSaysWhereTheSongsCameFrom) {
+    const TallyFolder folder;
+    folder.put_filled();
+    std::string lookalike = filled("22222");
+    lookalike.replace(lookalike.find("BETA.S3M"), 4, "B\xD0\x95TA"); // a Cyrillic E, U+0415
+    folder.put("22222.FRM", lookalike);
+    const ProgramRun run = folder.run(with({"results", "--csv", "r.csv"}, ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string head = "Results: 3 forms counted, 3 judges, 7 songs\n"
+                             "The songs are the names the forms give (no data file to check "
+                             "them against).\n"
+                             "Named by one form only: B\\xD0\\x95TA.S3M (22222.FRM), ZETA.MTM "
+                             "(33333.FRM).\n"
+                             "Ranked by score";
+    EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
+    EXPECT_NE(read_text(folder.path() / "r.csv").find(",B\\xD0\\x95TA.S3M,"), std::string::npos);
+}
+
+std::vector<std::string> numbered_rows(std::size_t from, std::size_t to) {
+    std::vector<std::string> rows;
+    for (std::size_t n = from; n < to; ++n) {
+        std::string name = "S" + std::to_string(1000 + n).substr(1);
+        rows.push_back(name + ".MOD | 100 | 5 5 | 5 | 5 5 | Player");
+    }
+    return rows;
+}
+
+// A contest holds 140 songs; more names than that are no one contest's songs.
+TEST(TallyUntrusted, MoreSongsThanAContestHoldsIsAnError) {
+    const TallyFolder folder;
+    folder.put("12345.FRM", typed_form("12345", numbered_rows(0, 100)));
+    folder.put("23456.FRM", typed_form("23456", numbered_rows(60, 140)));
+    folder.put("34567.FRM", typed_form("34567", numbered_rows(139, 141)));
+    folder.put("45678.FRM", typed_form("45678", numbered_rows(0, 141)));
+    const ProgramRun holds = folder.run({"results", "12345.FRM", "23456.FRM", "--csv", "r.csv"});
+    EXPECT_EQ(holds.status, 0) << holds.err;
+    EXPECT_NE(holds.out.find(", 140 songs\n"), std::string::npos) << holds.out;
+
+    fs::remove(folder.path() / "r.csv");
+    const ProgramRun over =
+        folder.run({"results", "12345.FRM", "23456.FRM", "34567.FRM", "--csv", "r.csv"});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.out, "");
+    EXPECT_EQ(over.err, "error: the forms name 141 different songs, more than a contest can hold "
+                        "(140); 12345.FRM alone names 100. Without --data each name in a row is a "
+                        "song; nothing is tallied.\n");
+    EXPECT_FALSE(fs::exists(folder.path() / "r.csv"));
+
+    const ProgramRun check = folder.run({"check", "12345.FRM", "45678.FRM"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "12345.FRM: 100 of 100 songs fully scored, 0 commented, 0 problems\n"
+                         "45678.FRM: error: the form names 141 different songs, more than a "
+                         "contest can hold (140)\n"
+                         "45678.FRM: 141 of 141 songs fully scored, 0 commented, 1 problem\n");
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // do to one: every row, comment and problem it finds, with their lines.
 #include "tools/qh3tally/form_reader.h"
 
+#include "common/text.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qh3::tally {
 namespace {
@@ -198,6 +202,40 @@ TEST(ReaderTest, TextThatIsNoFormIsAnError) {
               "id 12345\n1 ALPHA.MOD [Spin 1.0] 70,80,90,70,80\n1: note: ALPHA.MOD: the row "
               "stands before the rating table, outside [RATING - MAIN]; it is read all the "
               "same\n");
+}
+
+// Line ends of every kind read alike, a stray CR inside a line among them; CR alone
+// and UTF-16 are refused with one error that names them.
+TEST(ReaderTest, LineEndsAndEncodingsAreReadOrNamed) {
+    const auto ended = [](const std::string& end) {
+        std::string text;
+        for (const char* line : {"   Song     | Length | SAM | TEC | FRM | ORI | PER | Song Player",
+                                 "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Spin 1.0",
+                                 " Comments About ALPHA - ", " Loud\rquiet"}) {
+            text += line + end;
+        }
+        return text;
+    };
+    const std::string read = "id 12345\n2 ALPHA.MOD [Spin 1.0] 70,80,90,70,80 {Loud\rquiet}\n"
+                             "4: note: comment text goes into the results escaped: "
+                             "'Loud\\x0Dquiet'\n";
+    std::string utf16;
+    for (const char c : ended("\r\n")) {
+        utf16 += std::string{c, '\0'};
+    }
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {ended("\n"), read},
+        {ended("\r\n"), read},
+        {ended("\r\r\n"), read}, // CR LF made CR LF again
+        {ended("\r"),
+         "id none\n0: error: the form has CR line ends, not read; save it with CR LF or LF "
+         "line ends\n"},
+        {utf16, "id none\n0: error: the form is UTF-16 text, not read; save it as plain text "
+                "(ASCII or UTF-8)\n"},
+    };
+    for (const auto& [text, found] : cases) {
+        EXPECT_EQ(render(read_form("12345.FRM", text)), found) << printable(text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

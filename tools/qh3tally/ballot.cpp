@@ -136,6 +136,7 @@ Ballot make_ballot(const Form& form, SongBook& book) {
         });
         const std::size_t index = free == candidates.end() ? candidates.front() : *free;
         on_form.insert(index);
+        ballot.named.push_back(index);
         for (const std::string& text : row.comments) {
             ballot.comments.emplace_back(index, text);
             commented.insert(index);
@@ -207,6 +208,8 @@ Ballot make_ballot(const Form& form, SongBook& book) {
     for (const Vote& vote : ballot.votes.votes) {
         ++(assigned.contains(vote.song) ? ballot.assigned_votes : ballot.extra_votes);
     }
+    std::ranges::sort(ballot.named);
+    ballot.named.erase(std::unique(ballot.named.begin(), ballot.named.end()), ballot.named.end());
     ballot.songs = on_form.size() + unknown_on_form.size();
     ballot.scored = ballot.votes.votes.size();
     ballot.commented = commented.size();

@@ -46,7 +46,8 @@ struct Ballot {
     bool counted = true; // false: the whole form is left out
     JudgeVotes votes;
     std::vector<std::pair<std::size_t, std::string>> comments; // song, text
-    std::vector<Problem> problems;                             // in line order
+    std::vector<std::size_t> named; // the songs its rows name, each once, by index
+    std::vector<Problem> problems;  // in line order
     // For the judge's summary.
     std::size_t songs = 0;
     std::size_t scored = 0;

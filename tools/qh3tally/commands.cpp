@@ -33,13 +33,13 @@ constexpr std::size_t FORM_READ_LIMIT = std::size_t{1} << 20;
 std::optional<std::string> read_text(const std::string& path, std::size_t most, std::ostream& err) {
     const WholeFile read = read_whole_file(path, {most + 1, false});
     if (read.status != WholeFile::Status::read) {
-        err << path << ": error: cannot be "
+        err << printable(path) << ": error: cannot be "
             << (read.status == WholeFile::Status::cannot_open ? "opened: " : "read: ")
             << std::strerror(read.error) << "\n";
         return std::nullopt;
     }
     if (read.bytes.size() > most) {
-        err << path << ": error: larger than " << most / 1024 << " KiB; not read\n";
+        err << printable(path) << ": error: larger than " << most / 1024 << " KiB; not read\n";
         return std::nullopt;
     }
     return std::string(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
@@ -55,18 +55,51 @@ std::optional<ContestImage> read_contest(const std::string& path, std::ostream& 
                                              bytes->size());
     DecodedImage decoded = decode_image(file);
     if (decoded.ended_early) {
-        err << path << ": error: not a whole data file: " << describe(*decoded.ended_early) << "\n";
+        err << printable(path)
+            << ": error: not a whole data file: " << describe(*decoded.ended_early) << "\n";
         return std::nullopt;
     }
     return std::move(decoded.image);
 }
 
 std::string problem_line(const std::string& form, const Problem& problem) {
-    std::string line = form + ":";
+    std::string line = printable(form) + ":";
     if (problem.line > 0) {
         line += std::to_string(problem.line) + ":";
     }
     return line + (problem.severity == Severity::error ? " error: " : " note: ") + problem.what;
+}
+
+// A form of junk has a problem on nearly every line: past this many, one line says
+// how many more.
+constexpr std::size_t PROBLEMS_LISTED = 40;
+
+void list_problems(std::ostream& out, const std::string& form, const std::vector<Problem>& problems,
+                   bool errors_only) {
+    std::size_t listed = 0;
+    for (const Problem& problem : problems) {
+        if (errors_only && problem.severity != Severity::error) {
+            continue;
+        }
+        if (listed++ < PROBLEMS_LISTED) {
+            out << problem_line(form, problem) << "\n";
+        }
+    }
+    if (listed > PROBLEMS_LISTED) {
+        out << printable(form) << ": "
+            << plural(listed - PROBLEMS_LISTED, errors_only ? "more error" : "more problem")
+            << " not listed\n";
+    }
+}
+
+// Without a data file every name a row gives is a song; past what a contest can
+// hold, the forms are not of one contest, or full of misspellings.
+std::optional<std::string> too_many_songs(const SongBook& book) {
+    if (book.from_data() || book.songs().size() <= MAX_SONGS) {
+        return std::nullopt;
+    }
+    return std::to_string(book.songs().size()) +
+           " different songs, more than a contest can hold (" + std::to_string(MAX_SONGS) + ")";
 }
 
 bool has_error(const Ballot& ballot) {
@@ -106,13 +139,15 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
         for (const std::string& input : inputs) {
             std::error_code ec;
             if (std::filesystem::equivalent(**path, input, ec)) {
-                return std::string(option) + " " + **path + " would replace the input " + input;
+                return std::string(option) + " " + printable(**path) + " would replace the input " +
+                       printable(input);
             }
         }
         for (const std::string& other : taken) {
             if (std::filesystem::weakly_canonical(**path) ==
                 std::filesystem::weakly_canonical(other)) {
-                return std::string(option) + " " + **path + " is also the name of another output";
+                return std::string(option) + " " + printable(**path) +
+                       " is also the name of another output";
             }
         }
         taken.push_back(**path);
@@ -142,10 +177,63 @@ std::vector<std::string> distinct_files(const std::vector<std::string>& paths,
     return distinct;
 }
 
+// An empty name, taken for an option not given, would drop the option silently.
+CLI::Validator named_file() {
+    return {[](const std::string& name) {
+                return name.empty() ? std::string("an empty name names no file") : std::string();
+            },
+            ""};
+}
+
 struct ReadBallot {
     std::string form;
     Ballot ballot;
 };
+
+// Without a data file, a misspelt or look-alike name is a song of its own, named by
+// the one form that misspells it.
+std::vector<std::pair<std::size_t, std::string>>
+songs_named_once(const std::vector<ReadBallot>& ballots, std::size_t songs) {
+    std::vector<std::size_t> forms(songs);
+    std::vector<const std::string*> naming(songs);
+    for (const ReadBallot& read : ballots) {
+        for (const std::size_t song : read.ballot.named) {
+            if (forms[song]++ == 0) {
+                naming[song] = &read.form;
+            }
+        }
+    }
+    std::vector<std::pair<std::size_t, std::string>> once;
+    for (std::size_t song = 0; song < songs; ++song) {
+        if (forms[song] == 1) {
+            once.emplace_back(song, *naming[song]);
+        }
+    }
+    return once;
+}
+
+// The form that names the most songs, where too many are named.
+std::string most_songs(const std::vector<ReadBallot>& ballots) {
+    const auto most = std::ranges::max_element(
+        ballots, {}, [](const ReadBallot& read) { return read.ballot.named.size(); });
+    return printable(most->form) + " alone names " + std::to_string(most->ballot.named.size());
+}
+
+// Ordered by their text alone: the order the forms were named in, judge-ID order
+// for *.FRM, would tell who wrote which; the same forms still give the same file.
+std::vector<std::vector<std::string>>
+comments_by_song(const std::vector<const ReadBallot*>& counted, std::size_t songs) {
+    std::vector<std::vector<std::string>> comments(songs);
+    for (const ReadBallot* read : counted) {
+        for (const auto& [song, text] : read->ballot.comments) {
+            comments[song].push_back(text);
+        }
+    }
+    for (std::vector<std::string>& texts : comments) {
+        std::ranges::sort(texts);
+    }
+    return comments;
+}
 
 } // namespace
 
@@ -165,11 +253,13 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
             continue;
         }
         SongBook book = contest ? SongBook(*contest) : SongBook();
-        const Ballot ballot = make_ballot(read_form(path, *text), book);
-        for (const Problem& problem : ballot.problems) {
-            out << problem_line(path, problem) << "\n";
+        Ballot ballot = make_ballot(read_form(path, *text), book);
+        if (const auto many = too_many_songs(book)) {
+            ballot.problems.insert(ballot.problems.begin(),
+                                   {0, Severity::error, "the form names " + *many});
         }
-        out << path << ": " << ballot.scored << " of " << plural(ballot.songs, "song")
+        list_problems(out, path, ballot.problems, false);
+        out << printable(path) << ": " << ballot.scored << " of " << plural(ballot.songs, "song")
             << " fully scored, " << ballot.commented << " commented, "
             << plural(ballot.problems.size(), "problem") << "\n";
         if (has_error(ballot)) {
@@ -206,6 +296,11 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         }
         ballots.push_back({path, make_ballot(read_form(path, *text), book)});
     }
+    if (const auto many = too_many_songs(book)) {
+        err << "error: the forms name " << *many << "; " << most_songs(ballots)
+            << ". Without --data each name in a row is a song; nothing is tallied.\n";
+        return after_output(out, err, EXIT_FAULT);
+    }
 
     // One judge, two forms: which is the right one is the coordinator's call. A form
     // left out already for its ID takes no other form with it.
@@ -221,7 +316,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         }
         std::string names;
         for (const std::size_t i : forms) {
-            names += (names.empty() ? "" : ", ") + ballots[i].form;
+            names += (names.empty() ? "" : ", ") + printable(ballots[i].form);
         }
         for (const std::size_t i : forms) {
             ballots[i].ballot.counted = false;
@@ -238,14 +333,12 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     std::vector<std::pair<std::size_t, std::size_t>> assignment;
     std::string not_counted;
     for (const ReadBallot& read : ballots) {
-        for (const Problem& problem : read.ballot.problems) {
-            if (problem.severity == Severity::error) {
-                err << problem_line(read.form, problem) << "\n";
-                status = EXIT_FAULT;
-            }
+        list_problems(err, read.form, read.ballot.problems, true);
+        if (has_error(read.ballot)) {
+            status = EXIT_FAULT;
         }
         if (!read.ballot.counted) {
-            err << read.form << ": the whole form is not counted\n";
+            err << printable(read.form) << ": the whole form is not counted\n";
             status = EXIT_FAULT;
             continue;
         }
@@ -278,11 +371,10 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     report.divisions = divisions;
     report.assignment = assignment;
     report.forms = counted.size();
-    report.comments.resize(report.songs.size());
-    for (const ReadBallot* read : counted) {
-        for (const auto& [song, text] : read->ballot.comments) {
-            report.comments[song].push_back(text);
-        }
+    report.comments = comments_by_song(counted, report.songs.size());
+    if (!book.from_data()) {
+        report.songs_from_forms = true;
+        report.named_once = songs_named_once(ballots, report.songs.size());
     }
     if (!options.divisions.empty()) {
         std::string words;
@@ -306,7 +398,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         }
         const ReplaceResult written = replace_file(**path, make(report));
         if (written.outcome != Replaced::done) {
-            err << **path << ": error: cannot be written: " << written.why << "\n";
+            err << printable(**path) << ": error: cannot be written: " << written.why << "\n";
             status = EXIT_FAULT;
         }
     }
@@ -319,9 +411,10 @@ void add_check_command(CLI::App& app, int& status) {
     CLI::App* check = app.add_subcommand(
         "check", "list every problem of filled-in forms, for a judge before mailing one");
     check->add_option("FORM", options->forms, "a filled-in voting form (<ID>.FRM)")->required();
-    check->add_option("--data", *data,
-                      "the contest's QH3VOTER.DAT, to check songs, players "
-                      "and the judge against");
+    check
+        ->add_option("--data", *data,
+                     "the contest's QH3VOTER.DAT, to check songs, players and the judge against")
+        ->check(named_file());
     check->footer(
         "Each problem is one line, FORM:LINE: error: what (or note: what). Errors keep a\n"
         "row or the form from counting: a bad score, a row with missing or extra scores,\n"
@@ -352,8 +445,10 @@ void add_results_command(CLI::App& app, int& status) {
     CLI::App* results =
         app.add_subcommand("results", "rank the songs and report on the judges, from all forms");
     results->add_option("FORM", options->forms, "the filled-in voting forms")->required();
-    results->add_option("--data", *data,
-                        "the contest's QH3VOTER.DAT: every song listed, forms checked against it");
+    results
+        ->add_option("--data", *data,
+                     "the contest's QH3VOTER.DAT: every song listed, forms checked against it")
+        ->check(named_file());
     results->add_option("--tie-break", *tie,
                         "order equal scores by: judges (more first) or SAM, TEC, FRM, ORI, PER "
                         "(higher mean first)");
@@ -368,9 +463,12 @@ void add_results_command(CLI::App& app, int& status) {
         ->add_option("--divisions", *divisions,
                      "count only judges of these divisions: core, entrant, observer (needs --data)")
         ->delimiter(',');
-    results->add_option("--csv", *csv, "write the results table as CSV to this file");
-    results->add_option("--judges-csv", *judges, "write the judge report as CSV to this file");
-    results->add_option("--comments", *comments, "write every song's comments to this file");
+    results->add_option("--csv", *csv, "write the results table as CSV to this file")
+        ->check(named_file());
+    results->add_option("--judges-csv", *judges, "write the judge report as CSV to this file")
+        ->check(named_file());
+    results->add_option("--comments", *comments, "write every song's comments to this file")
+        ->check(named_file());
     results->footer(
         "Scores are added up in exact tenths: a judge's score for a song is the mean of\n"
         "the row's five scores (complete rows only), a song's score the mean over its\n"

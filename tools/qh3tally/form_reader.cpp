@@ -190,7 +190,7 @@ class Reader {
         }
         if (in_comment_) {
             if (!t.empty()) {
-                comments_.back().text.push_back(t);
+                comment_text(n, t);
             }
             return LineKind::comment;
         }
@@ -250,9 +250,17 @@ class Reader {
         }
         comments_.push_back({n, std::string(trim(name)), {}});
         if (!inline_text.empty()) {
-            comments_.back().text.push_back(inline_text);
+            comment_text(n, inline_text);
         }
         in_comment_ = true;
+    }
+
+    void comment_text(std::size_t n, std::string_view text) {
+        comments_.back().text.push_back(text);
+        if (std::ranges::any_of(text, escaped_by_printable)) {
+            problem(n, Severity::note,
+                    "comment text goes into the results escaped: " + quoted(text));
+        }
     }
 
     LineKind table_line(std::size_t n, std::string_view line) {
@@ -491,6 +499,40 @@ class Reader {
     bool closed_ = false;
 };
 
+// Text the reader would take apart into dozens of puzzling problems, said outright.
+// Both tests count what CR LF line ends made of LF ones leave as it was, so that a
+// form converted once more (CR CR LF) reads alike.
+std::optional<std::string> not_readable(std::string_view text) {
+    // By find, which searches many bytes at a time: most of a form is none of these.
+    const auto count = [text](char c) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(c); at != std::string_view::npos;
+             at = text.find(c, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const std::size_t nul = count('\0');
+    const std::size_t lf = count('\n');
+    const std::size_t other = text.size() - nul - lf - count('\r');
+    std::size_t bare_cr = 0; // runs of CR with no LF after them
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+         at = text.find('\r', at + 1)) {
+        if (at + 1 == text.size() || (text[at + 1] != '\n' && text[at + 1] != '\r')) {
+            ++bare_cr;
+        }
+    }
+    // A byte order mark, or ASCII text with a NUL beside every letter.
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+        (other > 0 && nul * 2 >= other && other * 2 >= nul)) {
+        return "the form is UTF-16 text, not read; save it as plain text (ASCII or UTF-8)";
+    }
+    if (bare_cr > lf) {
+        return "the form has CR line ends, not read; save it with CR LF or LF line ends";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string shown_song(std::string_view name, std::string_view ext) {
@@ -545,6 +587,13 @@ std::string typed_scores_message(std::string_view song, std::string_view cell,
 }
 
 Form read_form(std::string_view file_name, std::string_view text) {
+    if (const auto why = not_readable(text)) {
+        Form form;
+        form.unread = true;
+        form.kinds.assign(lines_of(text).size(), LineKind::text);
+        form.problems.push_back({0, Severity::error, *why});
+        return form;
+    }
     return Reader(file_name).read(text);
 }
 

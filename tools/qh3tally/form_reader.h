@@ -66,6 +66,7 @@ struct Form {
     std::vector<SongLine> rows;    // in table order
     std::vector<Problem> problems; // in line order, form-wide ones first
     std::vector<LineKind> kinds;   // one per line
+    bool unread = false;           // not taken apart at all: its one problem says why
 };
 
 // `file_name` is the name the form is known by; only its last part is used, for an

@@ -37,6 +37,20 @@ std::optional<std::string> stray_option(const CLI::App& command, int argc, char*
     return std::nullopt;
 }
 
+// The parser's messages quote the arguments, file names among them, which may hold
+// any bytes: escaped line by line as form text is.
+std::string shown_lines(const CLI::App* app, const CLI::Error& error) {
+    const std::string text = CLI::FailureMessage::simple(app, error);
+    std::string shown;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        shown += qh3::printable(std::string_view(text).substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return shown;
+}
+
 } // namespace
 
 // NOLINTNEXTLINE(bugprone-exception-escape): one that gets here is a bug; terminate reports it
@@ -45,6 +59,7 @@ int main(int argc, char** argv) {
     CLI::App app{"qh3tally reads filled-in voting forms (<ID>.FRM) back: check lists a form's\n"
                  "problems before a judge mails it, results ranks the songs from all forms."};
     app.require_subcommand(0, 1);
+    app.failure_message(shown_lines);
     app.set_version_flag("--version", "qh3tally " QH3_VERSION);
     app.footer("Exit status: 0 on success, 1 when a form has an error or something was left\n"
                "out, 2 for wrong usage. Run 'qh3tally COMMAND --help' for more on a command.");
@@ -58,7 +73,7 @@ int main(int argc, char** argv) {
                                [](const CLI::App* command) { return command->get_name(); });
         if (!first.empty() && first[0] != '-' && std::ranges::count(commands, first) == 0) {
             const std::string nearest = qh3::nearest_word(first, commands);
-            std::cerr << "unknown command '" << first << "'"
+            std::cerr << "unknown command '" << qh3::printable(first) << "'"
                       << (nearest.empty() ? "; the commands are check and results"
                                           : "; did you mean '" + nearest + "'?")
                       << "\nRun with --help for more information.\n";

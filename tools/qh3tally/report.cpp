@@ -69,6 +69,24 @@ std::string rule_sentence(const Report& report) {
     return text;
 }
 
+// Without a data file nothing says which names are the contest's songs.
+std::string songs_sentence(const Report& report) {
+    if (!report.songs_from_forms) {
+        return {};
+    }
+    std::string text = "The songs are the names the forms give (no data file to check them "
+                       "against).\n";
+    if (!report.named_once.empty()) {
+        std::string list;
+        for (const auto& [song, form] : report.named_once) {
+            list += (list.empty() ? "" : ", ") + printable(report.songs[song].shown) + " (" +
+                    printable(form) + ")";
+        }
+        text += wrap_words("Named by one form only: " + list + ".", TABLE_WIDTH) + "\n";
+    }
+    return text;
+}
+
 std::string divisions_of(const Report& report, std::size_t judge) {
     return judge < report.divisions.size() ? report.divisions[judge] : std::string();
 }
@@ -83,6 +101,16 @@ std::pair<std::string, std::string> assignment_of(const Report& report, std::siz
 }
 
 } // namespace
+
+std::string csv_text(std::string_view text) {
+    // What a spreadsheet takes for the start of a formula, as OWASP lists it.
+    constexpr std::string_view formula_starts = "=+-@\t\r";
+    std::string shown = printable(text);
+    if (!shown.empty() && formula_starts.find(shown.front()) != std::string_view::npos) {
+        shown.insert(0, 1, '\'');
+    }
+    return csv_field(shown);
+}
 
 std::string csv_field(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -103,6 +131,7 @@ std::string results_text(const Report& report) {
     if (!report.counted.empty()) {
         out += report.counted + "\n";
     }
+    out += songs_sentence(report);
     out += rule_sentence(report) + "\n";
     table_line(out, "#", "Song", "Player", "Jdg", "Score", {"SAM", "TEC", "FRM", "ORI", "PER"},
                "Norm.");
@@ -177,8 +206,8 @@ std::string results_csv(const Report& report) {
     std::string out = "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n";
     for (const SongResult& song : report.results.songs) {
         const BookSong& known = report.songs[song.song];
-        out += (song.rank ? std::to_string(*song.rank) : "") + "," + csv_field(known.shown) + "," +
-               csv_field(known.player) + "," + std::to_string(song.judges) + ",";
+        out += (song.rank ? std::to_string(*song.rank) : "") + "," + csv_text(known.shown) + "," +
+               csv_text(known.player) + "," + std::to_string(song.judges) + ",";
         out += song.judges > 0 ? decimal(song.score(), 3) : "";
         for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
             out += "," + (song.judges > 0 ? decimal(song.category(c), 3) : "");
@@ -193,7 +222,7 @@ std::string judges_csv(const Report& report) {
     for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
         const JudgeResult& judge = report.results.judges[j];
         const auto [assigned, extra] = assignment_of(report, j);
-        out += csv_field(judge.id) + "," + csv_field(divisions_of(report, j)) + "," +
+        out += csv_text(judge.id) + "," + csv_text(divisions_of(report, j)) + "," +
                std::to_string(judge.songs) + "," + (judge.mean ? decimal(*judge.mean, 3) : "") +
                "," + (judge.spread ? fixed3(*judge.spread) : "") + "," +
                (judge.correlation ? fixed3(*judge.correlation) : "") + "," +
@@ -207,7 +236,7 @@ std::string comments_text(const Report& report) {
     for (const SongResult& song : report.results.songs) {
         const BookSong& known = report.songs[song.song];
         out += "\n" + (song.rank ? std::to_string(*song.rank) + ". " : std::string("-. ")) +
-               known.shown + " (" + known.player + ")\n";
+               printable(known.shown) + " (" + printable(known.player) + ")\n";
         const std::vector<std::string>& comments = report.comments[song.song];
         if (comments.empty()) {
             out += "\n    (no comments)\n";
@@ -217,7 +246,7 @@ std::string comments_text(const Report& report) {
             std::size_t start = 0;
             while (start <= comment.size()) {
                 const std::size_t end = std::min(comment.find('\n', start), comment.size());
-                out += "    " + comment.substr(start, end - start) + "\n";
+                out += "    " + printable(comment.substr(start, end - start)) + "\n";
                 start = end + 1;
             }
         }

@@ -22,6 +22,8 @@ struct Report {
     std::vector<std::vector<std::string>> comments; // per song index
     std::size_t forms = 0;                          // forms counted
     std::string counted;                            // which divisions counted, when chosen
+    bool songs_from_forms = false;                  // no data file: the forms' names are the songs
+    std::vector<std::pair<std::size_t, std::string>> named_once; // song, the one form naming it
 };
 
 std::string results_text(const Report& report);
@@ -32,5 +34,8 @@ std::string comments_text(const Report& report);
 
 // RFC 4180: quoted when it holds a comma, a quote or a line break.
 std::string csv_field(std::string_view text);
+// A text cell from outside, for a spreadsheet: its bytes as the terminal shows them,
+// a leading ' where a spreadsheet would take it for a formula, then csv_field.
+std::string csv_text(std::string_view text);
 
 } // namespace qh3::tally

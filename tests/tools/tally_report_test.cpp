@@ -1,0 +1,41 @@
+// The cells of the CSV files: text from outside never runs as a formula.
+#include "tools/qh3tally/report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qh3::tally {
+namespace {
+
+struct Cell {
+    std::string text;
+    std::string written;
+};
+
+// What a spreadsheet takes for a formula gets a leading ', the bytes that are no
+// printable ASCII are shown as the terminal shows them (so TAB and CR can no longer
+// start a cell), and the cell is quoted only where CSV needs it.
+TEST(TallyCsv, TextCellsRunNoFormula) {
+    const std::vector<Cell> cells{
+        {"Spindle 0.95", "Spindle 0.95"},
+        {"=1+1", "'=1+1"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"=HYPERLINK(\"http://example.org\",\"x\")",
+         "\"'=HYPERLINK(\"\"http://example.org\"\",\"\"x\"\")\""},
+        {"\t=1+1", "\\x09=1+1"},
+        {"\r=1+1", "\\x0D=1+1"},
+        {"a,b", "\"a,b\""},
+        {"x=1", "x=1"},
+        {"\x1B[2J", "\\x1B[2J"},
+        {"", ""},
+    };
+    for (const Cell& cell : cells) {
+        EXPECT_EQ(csv_text(cell.text), cell.written) << cell.text;
+    }
+}
+
+} // namespace
+} // namespace qh3::tally
