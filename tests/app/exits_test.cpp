@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
                          CaseName{});
 
 bool raw(const termios& t) {
-    return (t.c_lflag & (ICANON | ECHO)) == 0;
+    return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0;
 }
 
 TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesRawModeAgain) {
@@ -245,6 +245,35 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesRawModeAgain) {
     const std::optional<ExitStatus> status = s->wait_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->signal, SIGTERM) << status->describe();
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+// Stops and continues as fast as a script sends them, each continue coming at some
+// point of the stop before it: the last continue wins. The program runs on, raw, on
+// its own screen drawn again, and takes keys.
+TEST(JobControl, ABurstOfStopsAndContinuesLeavesItRunningWithTheTerminalTaken) {
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    for (int i = 0; i < 50; ++i) {
+        s->send_signal(SIGTSTP);
+        s->send_signal(SIGCONT);
+    }
+    const ExpectedScreen e = menu_screen();
+    ASSERT_TRUE(s->wait_for(
+        [&] {
+            return !s->program_stopped() && raw(s->settings_now()) && s->on_alternate_screen() &&
+                   shows(*s, e);
+        },
+        SHORT_WAIT))
+        << (s->program_stopped() ? "stopped; " : "running; ")
+        << settings_difference(s->settings_before(), s->settings_now()) << "\n"
+        << screen_difference(e, *s) << s->dump();
+    s->send("2");
+    ASSERT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
+        << s->dump();
+    s->send(" ");
+    ASSERT_TRUE(exits_with(*s, 0));
     EXPECT_TRUE(settings_restored(*s));
 }
 
