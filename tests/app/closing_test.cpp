@@ -67,10 +67,10 @@ void no_backup_name_free(const fs::path& folder) {
     }
 }
 
+// The data file refused: the first screen says so, from row 3.
 ::testing::AssertionResult at_start(TerminalSession& s) {
-    return s.wait_for([&] { return s.cursor().row >= 3 && s.on_alternate_screen(); }, SHORT_WAIT)
-               ? ::testing::AssertionSuccess()
-               : ::testing::AssertionFailure() << s.dump();
+    return s.wait_for_text(1, 3, DATA_FILE) ? ::testing::AssertionSuccess()
+                                            : ::testing::AssertionFailure() << s.dump();
 }
 
 ::testing::AssertionResult form_screen(TerminalSession& s, std::string_view choice,
@@ -125,6 +125,23 @@ TEST_P(Closing, GivesTheUsersScreenBackAndSaysWhatHappened) {
     }
     ASSERT_TRUE(exits_with(*s, c.status));
     EXPECT_TRUE(closed_with(*s, c.closing, SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+// Where the terminal has no alternate screen (the Linux console, tmux with
+// alternate-screen off, xterm with titeInhibit) the program's last screen is what
+// stays: blanked, so that the closing line stands alone on a row of its own.
+TEST_P(Closing, WithoutAnAlternateScreenTheLineStandsAloneOnATidyScreen) {
+    const ClosingCase& c = GetParam();
+    const ContestFolder folder;
+    c.prepare(folder.path());
+    SessionOptions options = after_a_shell();
+    options.alternate_screen = false;
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(c.steps(*s));
+    s->send(c.last_key);
+    ASSERT_TRUE(exits_with(*s, c.status));
+    EXPECT_TRUE(closed_alone(*s, c.closing));
     EXPECT_TRUE(settings_restored(*s));
 }
 
@@ -220,6 +237,62 @@ TEST(Closing, WithoutATerminalTheReasonGoesToStandardError) {
     EXPECT_EQ(run.err, "qh3voter: the keyboard input ended while a key was awaited.\n");
     EXPECT_EQ(run.out.find("\x1b[?1049"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("qh3voter:"), std::string::npos) << run.out;
+}
+
+// Keys from a pipe, the screens into a file: the screens as the program wrote them
+// stay alone in the file, and the closing line goes where errors go.
+TEST(Closing, WithoutATerminalTheClosingLineGoesToStandardError) {
+    const struct {
+        std::string input;
+        int status;
+        std::string closing;
+    } cases[] = {
+        {std::string(PLAIN_ID) + "  1 ", 0,
+         "qh3voter: wrote your voting form, " + VOTING_FORM + ".\n"},
+        {std::string(UNKNOWN_ID) + " ", 1, "qh3voter: Invalid ID.\n"},
+    };
+    for (const auto& c : cases) {
+        const ContestFolder folder;
+        const ProgramRun run =
+            run_program({.program = QH3VOTER_PROGRAM, .folder = folder.path(), .input = c.input});
+        EXPECT_EQ(run.status, c.status) << c.input;
+        EXPECT_EQ(run.err, c.closing) << c.input;
+        EXPECT_EQ(run.out.find("qh3voter:"), std::string::npos) << run.out;
+    }
+}
+
+// Keys from the terminal, standard output into a file (qh3voter >log): the closing
+// line comes on the terminal, through standard error, once the settings are back.
+TEST(Closing, WithStandardOutputRedirectedTheLineComesThroughStandardError) {
+    const ContestFolder folder;
+    SessionOptions options = after_a_shell();
+    options.output = folder.path() / "screens.txt";
+    const auto s = folder.start_with(options);
+    // Typed once the keys are raw, so that the terminal echoes none.
+    ASSERT_TRUE(s->wait_for([&] { return (s->settings_now().c_lflag & ICANON) == 0; }, SHORT_WAIT));
+    s->send(std::string(PLAIN_ID) + "  1 ");
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_TRUE(
+        closed_with(*s, "qh3voter: wrote your voting form, " + VOTING_FORM + ".", SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
+    const std::string screens = read_text(options.output);
+    EXPECT_NE(screens.find("Hit a key to get out of here"), std::string::npos) << screens;
+    EXPECT_EQ(screens.find("qh3voter:"), std::string::npos) << screens;
+    EXPECT_EQ(screens.find("\x1b[?1049"), std::string::npos) << screens;
+}
+
+// A paste far longer than the keys the program takes: its tail is never read, and is
+// thrown away rather than left for the shell to run.
+TEST(Closing, InputTheProgramNeverReadIsNotLeftForTheShell) {
+    const ContestFolder folder;
+    const auto s = folder.start_with(after_a_shell());
+    ASSERT_TRUE(reach_lock_screen(*s));
+    s->send(std::string(PLAIN_ID) + "  1 " + std::string(1000, 'z') + "; touch x\r");
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_EQ(s->unread_input(), 0);
+    EXPECT_TRUE(
+        closed_with(*s, "qh3voter: wrote your voting form, " + VOTING_FORM + ".", SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
 }
 
 // ---- Back on the screen ------------------------------------------------------------------

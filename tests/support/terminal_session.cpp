@@ -116,6 +116,13 @@ bool read_all(int fd, void* data, std::size_t size) {
         if (slave > 2) {
             close(slave);
         }
+        if (!options.output.empty()) {
+            const int out = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+                _exit(126);
+            }
+            close(out);
+        }
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
         // A sanitizer report must not pass for the program's own status 1.
@@ -226,7 +233,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     vterm_output_set_callback(vt_, keep_output, &answers_);
     screen_ = vterm_obtain_screen(vt_);
     // As a terminal has it: the user's screen stays apart while a program uses this one.
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, options.alternate_screen ? 1 : 0);
     vterm_screen_set_callbacks(screen_, &ScreenEvents::CALLBACKS, this);
     vterm_screen_reset(screen_, 1);
     if (!options.shown_before.empty()) {
@@ -470,6 +477,14 @@ termios TerminalSession::settings_now() const {
         fail("cannot read the terminal's settings");
     }
     return t;
+}
+
+int TerminalSession::unread_input() const {
+    int count = 0;
+    if (ioctl(slave_, FIONREAD, &count) != 0) {
+        fail("cannot count the terminal's unread input");
+    }
+    return count;
 }
 
 std::string settings_difference(const termios& expected, const termios& actual) {

@@ -46,6 +46,11 @@ struct SessionOptions {
     std::string typed_ahead;
     // Shown on the screen before the program starts, as a shell would leave it.
     std::string shown_before;
+    // False: a terminal without one (the Linux console, tmux with alternate-screen
+    // off), where switching to it changes nothing but the cursor.
+    bool alternate_screen = true;
+    // Standard output into this file instead of the terminal; empty: the terminal.
+    std::filesystem::path output;
 };
 
 // How finely output is fed to the screen while waiting.
@@ -99,6 +104,8 @@ class TerminalSession {
 
     const termios& settings_before() const { return before_; }
     termios settings_now() const;
+    // Bytes typed on the terminal that nobody has read yet: what a shell reads next.
+    int unread_input() const;
 
   private:
     void pump(std::chrono::milliseconds wait);
