@@ -317,6 +317,26 @@ TEST(Redraw, AStopShowsTheUsersScreenAndAContinueTheProgramsAgain) {
         << s->dump();
 }
 
+// The stop and the continue come while the program is between the menu it has just
+// sent and its wait for a key (held there for a while): the continue is not lost on
+// the way to the wait, and the menu is drawn again before a key is awaited.
+TEST(Redraw, AContinueBeforeTheWaitForAKeyDrawsTheScreenAgain) {
+    const ContestFolder folder;
+    SessionOptions options = after_a_shell();
+    options.environment = {std::string("LD_PRELOAD=") + QH3_TEST_HOLD,
+                           "QH3_HOLD_AFTER=YOUR SELECTION"};
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    s->send_signal(SIGTSTP);
+    ASSERT_TRUE(s->wait_for([&] { return s->program_stopped(); }, SHORT_WAIT));
+    s->poll_output();
+    EXPECT_FALSE(s->on_alternate_screen()) << s->dump();
+    s->send_signal(SIGCONT);
+    const ExpectedScreen e = menu_screen();
+    ASSERT_TRUE(s->wait_for([&] { return s->on_alternate_screen() && shows(*s, e); }, SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
+}
+
 enum class When { at_the_menu, in_the_animation };
 
 struct ResizeCase {

@@ -125,9 +125,14 @@ bool read_all(int fd, void* data, std::size_t size) {
         }
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
-        // A sanitizer report must not pass for the program's own status 1.
-        setenv("ASAN_OPTIONS", "exitcode=86", 0);
+        // A sanitizer report must not pass for the program's own status 1; a library
+        // preloaded for a test must not be refused for coming before the sanitizer's.
+        setenv("ASAN_OPTIONS", "exitcode=86:verify_asan_link_order=0", 0);
         setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
+        for (const std::string& setting : options.environment) {
+            const std::size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -463,7 +468,18 @@ void TerminalSession::send_signal(int sig) const {
 }
 
 bool TerminalSession::program_stopped() const {
-    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    return process_stopped(program_);
+}
+
+pid_t TerminalSession::program_child() const {
+    const std::string id = std::to_string(program_);
+    std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+    pid_t child = -1;
+    return children >> child ? child : -1;
+}
+
+bool process_stopped(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
     std::string line;
     std::getline(stat, line);
     // The state follows the command name, which stands in parentheses.

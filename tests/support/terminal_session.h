@@ -51,6 +51,8 @@ struct SessionOptions {
     bool alternate_screen = true;
     // Standard output into this file instead of the terminal; empty: the terminal.
     std::filesystem::path output;
+    // NAME=value each, set for the program alone.
+    std::vector<std::string> environment;
 };
 
 // How finely output is fed to the screen while waiting.
@@ -101,6 +103,8 @@ class TerminalSession {
     void send_signal(int sig) const;
     // True while the program is stopped by a signal (job control).
     bool program_stopped() const;
+    // The program's child (a shell's job), or -1 while it has none.
+    pid_t program_child() const;
 
     const termios& settings_before() const { return before_; }
     termios settings_now() const;
@@ -131,6 +135,9 @@ class TerminalSession {
     std::string answers_;
     friend struct ScreenEvents;
 };
+
+// True while the process is stopped by a signal (job control).
+bool process_stopped(pid_t process);
 
 // What differs between two terminal settings (flags and control characters);
 // empty when they are the same.
