@@ -45,6 +45,9 @@ constexpr std::string_view LEAVE_ALTERNATE = "\x1b[H\x1b[2J\x1b[?1049l";
 constexpr std::string_view KEYPAD_NUMERIC = "\x1b>";
 volatile std::sig_atomic_t alternate_wanted = 0;
 volatile std::sig_atomic_t alternate_shown = 0;
+// The screen was taken again after a signal's handler of the caller's returned: the
+// next flush draws it all.
+volatile std::sig_atomic_t screen_lost = 0;
 
 void write_all(int fd, std::string_view bytes) {
     std::size_t done = 0;
@@ -131,7 +134,8 @@ void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
 // again.
 void give_back_for(int sig, siginfo_t* info, void*) {
     const int saved_errno = errno;
-    const std::string_view line(signal_lines[static_cast<std::size_t>(sig)].data());
+    const std::array<char, SIGNAL_LINE_SIZE>& stored = signal_lines[static_cast<std::size_t>(sig)];
+    const std::string_view line(stored.data());
     if (alternate_shown) {
         show_alternate(false);
         write_out(line);
@@ -161,6 +165,7 @@ void give_back_for(int sig, siginfo_t* info, void*) {
         apply(raw_termios);
     }
     show_alternate(true);
+    screen_lost = alternate_wanted;
     errno = saved_errno;
 }
 
@@ -317,9 +322,10 @@ class Terminal {
     void flush() {
         std::string frame = std::move(prelude_);
         prelude_.clear();
-        const bool redraw = redraw_;
+        const bool redraw = redraw_ || screen_lost != 0;
         if (redraw) {
             redraw_ = false;
+            screen_lost = 0;
             // The terminal lost what it showed; the picture holds what it must show.
             used_ = 0;
             take_size();
@@ -552,6 +558,7 @@ class Terminal {
                 {{keys ? STDIN_FILENO : -1, POLLIN, 0}, {job_signals_fd, POLLIN, 0}}};
             const int r = poll(watched.data(), watched.size(), until ? left_until(*until) : -1);
             if (r < 0 && errno == EINTR) {
+                flush(); // a handler may have taken the screen again
                 continue;
             }
             if (r < 0) {

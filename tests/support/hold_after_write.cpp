@@ -21,6 +21,7 @@ __attribute__((constructor)) void find_write() {
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): named for this file
 extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
     const ssize_t written = real_write(fd, bytes, size);
     if (fd == STDOUT_FILENO && hold_after != nullptr &&

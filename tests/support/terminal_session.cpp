@@ -474,8 +474,11 @@ bool TerminalSession::program_stopped() const {
 pid_t TerminalSession::program_child() const {
     const std::string id = std::to_string(program_);
     std::ifstream children("/proc/" + id + "/task/" + id + "/children");
-    pid_t child = -1;
-    return children >> child ? child : -1;
+    pid_t child = 0;
+    if (!(children >> child)) {
+        return -1;
+    }
+    return child;
 }
 
 bool process_stopped(pid_t process) {
