@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -37,17 +38,21 @@ volatile std::sig_atomic_t raw_active = 0;
 // On a terminal the screens go on its alternate screen, so that what the user had
 // there comes back when the program ends or is stopped.
 constexpr std::string_view ENTER_ALTERNATE = "\x1b[?1049h";
-constexpr std::string_view LEAVE_ALTERNATE = "\x1b[?1049l";
+// Blanked first: a terminal without an alternate screen (the Linux console, tmux with
+// alternate-screen off) keeps showing it, with the cursor where the program left it
+// or where it stood before; either way a line that follows starts on a row of its own.
+constexpr std::string_view LEAVE_ALTERNATE = "\x1b[H\x1b[2J\x1b[?1049l";
 constexpr std::string_view KEYPAD_NUMERIC = "\x1b>";
 volatile std::sig_atomic_t alternate_wanted = 0;
 volatile std::sig_atomic_t alternate_shown = 0;
-// The terminal lost what it showed (a stop, a resize): the next flush draws it all.
-volatile std::sig_atomic_t redraw_pending = 0;
+// The screen was taken again after a signal's handler of the caller's returned: the
+// next flush draws it all.
+volatile std::sig_atomic_t screen_lost = 0;
 
-void write_out(std::string_view bytes) {
+void write_all(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -56,6 +61,10 @@ void write_out(std::string_view bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
+}
+
+void write_out(std::string_view bytes) {
+    write_all(STDOUT_FILENO, bytes);
 }
 
 void show_alternate(bool shown) {
@@ -73,22 +82,33 @@ std::array<std::array<char, SIGNAL_LINE_SIZE>, NSIG> signal_lines{};
 void prepare_signal_line(int sig) {
     std::array<char, SIGNAL_LINE_SIZE>& line = signal_lines[static_cast<std::size_t>(sig)];
     // NOLINTNEXTLINE(cert-err33-c): a line cut short is still a line
-    std::snprintf(line.data(), line.size(), "qh3voter: ended by signal %d (%s).\r\n", sig,
+    std::snprintf(line.data(), line.size(), "qh3voter: ended by signal %d (%s).", sig,
                   strsignal(sig));
-}
-
-// The end of the program as the user is left with it: their own screen back, and
-// what happened in one line below what they had.
-void give_screen_back(std::string_view closing_line) {
-    if (alternate_shown) {
-        show_alternate(false);
-        write_out(closing_line);
-    }
 }
 
 void apply(const termios& settings) {
     // Never TCSAFLUSH: keys typed ahead, even before the program started, must survive.
     while (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0 && errno == EINTR) {
+    }
+}
+
+// The end of the program as the user is left with it: their own screen and settings
+// back, and what happened in one line below what they had. Without a screen (the
+// output goes to a file or a pipe) the line goes where errors go, and the output
+// keeps only what the program wrote. `line` holds its own line ends for the screen.
+void give_back_at_end(std::string_view screen_line, std::string_view plain_line) {
+    if (alternate_shown) {
+        show_alternate(false);
+        write_out(screen_line);
+    }
+    if (raw_active) {
+        // What the program never read was typed for it: the shell must not run it.
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        apply(saved_termios);
+        raw_active = 0;
+    }
+    if (!alternate_wanted) {
+        write_all(STDERR_FILENO, plain_line);
     }
 }
 
@@ -101,8 +121,6 @@ bool is_fault(int sig) {
     return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP;
 }
 
-// Without SA_RESTART: a wait for a key or a delay comes back, so the screen is
-// drawn again as soon as a stop or a resize asks for it.
 void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
     struct sigaction action {};
     action.sa_sigaction = handler;
@@ -111,27 +129,25 @@ void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
     sigaction(sig, &action, nullptr);
 }
 
-void install(int sig, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
-}
-
 // Gives the terminal back, then lets the signal do what it would have done. When
-// that comes back (a stop, then SIGCONT; or a handler of the caller's that
-// returns), the terminal is taken again.
+// that comes back (a handler of the caller's that returns), the terminal is taken
+// again.
 void give_back_for(int sig, siginfo_t* info, void*) {
     const int saved_errno = errno;
-    if (sig == SIGTSTP) {
+    const std::array<char, SIGNAL_LINE_SIZE>& stored = signal_lines[static_cast<std::size_t>(sig)];
+    const std::string_view line(stored.data());
+    if (alternate_shown) {
         show_alternate(false);
-    } else {
-        const std::array<char, SIGNAL_LINE_SIZE>& line =
-            signal_lines[static_cast<std::size_t>(sig)];
-        give_screen_back(std::string_view(line.data()));
+        write_out(line);
+        write_out("\r\n");
     }
     if (raw_active) {
+        tcflush(STDIN_FILENO, TCIFLUSH); // see give_back_at_end
         apply(saved_termios);
+    }
+    if (!alternate_wanted) {
+        write_all(STDERR_FILENO, line);
+        write_all(STDERR_FILENO, "\n");
     }
     sigaction(sig, &previous_actions[static_cast<std::size_t>(sig)], nullptr);
     if (is_fault(sig) && info != nullptr && info->si_code > 0) {
@@ -143,36 +159,44 @@ void give_back_for(int sig, siginfo_t* info, void*) {
     sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig); // NOLINT(cert-err33-c): fails only for a signal number that does not exist
-    // cppcheck-suppress unreachableCode ; raise returns after a stop or a handler that returns
+    // cppcheck-suppress unreachableCode ; raise returns after a handler that returns
     install(sig, give_back_for);
     if (raw_active) {
         apply(raw_termios);
     }
     show_alternate(true);
-    redraw_pending = alternate_wanted; // only a screen can have lost what it showed
+    screen_lost = alternate_wanted;
     errno = saved_errno;
 }
 
-// Also after a stop the program could not catch: whoever ran meanwhile may have
-// drawn over the screen and changed the settings.
-void on_continue(int) {
-    const int saved_errno = errno;
-    if (raw_active) {
-        apply(raw_termios);
+// ---- Stops, continues and resizes ------------------------------------------------
+// These take no handler: they stay blocked, and every wait (for a key, for the rest
+// of an escape sequence, a delay) watches them on a signalfd. A request is pending
+// until a wait deals with it in the program's own flow, so none is missed whenever it
+// comes, and none lands between two bytes of a frame.
+
+sigset_t job_signals;
+int job_signals_fd = -1;
+
+void take_job_signals() {
+    sigemptyset(&job_signals);
+    // A stop the caller chose to ignore stays ignored.
+    struct sigaction stop {};
+    sigaction(SIGTSTP, nullptr, &stop);
+    if (stop.sa_handler != SIG_IGN) {
+        sigaddset(&job_signals, SIGTSTP);
     }
-    show_alternate(true);
-    redraw_pending = alternate_wanted; // only a screen can have lost what it showed
-    errno = saved_errno;
-}
-
-void on_resize(int) {
-    redraw_pending = alternate_wanted; // only a screen can have lost what it showed
+    sigaddset(&job_signals, SIGCONT);
+    sigaddset(&job_signals, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &job_signals, nullptr);
+    job_signals_fd = signalfd(-1, &job_signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (job_signals_fd < 0) {
+        sigprocmask(SIG_UNBLOCK, &job_signals, nullptr); // stops as a plain program has them
+    }
 }
 
 void take_signals() {
-    std::vector<int> signals(ending_signals().begin(), ending_signals().end());
-    signals.push_back(SIGTSTP); // the shell gets a sane terminal while we are stopped
-    for (const int sig : signals) {
+    for (const int sig : ending_signals()) {
         struct sigaction& previous = previous_actions[static_cast<std::size_t>(sig)];
         sigaction(sig, nullptr, &previous);
         // A signal the caller chose to ignore (nohup) stays ignored.
@@ -181,18 +205,15 @@ void take_signals() {
             install(sig, give_back_for);
         }
     }
-    install(SIGCONT, on_continue);
-    install(SIGWINCH, on_resize);
+    take_job_signals();
 }
 
 std::terminate_handler previous_terminate = nullptr;
 
 // An exception nobody caught: the terminal first, then the usual report and abort.
 [[noreturn]] void give_back_on_terminate() {
-    give_screen_back("qh3voter: ended by an error in the program.\r\n");
-    if (raw_active) {
-        apply(saved_termios);
-    }
+    give_back_at_end("qh3voter: ended by an error in the program.\r\n",
+                     "qh3voter: ended by an error in the program.\n");
     if (previous_terminate != nullptr) {
         previous_terminate();
     }
@@ -262,11 +283,23 @@ class Terminal {
 
     ~Terminal() {
         flush();
-        give_screen_back(closing_line_);
-        if (raw_active) {
-            tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
-            raw_active = 0;
+        std::string screen_line;
+        std::string plain_line;
+        if (!closing_line_.empty()) {
+            // CR LF: it is written before the terminal's own output processing is back.
+            for (const char c : wrap_words(closing_line_, SCREEN_COLUMNS) + "\n") {
+                if (c == '\n') {
+                    screen_line += "\r\n";
+                } else {
+                    screen_line += shown_as(c);
+                }
+            }
+            for (const char c : closing_line_) {
+                plain_line += shown_as(c);
+            }
+            plain_line += '\n';
         }
+        give_back_at_end(screen_line, plain_line);
     }
 
     // ---- Output ---------------------------------------------------------------
@@ -289,9 +322,10 @@ class Terminal {
     void flush() {
         std::string frame = std::move(prelude_);
         prelude_.clear();
-        const bool redraw = redraw_pending != 0;
+        const bool redraw = redraw_ || screen_lost != 0;
         if (redraw) {
-            redraw_pending = 0;
+            redraw_ = false;
+            screen_lost = 0;
             // The terminal lost what it showed; the picture holds what it must show.
             used_ = 0;
             take_size();
@@ -306,18 +340,8 @@ class Terminal {
         write_out(frame);
     }
 
-    // Ends the program with this line (and a line end) left below the user's screen.
-    void close_with(std::string_view line) {
-        // CR LF: it is written before the terminal's own output processing is back.
-        closing_line_.clear();
-        for (const char c : wrap_words(line, SCREEN_COLUMNS) + "\n") {
-            if (c == '\n') {
-                closing_line_ += "\r\n";
-            } else {
-                closing_line_ += shown_as(c);
-            }
-        }
-    }
+    // Ends the program with this line left below the user's screen.
+    void close_with(std::string_view line) { closing_line_ = line; }
 
     // ---- Cursor and mode --------------------------------------------------------
 
@@ -389,17 +413,23 @@ class Terminal {
         }
         take_unread();
         while (!keys_.has_code()) {
-            if (keys_.in_sequence() &&
-                !byte_within(keys_.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS)) {
+            const Wake woke = keys_.in_sequence()
+                                  ? wait_for_input(deadline_in(
+                                        keys_.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS))
+                                  : wait_for_input(std::nullopt);
+            if (woke == Wake::signal) {
+                if (!settle(last)) {
+                    return std::nullopt;
+                }
+                continue;
+            }
+            if (woke == Wake::timeout) {
                 keys_.timeout();
                 continue;
             }
             std::array<std::uint8_t, 64> bytes{};
             const ssize_t n = read(STDIN_FILENO, bytes.data(), bytes.size());
             if (n < 0 && errno == EINTR) {
-                if (!settle(last)) {
-                    return std::nullopt;
-                }
                 continue;
             }
             if (n <= 0) {
@@ -417,6 +447,16 @@ class Terminal {
             }
         }
         return keys_.next();
+    }
+
+    // Keys typed meanwhile stay for later; a stop, a continue or a shrunk window is
+    // dealt with as it comes.
+    void delay(long milliseconds) {
+        static_cast<void>(settle(false));
+        const timespec until = deadline_in(milliseconds);
+        while (wait_for_input(until, false) == Wake::signal) {
+            static_cast<void>(settle(false));
+        }
     }
 
     // ---- Window size -------------------------------------------------------------
@@ -473,30 +513,26 @@ class Terminal {
             const std::optional<winsize> size = window();
             if (!size || fits(*size)) {
                 if (drawn.ws_col != 0) {
-                    redraw_pending = 1; // the message stands where the screen was
+                    redraw_ = true; // the message stands where the screen was
                 }
                 return Waited::grown;
             }
-            if (redraw_pending != 0) { // a continue or a resize: the message drawn again
-                redraw_pending = 0;
+            if (redraw_) { // a continue or a resize: the message drawn again
+                redraw_ = false;
                 drawn = {};
             }
             if (size->ws_col != drawn.ws_col || size->ws_row != drawn.ws_row) {
                 show_too_small(*size);
                 drawn = *size;
             }
-            // The size is looked at again every tenth of a second, and after any signal.
-            pollfd in{STDIN_FILENO, POLLIN, 0};
-            const int ready = keys_end ? 0 : poll(&in, 1, 100);
-            if (ready > 0) {
+            // The size is looked at again every tenth of a second, and after a resize.
+            const Wake woke = wait_for_input(deadline_in(100), !keys_end);
+            if (woke == Wake::input) {
                 keys_end = !take_bytes();
-            } else if (ready == 0) {
+            } else if (woke == Wake::timeout) {
                 time_out_lone_escape();
-                if (keys_end) {
-                    if (stop_at_keys_end) {
-                        return Waited::keys_ended;
-                    }
-                    pause_ms(100);
+                if (keys_end && stop_at_keys_end) {
+                    return Waited::keys_ended;
                 }
             }
             if (keys_.holds_key(27) || escape_unread_) {
@@ -543,11 +579,6 @@ class Terminal {
 
     [[noreturn]] void end_with_the_keys() {
         flush();
-        if (!alternate_shown) {
-            // Without a screen to give back, the reason goes where errors go.
-            static_cast<void>(std::fprintf(stderr, "%.*s\n", static_cast<int>(KEYS_ENDED.size()),
-                                           KEYS_ENDED.data()));
-        }
         close_with(KEYS_ENDED);
         std::exit(1); // the destructor gives the terminal back
     }
@@ -626,20 +657,112 @@ class Terminal {
         return n > 0;
     }
 
-    static void pause_ms(long milliseconds) {
-        const timespec pause{0, milliseconds * 1'000'000L};
-        nanosleep(&pause, nullptr);
+    // ---- Waits ---------------------------------------------------------------------
+    // Every wait deals with a stop, a continue or a resize as it comes, and then goes
+    // on waiting.
+
+    static timespec deadline_in(long milliseconds) {
+        timespec until{};
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += (milliseconds % 1000) * 1'000'000L;
+        until.tv_sec += milliseconds / 1000 + until.tv_nsec / 1'000'000'000L;
+        until.tv_nsec %= 1'000'000'000L;
+        return until;
     }
 
-    bool byte_within(int milliseconds) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
+    // Milliseconds left until `until`, rounded up; 0 once it has passed.
+    static int left_until(const timespec& until) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long ns = (static_cast<long long>(until.tv_sec) - now.tv_sec) * 1'000'000'000LL +
+                             (until.tv_nsec - now.tv_nsec);
+        return ns <= 0 ? 0 : static_cast<int>((ns + 999'999) / 1'000'000);
+    }
+
+    enum class Wake { input, timeout, signal };
+
+    // Until standard input has something to read (its end too), `until` has passed, or a
+    // stop, continue or resize was dealt with: the caller then sees to the window's size
+    // and the screen. Without `keys`, standard input is not looked at: keys typed
+    // meanwhile stay for later.
+    Wake wait_for_input(const std::optional<timespec>& until, bool keys = true) {
         for (;;) {
-            const int r = poll(&in, 1, milliseconds);
-            if (r >= 0 || errno != EINTR) {
-                return r > 0;
+            std::array<pollfd, 2> watched{
+                {{keys ? STDIN_FILENO : -1, POLLIN, 0}, {job_signals_fd, POLLIN, 0}}};
+            const int r = poll(watched.data(), watched.size(), until ? left_until(*until) : -1);
+            if (r < 0 && errno == EINTR) {
+                flush(); // a handler may have taken the screen again
+                continue;
             }
-            flush();
+            if (r < 0) {
+                return keys ? Wake::input
+                            : Wake::timeout; // the read that follows says what is wrong
+            }
+            // First: a key that comes with a continue is taken on the screen drawn again.
+            if (watched[1].revents != 0) {
+                attend();
+                return Wake::signal;
+            }
+            if (watched[0].revents != 0) {
+                return Wake::input;
+            }
+            if (r == 0) {
+                return Wake::timeout;
+            }
         }
+    }
+
+    // A stop, continue or resize that is pending, dealt with.
+    void attend() {
+        sigset_t pending;
+        sigpending(&pending);
+        sigset_t taken = job_signals;
+        sigdelset(&taken, SIGTSTP);
+        const timespec now{};
+        bool continued = false;
+        for (int sig = 0; (sig = sigtimedwait(&taken, nullptr, &now)) > 0;) {
+            continued = continued || sig == SIGCONT;
+            redraw_ = alternate_wanted != 0; // only a screen can have lost what it showed
+        }
+        if (sigismember(&pending, SIGTSTP) == 1) {
+            stop();
+            continued = true;
+        }
+        if (continued) {
+            take_back();
+        }
+    }
+
+    // Race-free because SIGTSTP is blocked until here. The kernel drops a pending stop
+    // when a continue comes, and a pending continue when a stop comes, so the latest
+    // of the two is what stands. The terminal is given back first; then the unblock
+    // either stops the process on the spot or, where a continue came meanwhile, finds
+    // nothing pending, and the continue wins.
+    void stop() {
+        show_alternate(false);
+        if (raw_active) {
+            apply(saved_termios);
+        }
+        sigset_t stop_signal;
+        sigemptyset(&stop_signal);
+        sigaddset(&stop_signal, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr); // stopped here until continued
+        sigprocmask(SIG_BLOCK, &stop_signal, nullptr);
+    }
+
+    // After a stop, also one the program could not see (SIGSTOP): whoever ran
+    // meanwhile may have changed the settings and drawn over the screen. Continued in
+    // the background, the settings' change stops the process (SIGTTOU) until it is
+    // brought to the foreground.
+    void take_back() {
+        if (raw_active) {
+            apply(raw_termios);
+        }
+        if (alternate_wanted && !alternate_shown) {
+            show_alternate(true);
+            write_out(KEYPAD_NUMERIC);
+        }
+        redraw_ = alternate_wanted != 0;
     }
 
     void take_size() {
@@ -675,6 +798,7 @@ class Terminal {
     ShownScreen shown_;   // what the terminal shows
     std::string closing_line_;
     KeyDecoder keys_;
+    bool redraw_ = false; // the terminal lost what it showed: the next flush draws it all
     static constexpr std::size_t MOST_UNREAD = 4096;
     std::string unread_;
     KeyDecoder lookout_;
@@ -726,15 +850,7 @@ void console_read_last_key() {
 }
 
 void console_delay(std::uint16_t milliseconds) {
-    terminal().settle(false);
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
-    until.tv_sec += milliseconds / 1000 + until.tv_nsec / 1'000'000'000L;
-    until.tv_nsec %= 1'000'000'000L;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-        terminal().settle(false); // a redraw asked for meanwhile, or a window shrunk
-    }
+    terminal().delay(milliseconds);
 }
 
 void console_print(std::string_view text) {

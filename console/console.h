@@ -17,8 +17,9 @@ inline constexpr int SCREEN_COLUMNS = 80;
 
 // Takes the terminal over: keys raw and unechoed, the screens on the terminal's
 // alternate screen, output in one buffer, and signal handlers that give the
-// terminal back. A stop or a resize draws the screen again from what was drawn. The settings return
-// when the process ends, however it ends. Every other console operation needs it called first.
+// terminal back. A stop gives it back too, until the continue; a continue or a
+// resize draws the screen again from what was drawn. The settings return when the
+// process ends, however it ends. Every other console operation needs it called first.
 void console_open();
 
 // Blanks the screen in the current colours; the cursor goes to column 1, row 1.
@@ -47,8 +48,10 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 // are kept for the prompts that follow. Nothing waits where the size cannot be known.
 void console_require_size(int columns, int rows);
 
-// Flushes the screen, gives the terminal back as it was found and ends the process.
-// On a terminal, `closing_line` then says below the user's own screen what happened.
+// Flushes the screen, gives the terminal back as it was found, with the keys the
+// program never read thrown away, and ends the process. On a terminal,
+// `closing_line` then says below the user's own screen what happened; where
+// standard output is no terminal, it goes to standard error.
 [[noreturn]] void console_exit(int status, std::string_view closing_line);
 
 } // namespace qh3

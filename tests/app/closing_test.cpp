@@ -72,10 +72,10 @@ void no_backup_name_free(const fs::path& folder) {
     }
 }
 
+// The data file refused: the first screen says so, from row 3.
 ::testing::AssertionResult at_start(TerminalSession& s) {
-    return s.wait_for([&] { return s.cursor().row >= 3 && s.on_alternate_screen(); }, SHORT_WAIT)
-               ? ::testing::AssertionSuccess()
-               : ::testing::AssertionFailure() << s.dump();
+    return s.wait_for_text(1, 3, DATA_FILE) ? ::testing::AssertionSuccess()
+                                            : ::testing::AssertionFailure() << s.dump();
 }
 
 ::testing::AssertionResult form_screen(TerminalSession& s, std::string_view choice,
@@ -136,6 +136,23 @@ TEST_P(Closing, GivesTheUsersScreenBackAndSaysWhatHappened) {
     }
     ASSERT_TRUE(exits_with(*s, c.status));
     EXPECT_TRUE(closed_with(*s, c.closing, SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+// Where the terminal has no alternate screen (the Linux console, tmux with
+// alternate-screen off, xterm with titeInhibit) the program's last screen is what
+// stays: blanked, so that the closing line stands alone on a row of its own.
+TEST_P(Closing, WithoutAnAlternateScreenTheLineStandsAloneOnATidyScreen) {
+    const ClosingCase& c = GetParam();
+    const ContestFolder folder;
+    c.prepare(folder.path());
+    SessionOptions options = after_a_shell();
+    options.alternate_screen = false;
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(c.steps(*s));
+    s->send(c.last_key);
+    ASSERT_TRUE(exits_with(*s, c.status));
+    EXPECT_TRUE(closed_alone(*s, c.closing));
     EXPECT_TRUE(settings_restored(*s));
 }
 
@@ -291,6 +308,63 @@ TEST(Closing, WithoutATerminalKeysThatEndAfterTheFormAreTheLastKey) {
     EXPECT_EQ(read_bytes(without.path() / VOTING_FORM), read_bytes(with_key.path() / VOTING_FORM));
 }
 
+
+// Keys from a pipe, the screens into a file: the screens as the program wrote them
+// stay alone in the file, and the closing line goes where errors go.
+TEST(Closing, WithoutATerminalTheClosingLineGoesToStandardError) {
+    const struct {
+        std::string input;
+        int status;
+        std::string closing;
+    } cases[] = {
+        {std::string(PLAIN_ID) + "  1 ", 0,
+         "qh3voter: wrote your voting form, " + VOTING_FORM + ".\n"},
+        {std::string(UNKNOWN_ID) + " ", 1, "qh3voter: Invalid ID.\n"},
+    };
+    for (const auto& c : cases) {
+        const ContestFolder folder;
+        const ProgramRun run =
+            run_program({.program = QH3VOTER_PROGRAM, .folder = folder.path(), .input = c.input});
+        EXPECT_EQ(run.status, c.status) << c.input;
+        EXPECT_EQ(run.err, c.closing) << c.input;
+        EXPECT_EQ(run.out.find("qh3voter:"), std::string::npos) << run.out;
+    }
+}
+
+// Keys from the terminal, standard output into a file (qh3voter >log): the closing
+// line comes on the terminal, through standard error, once the settings are back.
+TEST(Closing, WithStandardOutputRedirectedTheLineComesThroughStandardError) {
+    const ContestFolder folder;
+    SessionOptions options = after_a_shell();
+    options.output = folder.path() / "screens.txt";
+    const auto s = folder.start_with(options);
+    // Typed once the keys are raw, so that the terminal echoes none.
+    ASSERT_TRUE(s->wait_for([&] { return (s->settings_now().c_lflag & ICANON) == 0; }, SHORT_WAIT));
+    s->send(std::string(PLAIN_ID) + "  1 ");
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_TRUE(
+        closed_with(*s, "qh3voter: wrote your voting form, " + VOTING_FORM + ".", SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
+    const std::string screens = read_text(options.output);
+    EXPECT_NE(screens.find("Hit a key to get out of here"), std::string::npos) << screens;
+    EXPECT_EQ(screens.find("qh3voter:"), std::string::npos) << screens;
+    EXPECT_EQ(screens.find("\x1b[?1049"), std::string::npos) << screens;
+}
+
+// A paste far longer than the keys the program takes: its tail is never read, and is
+// thrown away rather than left for the shell to run.
+TEST(Closing, InputTheProgramNeverReadIsNotLeftForTheShell) {
+    const ContestFolder folder;
+    const auto s = folder.start_with(after_a_shell());
+    ASSERT_TRUE(reach_lock_screen(*s));
+    s->send(std::string(PLAIN_ID) + "  1 " + std::string(1000, 'z') + "; touch x\r");
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_EQ(s->unread_input(), 0);
+    EXPECT_TRUE(
+        closed_with(*s, "qh3voter: wrote your voting form, " + VOTING_FORM + ".", SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
+}
+
 // ---- Back on the screen ------------------------------------------------------------------
 
 TEST(Redraw, AStopShowsTheUsersScreenAndAContinueTheProgramsAgain) {
@@ -311,6 +385,26 @@ TEST(Redraw, AStopShowsTheUsersScreenAndAContinueTheProgramsAgain) {
     s->send("2");
     ASSERT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
         << s->dump();
+}
+
+// The stop and the continue come while the program is between the menu it has just
+// sent and its wait for a key (held there for a while): the continue is not lost on
+// the way to the wait, and the menu is drawn again before a key is awaited.
+TEST(Redraw, AContinueBeforeTheWaitForAKeyDrawsTheScreenAgain) {
+    const ContestFolder folder;
+    SessionOptions options = after_a_shell();
+    options.environment = {std::string("LD_PRELOAD=") + QH3_TEST_HOLD,
+                           "QH3_HOLD_AFTER=YOUR SELECTION"};
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    s->send_signal(SIGTSTP);
+    ASSERT_TRUE(s->wait_for([&] { return s->program_stopped(); }, SHORT_WAIT));
+    s->poll_output();
+    EXPECT_FALSE(s->on_alternate_screen()) << s->dump();
+    s->send_signal(SIGCONT);
+    const ExpectedScreen e = menu_screen();
+    ASSERT_TRUE(s->wait_for([&] { return s->on_alternate_screen() && shows(*s, e); }, SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
 }
 
 enum class When { at_the_menu, in_the_animation };

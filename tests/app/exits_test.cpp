@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signalled,
                          CaseName{});
 
 bool raw(const termios& t) {
-    return (t.c_lflag & (ICANON | ECHO)) == 0;
+    return (t.c_lflag & (ICANON | ECHO | ISIG)) == 0;
 }
 
 TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesRawModeAgain) {
@@ -246,6 +246,90 @@ TEST(JobControl, StopGivesTheTerminalBackAndContinueTakesRawModeAgain) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->signal, SIGTERM) << status->describe();
     EXPECT_TRUE(settings_restored(*s));
+}
+
+// Stops and continues as fast as a script sends them, each continue coming at some
+// point of the stop before it: the last continue wins. The program runs on, raw, on
+// its own screen drawn again, and takes keys.
+TEST(JobControl, ABurstOfStopsAndContinuesLeavesItRunningWithTheTerminalTaken) {
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    for (int i = 0; i < 50; ++i) {
+        s->send_signal(SIGTSTP);
+        s->send_signal(SIGCONT);
+    }
+    const ExpectedScreen e = menu_screen();
+    ASSERT_TRUE(s->wait_for(
+        [&] {
+            return !s->program_stopped() && raw(s->settings_now()) && s->on_alternate_screen() &&
+                   shows(*s, e);
+        },
+        SHORT_WAIT))
+        << (s->program_stopped() ? "stopped; " : "running; ")
+        << settings_difference(s->settings_before(), s->settings_now()) << "\n"
+        << screen_difference(e, *s) << s->dump();
+    s->send("2");
+    ASSERT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
+        << s->dump();
+    s->send(" ");
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+// Under an interactive bash, which takes the terminal back when it sees its job
+// stop: after the burst the program runs on in the foreground, or waits in the
+// background, stopped, the terminal left as the shell set it. Either way `fg` (keys
+// that do nothing at the menu, where the program kept the terminal) brings it back
+// with its screen drawn again.
+TEST(JobControl, ABurstUnderAnInteractiveShellEndsWithTheProgramBackAtFg) {
+    const ContestFolder folder;
+    SessionOptions options;
+    options.program = folder.path() / "shell";
+    options.folder = folder.path();
+    write_text(options.program, "#!/bin/sh\nexec env PS1='$ ' bash --norc --noprofile -i\n");
+    std::filesystem::permissions(options.program, std::filesystem::perms::owner_all);
+    TerminalSession s(options);
+    ASSERT_TRUE(s.wait_for_text(1, 1, "$ ")) << s.dump();
+    s.send("'" + std::string(QH3VOTER_PROGRAM) + "'\r");
+    ASSERT_TRUE(reach_menu(s, PLAIN_ID));
+    const pid_t program = s.program_child();
+    ASSERT_GT(program, 0);
+    for (int i = 0; i < 50; ++i) {
+        kill(program, SIGTSTP);
+        kill(program, SIGCONT);
+    }
+    s.wait_for([] { return false; }, 1s); // the shell notices its job stopped, or not
+    if (process_stopped(program)) {
+        EXPECT_FALSE(raw(s.settings_now())) << "stopped with the terminal raw";
+    }
+    s.send("fg\r");
+    const ExpectedScreen e = menu_screen();
+    ASSERT_TRUE(s.wait_for(
+        [&] {
+            return !process_stopped(program) && raw(s.settings_now()) && s.on_alternate_screen() &&
+                   shows(s, e);
+        },
+        SHORT_WAIT))
+        << (process_stopped(program) ? "stopped; " : "running; ")
+        << settings_difference(s.settings_before(), s.settings_now()) << "\n"
+        << screen_difference(e, s) << s.dump();
+    s.send("2");
+    ASSERT_TRUE(s.wait_for_text(1, 12, "The supplemental file was sucessfully created."))
+        << s.dump();
+    s.send(" ");
+    const std::string closing = "qh3voter: wrote the song list, SUPMENT.FRM.";
+    ASSERT_TRUE(s.wait_for(
+        [&] {
+            for (int row = 1; row <= s.rows(); ++row) {
+                if (s.row_text(row).starts_with(closing)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        SHORT_WAIT))
+        << s.dump();
 }
 
 } // namespace

@@ -76,6 +76,22 @@ bool shows(const TerminalSession& session, const ExpectedScreen& expected) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult closed_alone(const TerminalSession& s, std::string_view line) {
+    int first = 1;
+    while (first <= s.rows() && s.row_text(first).find_first_not_of(' ') == std::string::npos) {
+        ++first;
+    }
+    if (first > s.rows()) {
+        return ::testing::AssertionFailure() << "no closing line\n" << s.dump();
+    }
+    const ExpectedScreen e = ExpectedScreen{}.put(1, first, std::string(line) + "\n");
+    if (!shows(s, e)) {
+        return ::testing::AssertionFailure() << "not the closing line alone\n"
+                                             << screen_difference(e, s) << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult settings_restored(const TerminalSession& s) {
     const std::string difference = settings_difference(s.settings_before(), s.settings_now());
     if (difference.empty()) {

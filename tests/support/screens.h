@@ -49,6 +49,11 @@ bool shows(const TerminalSession& session, const ExpectedScreen& expected);
 ::testing::AssertionResult closed_with(const TerminalSession& s, std::string_view line,
                                        std::string_view earlier = {});
 
+// Where the terminal has no alternate screen: the screen blank but for the closing
+// line, wrapped as given, from column 1 of whichever row it stands on, with the
+// cursor below it.
+::testing::AssertionResult closed_alone(const TerminalSession& s, std::string_view line);
+
 // Names a parameterised case by its "name" field.
 struct CaseName {
     template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const {

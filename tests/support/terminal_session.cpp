@@ -123,11 +123,23 @@ bool read_all(int fd, void* data, std::size_t size) {
                 close(fd);
             }
         }
+        if (!options.output.empty()) {
+            const int out = open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
+                _exit(126);
+            }
+            close(out);
+        }
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
-        // A sanitizer report must not pass for the program's own status 1.
-        setenv("ASAN_OPTIONS", "exitcode=86", 0);
+        // A sanitizer report must not pass for the program's own status 1; a library
+        // preloaded for a test must not be refused for coming before the sanitizer's.
+        setenv("ASAN_OPTIONS", "exitcode=86:verify_asan_link_order=0", 0);
         setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
+        for (const std::string& setting : options.environment) {
+            const std::size_t equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -236,7 +248,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     vterm_output_set_callback(vt_, keep_output, &answers_);
     screen_ = vterm_obtain_screen(vt_);
     // As a terminal has it: the user's screen stays apart while a program uses this one.
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, options.alternate_screen ? 1 : 0);
     vterm_screen_set_callbacks(screen_, &ScreenEvents::CALLBACKS, this);
     vterm_screen_reset(screen_, 1);
     if (!options.shown_before.empty()) {
@@ -466,7 +478,21 @@ void TerminalSession::send_signal(int sig) const {
 }
 
 bool TerminalSession::program_stopped() const {
-    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    return process_stopped(program_);
+}
+
+pid_t TerminalSession::program_child() const {
+    const std::string id = std::to_string(program_);
+    std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+    pid_t child = 0;
+    if (!(children >> child)) {
+        return -1;
+    }
+    return child;
+}
+
+bool process_stopped(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
     std::string line;
     std::getline(stat, line);
     // The state follows the command name, which stands in parentheses.
@@ -480,6 +506,14 @@ termios TerminalSession::settings_now() const {
         fail("cannot read the terminal's settings");
     }
     return t;
+}
+
+int TerminalSession::unread_input() const {
+    int count = 0;
+    if (ioctl(slave_, FIONREAD, &count) != 0) {
+        fail("cannot count the terminal's unread input");
+    }
+    return count;
 }
 
 std::string settings_difference(const termios& expected, const termios& actual) {

@@ -49,6 +49,13 @@ struct SessionOptions {
     // Standard input from a pipe holding these bytes, then its end, instead of the
     // terminal (at most a pipe's buffer, 64 KiB): `printf KEYS | program`.
     std::optional<std::string> piped_input;
+    // False: a terminal without one (the Linux console, tmux with alternate-screen
+    // off), where switching to it changes nothing but the cursor.
+    bool alternate_screen = true;
+    // Standard output into this file instead of the terminal; empty: the terminal.
+    std::filesystem::path output;
+    // NAME=value each, set for the program alone.
+    std::vector<std::string> environment;
 };
 
 // How finely output is fed to the screen while waiting.
@@ -99,9 +106,13 @@ class TerminalSession {
     void send_signal(int sig) const;
     // True while the program is stopped by a signal (job control).
     bool program_stopped() const;
+    // The program's child (a shell's job), or -1 while it has none.
+    pid_t program_child() const;
 
     const termios& settings_before() const { return before_; }
     termios settings_now() const;
+    // Bytes typed on the terminal that nobody has read yet: what a shell reads next.
+    int unread_input() const;
 
   private:
     void pump(std::chrono::milliseconds wait);
@@ -127,6 +138,9 @@ class TerminalSession {
     std::string answers_;
     friend struct ScreenEvents;
 };
+
+// True while the process is stopped by a signal (job control).
+bool process_stopped(pid_t process);
 
 // What differs between two terminal settings (flags and control characters);
 // empty when they are the same.

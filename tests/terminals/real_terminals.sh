@@ -1,9 +1,10 @@
 #!/bin/sh
 # The judge program in real terminal emulators on a virtual X display (Xvfb): xterm
-# as it comes, xterm with metaSendsEscape, urxvt, tmux inside xterm and GNU screen
-# inside xterm. xdotool presses the keys as a judge would. A case passes on the form
-# written (byte for byte as a run with the keys on standard input writes it), exit
-# status 0, and the same stty -a before and after. The screen is read as text:
+# as it comes, xterm with metaSendsEscape, urxvt, tmux inside xterm (also with
+# alternate-screen off) and GNU screen inside xterm. xdotool presses the keys as a
+# judge would. A case passes on the form written (byte for byte as a run with the
+# keys on standard input writes it), exit status 0, and the same stty -a before and
+# after; a case that writes no form passes on exit status 1 and no form. The screen is read as text:
 # xterm and urxvt print it on request (ESC [ i, to a print command), tmux by
 # capture-pane, screen by hardcopy.
 #
@@ -59,7 +60,7 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
 # ---- The cases ---------------------------------------------------------------------
-# name | form it must write | options | steps
+# name | form it must write, or none | options | steps
 # Options: latin1, plain xterm runs the case in a Latin-1 (C) locale; keypad, an
 # earlier program left the keypad in application mode (ESC =).
 # Steps, separated by ';':
@@ -70,6 +71,8 @@ trap 'exit 1' INT TERM HUP
 #   same NAME   until the screen is exactly the one saved as NAME
 #   size C R    the window to C columns and R rows, until the terminal has that size
 #   go          starts the program (the case begins with keys typed before it)
+#   alone TEXT  once the program has ended, the screen holds TEXT on a row of its own
+#               and nothing else (the terminal is held open until the case ends)
 # "plain" comes first: it saves the screens the resizes are compared with.
 cases='
 plain|10001.FRM||keys 1 0 0 0 1; wait Slap a key!; save slap; keys space; wait Hit any key to continue; keys space; wait YOUR SELECTION; save menu; keys 1; wait Hit a key to get out; keys space
@@ -79,8 +82,9 @@ alt-n-at-menu|10001.FRM||keys 1 0 0 0 1; wait Slap a key!; keys space; wait Hit 
 alt-m-at-menu|SUPMENT.FRM|latin1|keys 1 0 0 0 1; wait Slap a key!; keys space; wait Hit any key to continue; keys space; wait YOUR SELECTION; keys alt+m; wait Hit any key to exit; keys space
 typed-ahead|10001.FRM||keys 1 0 0 0 1 space space 1 space; wait 10001  1; go
 resize|10001.FRM||keys 1 0 0 0 1; size 60 20; size 80 15; size 80 24; same slap; keys space; wait Hit any key to continue; keys space; wait YOUR SELECTION; size 40 10; size 80 24; same menu; keys 1; wait Hit a key to get out; keys space
+closing-line|none||keys 9 0 0 0 1; wait Slap a key!; keys space; alone qh3voter: Invalid judge type c (CORE, etc.)..exiting!
 '
-setups=${*:-xterm xterm-meta urxvt tmux screen}
+setups=${*:-xterm xterm-meta urxvt tmux tmux-noalt screen}
 
 # ---- What each form must hold: the program with its keys on standard input --------
 
@@ -111,10 +115,13 @@ while [ ! -e go ]; do sleep 0.05; done
 echo $? >status.new
 stty -a >stty.after
 mv status.new status
+while [ ! -e release ]; do sleep 0.05; done
 EOF
 printf '%s\n' 'set -g status off' \
     '# the default, said here: tmux holds a typed Escape this long' \
     'set -g escape-time 500' >"$work/tmux.conf"
+# As the Linux console has it: no alternate screen.
+{ cat "$work/tmux.conf" && echo 'set -g alternate-screen off'; } >"$work/tmux-noalt.conf"
 printf '%s\n' 'startup_message off' \
     '# the default, said here: screen holds a typed Escape this long' \
     'maptimeout 300' >"$work/screenrc"
@@ -157,7 +164,7 @@ dump() {
 read_screen() {
     rm -f "$case_dir/screen.raw" "$case_dir/screen.txt" "$case_dir/printed"
     case $setup in
-    tmux)
+    tmux*)
         tmux -L "$socket" capture-pane -p -t qh3 >"$case_dir/screen.raw" 2>/dev/null
         ;;
     screen)
@@ -175,6 +182,7 @@ read_screen() {
 }
 shows() { dump && grep -qF "$1" "$case_dir/screen.txt"; }
 same_as() { dump && cmp -s "$case_dir/screen.txt" "$refs/$1"; }
+alone() { dump && [ "$(grep -v '^$' "$case_dir/screen.txt")" = "$1" ]; }
 sized() { [ "$(stty -F "$tty" size 2>/dev/null)" = "$2 $1" ]; }
 raw() { stty -F "$tty" -a 2>/dev/null | grep -q -- '-icanon'; }
 
@@ -210,8 +218,8 @@ start_terminal() {
         LANG=$locale LC_ALL=$locale urxvt -print-pipe "$print" \
             -e sh "$work/run.sh" "$case_dir" "$program" &
         ;;
-    tmux)
-        LANG=$locale LC_ALL=$locale xterm -e tmux -L "$socket" -f "$work/tmux.conf" \
+    tmux*)
+        LANG=$locale LC_ALL=$locale xterm -e tmux -L "$socket" -f "$work/$setup.conf" \
             new-session -s qh3 "sh '$work/run.sh' '$case_dir' '$program'" &
         ;;
     screen)
@@ -226,7 +234,7 @@ start_terminal() {
 # The multiplexers' servers leave the terminal's family: listed by their ids too.
 note_servers() {
     case $setup in
-    tmux)
+    tmux*)
         tmux -L "$socket" display-message -p '#{pid}' >"$case_dir/servers" 2>/dev/null
         ;;
     screen)
@@ -278,6 +286,13 @@ $(cat "$refs/$1")"
     go)
         : >"$case_dir/go"
         ;;
+    alone)
+        if ! until_true $wait_limit test -e "$case_dir/status"; then
+            fail "the program did not end"
+        elif ! until_true $wait_limit alone "$text"; then
+            fail "the screen does not hold \"$text\" alone"
+        fi
+        ;;
     *)
         fail "unknown step $what"
         ;;
@@ -320,14 +335,21 @@ run_case() {
         if [ "$this" = "$rest" ]; then rest=""; else rest=${rest#*;}; fi
         step "$(echo "$this" | sed 's/^ *//')"
     done
+    : >"$case_dir/release"
+    want_status=0
+    written="./$form"
+    if [ "$form" = none ]; then
+        want_status=1
+        written='./*.FRM'
+    fi
     if [ "$failed" = 0 ]; then
         if ! until_true $wait_limit test -e "$case_dir/status"; then
             fail "the program did not end"
-        elif [ "$(cat "$case_dir/status")" != 0 ]; then
+        elif [ "$(cat "$case_dir/status")" != "$want_status" ]; then
             fail "exit status $(cat "$case_dir/status")"
-        elif ! cmp -s "$case_dir/$form" "$work/expected/$form"; then
+        elif [ "$form" != none ] && ! cmp -s "$case_dir/$form" "$work/expected/$form"; then
             fail "$form is not the one the keys on standard input write"
-        elif [ "$(cd "$case_dir" && echo ./*.FRM)" != "./$form" ]; then
+        elif [ "$(cd "$case_dir" && echo ./*.FRM)" != "$written" ]; then
             fail "forms written: $(cd "$case_dir" && echo ./*.FRM)"
         elif ! cmp -s "$case_dir/stty.before" "$case_dir/stty.after"; then
             fail "the terminal's settings changed: $(diff "$case_dir/stty.before" "$case_dir/stty.after")"
