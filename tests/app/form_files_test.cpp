@@ -197,10 +197,10 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
     const ScratchDir scratch;
     const fs::path folder = contest_folder(scratch);
     const std::string golden = read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / c.form.name);
-    const std::string filled_in = golden.substr(0, 300) + "7.5 | 8 | 9 | 10 filled in";
+    const std::string edited = golden.substr(0, 300) + "7.5 | 8 | 9 | 10 filled in";
     std::set<std::string> before{"QH3VOTER.DAT"};
     if (c.earlier != Earlier::none) {
-        write_text(folder / c.form.name, c.earlier == Earlier::identical ? golden : filled_in);
+        write_text(folder / c.form.name, c.earlier == Earlier::identical ? golden : edited);
         before.insert(c.form.name);
     }
     const int taken = c.earlier == Earlier::bak_taken   ? 1
@@ -227,7 +227,7 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
                       stem + ".B01 to\n" + stem + ".B99) are taken... hit a key to exit.";
         EXPECT_NE(run.out.find(says), std::string::npos) << shown(run);
         EXPECT_EQ(folder_entries(folder), before);
-        EXPECT_EQ(read_text(folder / c.form.name), filled_in);
+        EXPECT_EQ(read_text(folder / c.form.name), edited);
         return;
     }
     ASSERT_EQ(run.status, 0) << shown(run);
@@ -238,7 +238,7 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
     after.insert(c.form.name);
     if (kept) {
         after.insert(backup);
-        EXPECT_EQ(read_text(folder / backup), filled_in);
+        EXPECT_EQ(read_text(folder / backup), edited);
     }
     EXPECT_EQ(folder_entries(folder), after);
     if (taken == 1) {

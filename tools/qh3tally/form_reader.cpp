@@ -345,17 +345,15 @@ class Reader {
                 }
             }
         }
-        if (stray) {
-            row.state = RowState::faulty;
-        } else if (given == 0) {
-            row.state = RowState::not_scored;
-        } else if (given != CATEGORY_COUNT) {
-            row.state = RowState::faulty;
+        if (!stray && given != 0 && given != CATEGORY_COUNT) {
             problem(n, Severity::error,
                     song + ": " + std::to_string(given) + (given == 1 ? " score" : " scores") +
                         " where 5 go (SAM TEC FRM ORI PER)");
-        } else if (bad) {
+        }
+        if (stray || (given != 0 && (given != CATEGORY_COUNT || bad))) {
             row.state = RowState::faulty;
+        } else if (given == 0) {
+            row.state = RowState::not_scored;
         } else {
             row.state = RowState::scored;
             std::ranges::copy(scores, row.scores.begin());

@@ -226,7 +226,11 @@ std::string judges_csv(const Report& report) {
                std::to_string(judge.songs) + "," + (judge.mean ? decimal(*judge.mean, 3) : "") +
                "," + (judge.spread ? fixed3(*judge.spread) : "") + "," +
                (judge.correlation ? fixed3(*judge.correlation) : "") + "," +
-               (judge.flagged ? "1" : "0") + "," + assigned + "," + extra + "\r\n";
+               (judge.flagged ? "1" : "0") + ",";
+        out += assigned;
+        out += ',';
+        out += extra;
+        out += "\r\n";
     }
     return out;
 }
