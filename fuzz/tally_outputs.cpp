@@ -29,7 +29,7 @@ using namespace qh3::tally;
 constexpr std::string_view FORM_BREAK = "\n--8<--\n";
 
 // A folder of its own for the run, in memory where there is a tmpfs: each input
-// writes three files, each synced.
+// writes three files, each synced. A run that ends in a crash leaves it behind.
 const fs::path& scratch() {
     // Kept to the end, for the handler that removes the folder at exit.
     static const fs::path& folder = *new fs::path([] {
@@ -38,7 +38,7 @@ const fs::path& scratch() {
             fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         std::string name = (base / "qh3-tally-outputs-XXXXXX").string();
         QH3_REQUIRE(mkdtemp(name.data()) != nullptr);
-        std::atexit([] { fs::remove_all(scratch()); });
+        QH3_REQUIRE(std::atexit([] { fs::remove_all(scratch()); }) == 0);
         return fs::path(name);
     }());
     return folder;
@@ -162,12 +162,10 @@ std::vector<std::string> csv_cells(std::string_view line) {
                 cells.back() += '"';
                 ++i;
             }
-        } else if (quoted) {
-            cells.back() += c;
         } else if (c == '"') {
             QH3_REQUIRE(cells.back().empty() && (i == 0 || line[i - 1] == ','));
             quoted = true;
-        } else if (c == ',') {
+        } else if (c == ',' && !quoted) {
             cells.emplace_back();
         } else {
             cells.back() += c;
