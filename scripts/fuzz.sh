@@ -6,6 +6,7 @@
 # script ends non-zero when any target found such an input.
 #
 #   QH3_FUZZ_JOBS=N   targets run at once (default: the processors, at most 4)
+#   QH3_FUZZ_TARGETS="T ..."  only these targets (default: all of them)
 #   QH3_FUZZ_FORK=N   N worker processes per target that go on past a crash, for
 #                     long runs while a known fault stays unfixed
 set -eu
@@ -20,7 +21,17 @@ esac
 
 sh scripts/deps.sh clang
 
-targets="data_reader key_decoder qh3dat_check qh3dat_build tally_reader"
+all_targets="data_reader key_decoder qh3dat_check qh3dat_build tally_reader tally_outputs"
+targets="${QH3_FUZZ_TARGETS:-$all_targets}"
+for t in $targets; do
+    case " $all_targets " in
+    *" $t "*) ;;
+    *)
+        echo "$0: no fuzz target $t; the targets are: $all_targets" >&2
+        exit 2
+        ;;
+    esac
+done
 build="build-fuzz"
 binaries=""
 for t in $targets; do binaries="$binaries fuzz_$t"; done
@@ -38,13 +49,14 @@ rm -f "$log"
 
 # Inputs longer than the largest file each target is worth reading: a data file
 # with every section full, a long key stream, a description with room for
-# deeply dotted keys, a filled-in form of 50 songs.
+# deeply dotted keys, a filled-in form of 50 songs, two of them.
 max_len() {
     case "$1" in
     data_reader | qh3dat_check) echo 8192 ;;
     key_decoder) echo 1024 ;;
     qh3dat_build) echo 65536 ;;
     tally_reader) echo 16384 ;;
+    tally_outputs) echo 32768 ;;
     esac
 }
 
