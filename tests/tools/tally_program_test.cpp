@@ -585,6 +585,25 @@ TEST(TallyCommandLine, AFormNamedLikeAnOptionIsAUsageErrorUnlessMarkedAsAForm) {
     EXPECT_EQ(check.out, "./-h.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n");
 }
 
+// A division list is one argument: the forms named after it are forms, however the
+// list is given.
+TEST(TallyCommandLine, ADivisionListLeavesTheFormsAfterItToBeForms) {
+    const TallyFolder folder;
+    folder.put_filled();
+    for (const std::vector<std::string>& divisions :
+         {std::vector<std::string>{"--divisions=core,entrant"},
+          std::vector<std::string>{"--divisions", "core,entrant"},
+          std::vector<std::string>{"--divisions", "core", "--divisions", "entrant"}}) {
+        const ProgramRun run =
+            folder.run(with(with({"results", "--data", "QH3VOTER.DAT"}, divisions), ALL_FORMS));
+        EXPECT_EQ(run.status, 0) << divisions[0] << ": " << run.err;
+        EXPECT_NE(run.out.find("Counted: judges of the divisions core, entrant; not counted: "
+                               "33333 (observer).\n"),
+                  std::string::npos)
+            << divisions[0] << ": " << run.out;
+    }
+}
+
 // ---- inputs that are no regular file --------------------------------------------------------
 
 struct FromFifo {

@@ -462,7 +462,8 @@ void add_results_command(CLI::App& app, int& status) {
     results
         ->add_option("--divisions", *divisions,
                      "count only judges of these divisions: core, entrant, observer (needs --data)")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->allow_extra_args(false); // the forms that follow are no divisions
     results->add_option("--csv", *csv, "write the results table as CSV to this file")
         ->check(named_file());
     results->add_option("--judges-csv", *judges, "write the judge report as CSV to this file")
