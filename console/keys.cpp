@@ -601,24 +601,9 @@ void KeyDecoder::emit(std::span<const std::uint8_t> body, bool alt) {
     }
 }
 
+// A sequence cut short is one key, its bytes none: an X10 report split in transit
+// must not give its column byte as a digit (ESC [ M alone is SCO's F1, a key too).
 void KeyDecoder::timeout() {
-    if (const std::span<const std::uint8_t> body = held_body();
-        in_escape_ && begins_x10_report(body)) {
-        // A report comes in one piece: ESC [ M with less behind it in time is a key
-        // (SCO's F1), and the one or two bytes after it keys of their own.
-        std::array<std::uint8_t, X10_REPORT_SIZE> rest{};
-        const std::size_t count = body.size() - 2;
-        std::copy_n(body.begin() + 2, count, rest.begin());
-        push_extended(UNKNOWN_KEY);
-        end_sequence();
-        for (std::size_t i = 0; i < count; ++i) {
-            feed(rest[i]);
-        }
-    }
-    end_held();
-}
-
-void KeyDecoder::end_held() {
     if (utf8_len_ > 0) {
         end_utf8();
         return;

@@ -59,7 +59,6 @@ class KeyDecoder {
     void evaluate();
     void emit(std::span<const std::uint8_t> body, bool alt);
     void end_mouse_report(bool alt);
-    void end_held(); // timeout() for all but a mouse report cut short
     // The held bytes after the first ESC, and after a second one that stands for Alt.
     std::span<const std::uint8_t> held_body() const {
         const std::size_t alt = seq_len_ > 0 && seq_[0] == 27 ? 1 : 0;
@@ -82,7 +81,7 @@ class KeyDecoder {
     std::size_t utf8_len_ = 0;
     std::size_t utf8_size_ = 0;
 
-    // A byte completes at most four codes and a timeout six; the margin is generous.
+    // A byte completes at most four codes and a timeout two; the margin is generous.
     static constexpr std::size_t ROOM_FOR_A_BYTE = 16;
     std::array<std::uint8_t, 256> queue_{};
     std::size_t head_ = 0;

@@ -143,10 +143,9 @@ const std::vector<KeyCase> KEY_CASES{
     {"X10 report with bytes above 127 and one like ESC", "\x1b[M\xe3\xff\x1b\x1b[A", {0, 72}},
     {"X10 report whose bytes look like a sequence", "\x1b[M\x1b[A1", {'1'}},
     {"Escape glued to an X10 report", "\x1b\x1b[M !!", {27}},
-    {"ESC [ M cut short by the timeout is a key, then what followed",
-     "\x1b[M"
-     "1",
-     {0, UNKNOWN_KEY, '1'}},
+    {"an X10 report cut short by the timeout is one key, its column no digit",
+     "\x1b[M 1",
+     {0, UNKNOWN_KEY}},
     {"ESC [ M alone", "\x1b[M", {0, UNKNOWN_KEY}},
     {"SGR press and release", "\x1b[<0;17;8M\x1b[<0;17;8m1", {'1'}},
     {"urxvt report", "\x1b[32;17;8M1", {'1'}},
