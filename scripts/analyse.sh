@@ -31,28 +31,48 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON \
 cmake --build "$build" -j "$jobs" --target qh3_form_text_settings qh3_form_text_other_settings \
     >/dev/null
 
-# The files of those folders that the build compiles, relative to the project.
-files="$(python3 - "$build/compile_commands.json" "$(pwd -P)" "$folders" <<'EOF'
-import json, os, sys
-database, root, folders = sys.argv[1], sys.argv[2], sys.argv[3].split()
+# The files of those folders that the build compiles, relative to the project, each
+# named once, and their compile commands without repeats. clang-tidy analyses a file
+# under every command the database holds for it, and several targets (the judge
+# program, its kit, the benchmarks) build some files with the same flags.
+distinct="$build/distinct"
+mkdir -p "$distinct"
+files="$(python3 - "$build/compile_commands.json" "$distinct/compile_commands.json" "$(pwd -P)" \
+    "$folders" <<'EOF'
+import json, os, shlex, sys
+database, out, root, folders = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4].split()
+entries, seen, files = [], set(), []
 for entry in json.load(open(database)):
     path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
-    if path.split(os.sep)[0] in folders:
-        print(path)
+    if path.split(os.sep)[0] not in folders:
+        continue
+    args = shlex.split(entry["command"])
+    # The object file and the folder it is made in differ from target to target;
+    # CMake writes every other path absolute.
+    at = args.index("-o")
+    flags = (entry["file"], tuple(args[:at] + args[at + 2:]))
+    if flags not in seen:
+        seen.add(flags)
+        entries.append(entry)
+    if path not in files:
+        files.append(path)
+json.dump(entries, open(out, "w"), indent=2)
+print("\n".join(files))
 EOF
 )"
 
 status=0
 start="$(date +%s)"
 echo "clang-tidy $(clang-tidy --version | sed -n 's/.*version \([0-9.]*\).*/\1/p'):" \
-    "$(echo "$files" | wc -l) files, $jobs at a time"
+    "$(echo "$files" | wc -l) files, $(grep -c '"file"' "$distinct/compile_commands.json")" \
+    "compile commands, $jobs at a time"
 # A file's findings are printed together, and only when it has any.
 # shellcheck disable=SC2016
 echo "$files" | xargs -P "$jobs" -n 1 sh -c '
     if ! out="$(clang-tidy -p "$0" --quiet "$1" 2>&1)"; then
         printf "%s\n" "$out" | grep -v -E "^[0-9]+ warnings?( and [0-9]+ errors?)? generated\.$"
         exit 1
-    fi' "$build" || status=1
+    fi' "$distinct" || status=1
 echo "clang-tidy took $(($(date +%s) - start)) s"
 
 start="$(date +%s)"

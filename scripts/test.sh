@@ -15,6 +15,9 @@ build=build
 [ "$type" != RelWithDebInfo ] && build="$build-$(echo "$type" | tr 'A-Z' 'a-z')"
 [ "$sanitize" = ON ] && build="$build-sanitize"
 jobs="$(nproc)"
+# Most tests spend their seconds waiting on the judge program's sign-in animation,
+# not computing: several of them to a processor keep the processors busy.
+tests_at_once=$((jobs * 4 + 4))
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 # The full output only where something failed.
@@ -25,7 +28,7 @@ if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DQH3_TESTS=ON -DQH3_WE
     exit 1
 fi
 echo "Running the tests ..."
-if ! ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 120 >"$log" 2>&1; then
+if ! ctest --test-dir "$build" -j "$tests_at_once" --output-on-failure --timeout 120 >"$log" 2>&1; then
     grep -v -E "^ +Start |Passed +[0-9.]+ sec$" "$log"
     exit 1
 fi
