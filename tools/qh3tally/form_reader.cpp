@@ -36,12 +36,16 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, end - first);
 }
 
+constexpr bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool has_digit(std::string_view text) {
-    return std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    return std::ranges::any_of(text, is_digit);
 }
 
 bool is_number(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && std::ranges::all_of(text, is_digit);
 }
 
 // Messages quote at most this much of a line.
@@ -125,11 +129,8 @@ bool is_table_furniture(std::string_view t) {
         return true;
     }
     const std::vector<std::string_view> w = words(t);
-    const auto number = [](std::string_view s) {
-        return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
-    };
-    return w.size() == 4 && number(w[0]) && (w[1] == "songs" || w[1] == "song") && number(w[2]) &&
-           w[3] == "bytes";
+    return w.size() == 4 && is_number(w[0]) && (w[1] == "songs" || w[1] == "song") &&
+           is_number(w[2]) && w[3] == "bytes";
 }
 
 struct CommentBlock {
@@ -140,8 +141,7 @@ struct CommentBlock {
 
 // Five digits, as the judge program asks for and names the form by.
 bool is_judge_id(std::string_view text) {
-    return text.size() == JUDGE_ID_SIZE &&
-           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    return text.size() == JUDGE_ID_SIZE && is_number(text);
 }
 
 class Reader {
@@ -328,7 +328,7 @@ class Reader {
         if (length.size() == 1 && is_number(length[0])) {
             row.length = std::string(length[0]);
         }
-        const bool stray = stray_scores(n, song, cells, row);
+        const bool stray = stray_scores(n, song, length, cells, row);
         std::vector<std::uint8_t> scores;
         std::size_t given = 0;
         bool bad = false;
@@ -366,8 +366,8 @@ class Reader {
     // "8 Bit"), but no name starts with two scores, and no length holds a second
     // word or a point. The player is then what follows the scores.
     bool stray_scores(std::size_t n, const std::string& song,
+                      const std::vector<std::string_view>& length,
                       const std::vector<std::string_view>& cells, SongLine& row) {
-        const std::vector<std::string_view> length = words(cells[LENGTH_CELL]);
         bool in_length = false;
         for (std::size_t i = 0; i < length.size(); ++i) {
             in_length = in_length || ((i > 0 || !is_number(length[i])) && parse_score(length[i]));
@@ -547,9 +547,7 @@ std::string SongLine::song() const {
 std::optional<std::uint8_t> parse_score(std::string_view word) {
     const std::size_t dot = word.find('.');
     const std::string_view whole = word.substr(0, dot);
-    const bool digits_only =
-        !whole.empty() && std::ranges::all_of(whole, [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits_only || whole.size() > 2 || (whole.size() == 2 && whole != "10")) {
+    if (!is_number(whole) || whole.size() > 2 || (whole.size() == 2 && whole != "10")) {
         return std::nullopt;
     }
     // One digit, or the 10 checked above.
