@@ -5,6 +5,8 @@
 #include "console/console.h"
 #include "contest/contest.h"
 #include "contest/letters.h"
+#include "forms/settings.h"
+#include "forms/settings_lines.h"
 #include "signin/signin.h"
 
 #include <cstdint>
@@ -70,7 +72,7 @@ void run_judge_program() {
     console_require_size(SCREEN_COLUMNS, LOWEST_ROW);
     console_clear();
     console_set_mode(TEXT_MODE_80x50);
-    sign_in_judge(judge.id, find_judge);
+    sign_in_judge(welcome_line(CONTEST_NAME), judge.id, find_judge);
 
     console_goto(50, 16);
     console_print("Slap a key!");

@@ -1,8 +1,10 @@
 #include "app/flow.h"
 #include "console/console.h"
+#include "forms/settings.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -23,7 +25,9 @@ int main(int argc, char** argv) {
         return std::fputs(USAGE, stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        return std::puts("qh3voter " QH3_VERSION) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+        const std::string version =
+            "qh3voter " QH3_VERSION " (" + std::string(qh3::CONTEST_NAME) + ")";
+        return std::puts(version.c_str()) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     }
     if (argc > 1) {
         static_cast<void>(std::fputs(USAGE, stderr)); // wrong usage, said or not

@@ -18,12 +18,42 @@ std::string host_line(std::string_view host) {
     return " " + std::string(host) + ".";
 }
 
-std::string veteran_path_line(std::string_view host) {
-    return "       " + std::string(host) + " /pub/demos/gorvel/qh3/veteran and";
+std::string veteran_path_line(std::string_view host, std::string_view dir) {
+    return "       " + std::string(host) + " " + std::string(dir) + " and";
 }
 
-std::string players_path_line(std::string_view host) {
-    return "       " + std::string(host) + " /pub/demos/gorvel/qh3/players";
+std::string rookie_path_line(std::string_view host, std::string_view dir) {
+    return std::string(8 + host.size(), ' ') + std::string(dir);
+}
+
+std::string players_path_line(std::string_view host, std::string_view dir) {
+    return "       " + std::string(host) + " " + std::string(dir);
+}
+
+std::string players_dir_line(std::string_view dir) {
+    return " All players can be found under " + std::string(dir) + " on";
+}
+
+std::string welcome_line(std::string_view contest_name) {
+    return "Welcome to the " + std::string(contest_name) + " Voter Program";
+}
+
+std::string due_line(std::string_view date) {
+    return " -all voting forms are due by " + std::string(date);
+}
+
+std::string finish_by_line(std::string_view date) {
+    return " [ ] I will finish this form before " + std::string(date) + ".";
+}
+
+std::string examples_line(std::string_view file_name) {
+    return " The text file " + std::string(file_name) +
+           " has examples of what comments should look like.";
+}
+
+std::string next_edition_line(std::string_view edition) {
+    return " make " + std::string(edition) +
+           " even better.  The 'Other comments :' part is the place";
 }
 
 std::string send_to_line(std::string_view email, std::string_view nick) {

@@ -11,9 +11,8 @@
 namespace qh3 {
 
 inline constexpr std::size_t FORM_WIDTH = 78;
-// The checklist's second archive path stands under the first only for a host of
-// this many characters.
-inline constexpr std::size_t ARCHIVE_HOST_LENGTH = 13;
+// The lock screen's welcome line stands on an 80-column screen, not on a form.
+inline constexpr std::size_t SCREEN_WIDTH = 80;
 // A player row: the name from column 5 and "(NNNk)" ending in column 32 share 28
 // columns; the archive's base name takes columns 34-41, ".zip" columns 42-45.
 inline constexpr std::size_t PLAYER_NAME_AND_SIZE = 28;
@@ -30,8 +29,17 @@ std::string id_questions_line(std::string_view nick);
 std::string voting_questions_line(std::string_view nick);
 std::string address_line(std::string_view email);
 std::string host_line(std::string_view host);
-std::string veteran_path_line(std::string_view host);
-std::string players_path_line(std::string_view host);
+// The checklist's archive paths: the rookie path stands under the veteran path,
+// whatever the host's length.
+std::string veteran_path_line(std::string_view host, std::string_view dir);
+std::string rookie_path_line(std::string_view host, std::string_view dir);
+std::string players_path_line(std::string_view host, std::string_view dir);
+std::string players_dir_line(std::string_view dir);
+std::string welcome_line(std::string_view contest_name);
+std::string due_line(std::string_view date);
+std::string finish_by_line(std::string_view date);
+std::string examples_line(std::string_view file_name);
+std::string next_edition_line(std::string_view edition);
 std::string send_to_line(std::string_view email, std::string_view nick);
 // `archive_base` is the archive's name without ".zip".
 std::string player_row(std::string_view name, std::uint32_t kb, std::string_view archive_base);

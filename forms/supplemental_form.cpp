@@ -1,7 +1,9 @@
 #include "forms/supplemental_form.h"
 
 #include "contest/contest.h"
+#include "forms/settings.h"
 #include "forms/table_rows.h"
+#include "forms/title_lines.h"
 
 #include <array>
 #include <cstdint>
@@ -9,14 +11,6 @@
 #include <span>
 
 namespace qh3 {
-namespace {
-
-constexpr std::string_view TITLE_LINE =
-    "Quaverholmsby.]I[.Supplemental.Voting.Form....................................";
-constexpr std::string_view CLOSING_LINE =
-    "....................................Quaverholmsby.]I[.Supplemental.Voting.Form";
-
-} // namespace
 
 std::string supplemental_form_text() {
     std::array<std::uint8_t, MAX_SONGS> every_song{};
@@ -24,7 +18,7 @@ std::string supplemental_form_text() {
     const std::size_t n = song_count < MAX_SONGS ? song_count : MAX_SONGS;
 
     std::string form;
-    form += TITLE_LINE;
+    form += title_line(FORM_TITLE, SUPPLEMENTAL_FORM_WORDS);
     form += "\n\n";
     form += RATING_RULE;
     form += RATING_HEADER;
@@ -32,7 +26,7 @@ std::string supplemental_form_text() {
     write_rating_rows(form, std::span<const std::uint8_t>(every_song.data(), n));
     form += RATING_RULE;
     form += "\n\n";
-    form += CLOSING_LINE;
+    form += closing_line(FORM_TITLE, SUPPLEMENTAL_FORM_WORDS);
     return form;
 }
 

@@ -6,6 +6,7 @@
 #include "forms/settings.h"
 #include "forms/settings_lines.h"
 #include "forms/table_rows.h"
+#include "forms/title_lines.h"
 
 #include <cinttypes>
 #include <span>
@@ -14,9 +15,6 @@ namespace qh3 {
 namespace {
 
 // ---- Fixed text, as it stands in the form ------------------------------------------
-
-constexpr std::string_view TITLE_LINE =
-    "Quaverholmsby.]I[.Voting.Form.................................................";
 
 constexpr std::string_view SECTION_DIRECTORY =
     " This form is divided into logical sections:\n"
@@ -29,8 +27,7 @@ constexpr std::string_view SECTION_DIRECTORY =
     " Final Stuff         - A little questionaire and wrapup.\n"
     "\n"
     " Here are some general things to remember:\n"
-    "\n"
-    " -all voting forms are due by July 11th, 1995\n";
+    "\n";
 
 constexpr std::string_view LAST_REMINDERS = " -report any problems with songs immediately to us\n"
                                             " -use ONLY the player listed for each song\n"
@@ -65,8 +62,9 @@ constexpr std::string_view VOTING_KEY =
     "               sound fresh and new, or is it a theme re-used from lots of\n"
     "               other songs?  Is it creative or clever?\n"
     "\n"
-    " Besides the scores in the 5 categories, please give comments for each song.\n"
-    " The text file qh3vote.txt has examples of what comments should look like.\n"
+    " Besides the scores in the 5 categories, please give comments for each song.\n";
+
+constexpr std::string_view RATING_MAIN_HEAD =
     "\n"
     "\n"
     "[RATING - MAIN]\n"
@@ -108,8 +106,7 @@ constexpr std::string_view CHECKLIST_MIDDLE =
     " [ ] Added other songs to my list and voted on them (not required).\n"
     " [ ] Checked over the scores to make sure there were no errors.\n"
     " [ ] Deleted the [GENERAL INFORMATION] section from this form.\n"
-    " [ ] Deleted the [STATISTICS] section from this form.\n"
-    " [ ] I will finish this form before July 11th, 1995.\n";
+    " [ ] Deleted the [STATISTICS] section from this form.\n";
 
 constexpr std::string_view FINAL_STUFF =
     "       the final results together.\n"
@@ -118,8 +115,9 @@ constexpr std::string_view FINAL_STUFF =
     "\n"
     "[FINAL STUFF]\n"
     "\n"
-    " Please take a moment to fill out this little questionnaire; it helps us\n"
-    " make Quaverholmsby 4 even better.  The 'Other comments :' part is the place\n"
+    " Please take a moment to fill out this little questionnaire; it helps us\n";
+
+constexpr std::string_view QUESTIONNAIRE =
     " for anything else on your mind, such as how high you thought the quality\n"
     " of the entries was this year.  These comments might be included in the\n"
     " final results.\n"
@@ -156,13 +154,14 @@ std::span<const std::uint8_t> assigned_songs() {
 }
 
 void write_general_information(std::string& form) {
-    form += TITLE_LINE;
+    form += title_line(FORM_TITLE, VOTING_FORM_WORDS);
     form += "\n\n[GENERAL INFORMATION]\n\n";
     append_format(form, " Judge ID : %s\n", std::string(text_of(judge.id)).c_str());
     append_format(form, " Division : %s\n", word_for(DIVISIONS, judge.division[0]).c_str());
     append_format(form, " Category : %s\n", word_for(CATEGORIES, judge.category).c_str());
     append_format(form, " Songs    : %u\n\n", unsigned{judge.song_count});
     form += SECTION_DIRECTORY;
+    form += due_line(DUE_DATE) + "\n";
     for (const std::string& line :
          {id_questions_line(ID_COORDINATOR_NICK), address_line(ID_COORDINATOR_EMAIL),
           voting_questions_line(VOTING_COORDINATOR_NICK), address_line(VOTING_COORDINATOR_EMAIL)}) {
@@ -172,12 +171,14 @@ void write_general_information(std::string& form) {
     for (const PlayerRow& row : PLAYER_ROWS) {
         form += player_row(row.name, row.kb, row.archive_base) + "\n";
     }
-    form += "\n All players can be found under /pub/demos/gorvel/qh3/players on\n";
+    form += "\n" + players_dir_line(ARCHIVE_PLAYERS_DIR) + "\n";
     form += host_line(ARCHIVE_HOST) + "\n\n\n";
 }
 
 void write_rating_main(std::string& form, const VotingTotals& totals) {
     form += VOTING_KEY;
+    form += examples_line(EXAMPLES_FILE) + "\n";
+    form += RATING_MAIN_HEAD;
     form += RATING_HEADER;
     form += RATING_RULE;
     write_rating_rows(form, assigned_songs());
@@ -214,14 +215,17 @@ void write_statistics(std::string& form, const VotingTotals& totals) {
 
 void write_checklist_and_final_stuff(std::string& form) {
     form += CHECKLIST_HEAD;
-    form += veteran_path_line(ARCHIVE_HOST) + "\n";
-    form += "                     /pub/demos/gorvel/qh3/rookie\n";
+    form += veteran_path_line(ARCHIVE_HOST, ARCHIVE_VETERAN_DIR) + "\n";
+    form += rookie_path_line(ARCHIVE_HOST, ARCHIVE_ROOKIE_DIR) + "\n";
     form += " [ ] Downloaded the players I'm supposed to vote with.\n";
-    form += players_path_line(ARCHIVE_HOST) + "\n";
+    form += players_path_line(ARCHIVE_HOST, ARCHIVE_PLAYERS_DIR) + "\n";
     form += CHECKLIST_MIDDLE;
+    form += finish_by_line(DUE_DATE) + "\n";
     form += send_to_line(VOTING_COORDINATOR_EMAIL, VOTING_COORDINATOR_NICK) + "\n";
     form += FINAL_STUFF;
-    form += VOTING_FORM_CLOSING_LINE;
+    form += next_edition_line(NEXT_EDITION) + "\n";
+    form += QUESTIONNAIRE;
+    form += closing_line(FORM_TITLE, VOTING_FORM_WORDS);
 }
 
 } // namespace

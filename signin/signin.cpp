@@ -89,8 +89,10 @@ void slide_key() {
 
 } // namespace
 
-void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_judge) {
-    console_print("Welcome to the Quaverholmsby 3 Voter Program\n\n");
+void sign_in_judge(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 1> id,
+                   JudgeLookupPass find_judge) {
+    console_print(welcome);
+    console_print("\n\n");
     console_print("Enter your 5-digit Judge ID Number now.\n\n");
     console_goto(1, PICTURE_ROW);
     for (const std::string_view line : LOCK_PICTURE) {

@@ -4,6 +4,7 @@
 #include "contest/format.h"
 
 #include <span>
+#include <string_view>
 
 namespace qh3 {
 
@@ -11,8 +12,10 @@ namespace qh3 {
 // has it.
 using JudgeLookupPass = bool (*)(const char* typed_id);
 
-// Returns only when `find_judge` found the judge: the buffer then holds the five
-// typed digits and a zero. Otherwise the program ends.
-void sign_in_judge(std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_judge);
+// `welcome` is the screen's first line, which names the contest. Returns only when
+// `find_judge` found the judge: the buffer then holds the five typed digits and a
+// zero. Otherwise the program ends.
+void sign_in_judge(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 1> id,
+                   JudgeLookupPass find_judge);
 
 } // namespace qh3

@@ -308,7 +308,6 @@ TEST(Closing, WithoutATerminalKeysThatEndAfterTheFormAreTheLastKey) {
     EXPECT_EQ(read_bytes(without.path() / VOTING_FORM), read_bytes(with_key.path() / VOTING_FORM));
 }
 
-
 // Keys from a pipe, the screens into a file: the screens as the program wrote them
 // stay alone in the file, and the closing line goes where errors go.
 TEST(Closing, WithoutATerminalTheClosingLineGoesToStandardError) {

@@ -49,11 +49,13 @@ TEST_P(VoterArguments, HaveTheirStatusAndText) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, VoterArguments,
-    testing::Values(Arguments{"help", {"--help"}, 0, "usage", false},
-                    Arguments{"version", {"--version"}, 0, "qh3voter " QH3_VERSION "\n", false},
-                    Arguments{"unknown_option", {"-x"}, 2, "", true},
-                    Arguments{"a_file_name", {"QH3VOTER.DAT"}, 2, "", true},
-                    Arguments{"help_and_more", {"--help", "now"}, 2, "", true}),
+    testing::Values(
+        Arguments{"help", {"--help"}, 0, "usage", false},
+        Arguments{
+            "version", {"--version"}, 0, "qh3voter " QH3_VERSION " (Quaverholmsby 3)\n", false},
+        Arguments{"unknown_option", {"-x"}, 2, "", true},
+        Arguments{"a_file_name", {"QH3VOTER.DAT"}, 2, "", true},
+        Arguments{"help_and_more", {"--help", "now"}, 2, "", true}),
     [](const testing::TestParamInfo<Arguments>& p) { return std::string(p.param.what); });
 
 } // namespace

@@ -143,7 +143,7 @@ TEST(GoldenForm, SupplementalFormIsTheSameForEveryJudge) {
 // ---- Another contest's settings -------------------------------------------------------
 
 // A judge program built with other_contest.toml carries its coordinators, archive
-// host and player rows, and nothing of the sample's.
+// host, player rows and every fact the text states, and nothing of the sample's.
 TEST(GoldenForm, CarriesTheSettingsTheProgramWasBuiltWith) {
     const ScratchDir scratch;
     const fs::path folder = contest_folder(scratch);
@@ -156,13 +156,40 @@ TEST(GoldenForm, CarriesTheSettingsTheProgramWasBuiltWith) {
     }
     const std::string written = read_text(folder / "12345.FRM");
     EXPECT_EQ(written, read_text(golden));
-    for (const char* own : {"Tarnwick", "ids@example.org", "Bellows", "vote@example.org",
-                            "files.tarn.ex", "    Reedpipe Player 2     (333k) reedpipe.zip"}) {
+    for (const char* own :
+         {"Tarnwick", "ids@example.org", "Bellows", "vote@example.org",
+          "    Reedpipe Player 2     (333k) reedpipe.zip", "due by March 3rd, 2027\r\n",
+          "before March 3rd, 2027.\r\n", " file cupnotes.txt ", " make the next Cup even better.",
+          " under /mirror/brackwater/players on\r\n",
+          // The rookie path stands under the veteran path, whatever the host's length.
+          "\r\n       songs.brackwater.example.org /mirror/brackwater/seasoned and\r\n"
+          "                                    /mirror/brackwater/new\r\n"}) {
         EXPECT_NE(written.find(own), std::string::npos) << own;
     }
-    for (const char* sample : {"Marlpit", "Fenwhistle", "ftp.quav.test", "trkply21"}) {
+    for (const char* sample : {"Marlpit", "Fenwhistle", "ftp.quav.test", "trkply21",
+                               "Quaverholmsby", "1995", "qh3vote", "gorvel"}) {
         EXPECT_EQ(written.find(sample), std::string::npos) << sample;
     }
+
+    EXPECT_EQ(written.substr(0, 80),
+              "Brackwater Cup 2.Voting.Form" + std::string(50, '.') + "\r\n");
+    EXPECT_EQ(written.substr(written.size() - 78),
+              std::string(50, '.') + "Brackwater Cup 2.Voting.Form");
+
+    const ProgramRun supplemental = run_program(
+        {.program = QH3VOTER_OTHER_PROGRAM, .folder = folder, .input = SUPPLEMENTAL.keys});
+    ASSERT_EQ(supplemental.status, 0) << shown(supplemental);
+    const std::string list = read_text(folder / "SUPMENT.FRM");
+    EXPECT_EQ(list.substr(0, 80),
+              "Brackwater Cup 2.Supplemental.Voting.Form" + std::string(37, '.') + "\r\n");
+    EXPECT_EQ(list.substr(list.size() - 78),
+              std::string(37, '.') + "Brackwater Cup 2.Supplemental.Voting.Form");
+    // The lock screen and --version name the contest too.
+    EXPECT_NE(run.out.find("Welcome to the Brackwater Cup 2 Voter Program"), std::string::npos);
+    EXPECT_EQ(run.out.find("Quaverholmsby"), std::string::npos);
+    const ProgramRun version = run_program(
+        {.program = QH3VOTER_OTHER_PROGRAM, .arguments = {"--version"}, .folder = folder});
+    EXPECT_EQ(version.out, "qh3voter " QH3_VERSION " (Brackwater Cup 2)\n");
 }
 
 // ---- An earlier form is never lost --------------------------------------------------

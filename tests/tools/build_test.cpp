@@ -177,13 +177,17 @@ category = "veteran"
 songs = ["AURORAS.MOD"]
 )";
 
-std::string edited(std::string_view from, std::string_view to) {
-    std::string text(BASE);
-    const auto at = text.find(from);
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out(text);
+    const auto at = out.find(from);
     if (at == std::string::npos) {
-        throw std::logic_error("no such text in the base description");
+        throw std::logic_error("no such text in the description to edit");
     }
-    return text.replace(at, from.size(), to);
+    return out.replace(at, from.size(), to);
+}
+
+std::string edited(std::string_view from, std::string_view to) {
+    return replaced(BASE, from, to);
 }
 
 std::string repeat(std::string_view text, std::size_t count) {
@@ -208,18 +212,27 @@ std::string records(std::string_view header, std::size_t count, std::string_view
     return text;
 }
 
-// A [contest] table (5 lines, the player row's name on line 6 and its archive on
-// line 8) before the base description.
-std::string settings_with(const std::string& host_line, const std::string& voting_line = "",
-                          const std::string& row_name = "TrackPlay 2.1",
-                          const std::string& archive = "trkply21.zip") {
-    return "[contest]\nid_coordinator = { nick = \"Marlpit\", email = \"m@example.org\" }\n" +
-           (voting_line.empty()
-                ? std::string(
-                      "voting_coordinator = { nick = \"Fenwhistle\", email = \"f@example.org\" }")
-                : voting_line) +
-           "\n" + host_line + "\n[[contest.player_row]]\nname = \"" + row_name +
-           "\"\nkb = 212\narchive = \"" + archive + "\"\n\n" + std::string(BASE);
+// A valid [contest] table that the settings' cases edit; line numbers count from
+// its first line, and the base description follows it.
+constexpr std::string_view SETTINGS = R"([contest]
+name = "Quaverholmsby 3"
+form_title = "Quaverholmsby.]I["
+due_date = "July 11th, 1995"
+examples_file = "qh3vote.txt"
+archive_dirs = { players = "/pub/q3/players", veteran = "/pub/q3/veteran", rookie = "/pub/q3/rookie" }
+next_edition = "Quaverholmsby 4"
+id_coordinator = { nick = "Marlpit", email = "m@example.org" }
+voting_coordinator = { nick = "Fenwhistle", email = "f@example.org" }
+archive_host = "ftp.quav.test"
+[[contest.player_row]]
+name = "TrackPlay 2.1"
+kb = 212
+archive = "trkply21.zip"
+
+)";
+
+std::string settings_edited(std::string_view from, std::string_view to) {
+    return replaced(SETTINGS, from, to) + std::string(BASE);
 }
 
 struct Fault {
@@ -374,34 +387,82 @@ std::vector<Fault> faults() {
          std::string(BASE) + repeat("# padding, far more than any contest needs\n", 30000),
          {"case.toml:1: the description has more than 1048576 bytes, more than any contest "
           "needs"}},
-        // Settings the voting form could not carry as laid out.
-        {"archive_host_of_12",
-         settings_with("archive_host = \"ftp.quav.tes\""),
-         {"case.toml:4: contest: archive_host 'ftp.quav.tes' has 12 characters; the checklist's "
-          "rookie path lines up under its veteran path only with 13"}},
+        // Settings the forms could not carry as laid out.
         {"address_past_78_columns",
-         settings_with("archive_host = \"ftp.quav.test\"",
-                       "voting_coordinator = { nick = \"Fenwhistle\", email = \"" +
-                           std::string(40, 'v') + "@example.org\" }"),
-         {"case.toml:3: contest: the voting coordinator makes the line ' [ ] I will send this "
+         settings_edited("email = \"f@example.org\"",
+                         "email = \"" + std::string(40, 'v') + "@example.org\""),
+         {"case.toml:9: contest: the voting coordinator makes the line ' [ ] I will send this "
           "form to " +
           std::string(40, 'v') +
           "@example.org so that Fenwhistle can put' 109 columns wide; the form has 78"}},
         {"player_row_too_wide",
-         settings_with("archive_host = \"ftp.quav.test\"", "", "Hornbeam Tracker Deluxe 4"),
-         {"case.toml:6: contest: player row 1: the name and its size take 32 columns; 28 fit "
+         settings_edited("TrackPlay 2.1", "Hornbeam Tracker Deluxe 4"),
+         {"case.toml:12: contest: player row 1: the name and its size take 32 columns; 28 fit "
           "before the size's ')' in column 32"}},
         {"archive_not_zip",
-         settings_with("archive_host = \"ftp.quav.test\"", "", "TrackPlay 2.1", "trkply21.arj"),
-         {"case.toml:8: contest: player row 1: the archive 'trkply21.arj' must be NAME.zip with a "
-          "NAME of 1 to 8 characters"}},
+         settings_edited("trkply21.zip", "trkply21.arj"),
+         {"case.toml:14: contest: player row 1: the archive 'trkply21.arj' must be NAME.zip with "
+          "a NAME of 1 to 8 characters"}},
         {"no_player_rows",
-         std::string("[contest]\nid_coordinator = { nick = \"M\", email = \"m@example.org\" }\n"
-                     "voting_coordinator = { nick = \"F\", email = \"f@example.org\" }\n"
-                     "archive_host = \"ftp.quav.test\"\n\n") +
-             std::string(BASE),
+         settings_edited("[[contest.player_row]]\nname = \"TrackPlay 2.1\"\nkb = 212\n"
+                         "archive = \"trkply21.zip\"\n",
+                         ""),
          {"case.toml:1: contest: the form lists 1 to 20 player programs: write a "
           "[[contest.player_row]] for each"}},
+        {"due_date_missing",
+         settings_edited("due_date = \"July 11th, 1995\"\n", ""),
+         {"case.toml:1: contest: 'due_date' is missing: it fills the voting form's reminders and "
+          "checklist (' -all voting forms are due by <due_date>'); for example due_date = \"July "
+          "11th, 1995\""}},
+        {"form_title_missing",
+         settings_edited("form_title = \"Quaverholmsby.]I[\"\n", ""),
+         {"case.toml:1: contest: 'form_title' is missing: it fills both forms' first and last "
+          "lines ('<form_title>.Voting.Form" +
+          std::string(78 - 24, '.') + "'); for example form_title = \"Quaverholmsby.]I[\""}},
+        {"archive_dirs_missing",
+         settings_edited("archive_dirs = { players = \"/pub/q3/players\", veteran = "
+                         "\"/pub/q3/veteran\", rookie = \"/pub/q3/rookie\" }\n",
+                         ""),
+         {"case.toml:1: contest: 'archive_dirs' is missing: its players, veteran and rookie "
+          "folders fill the voting form's checklist ('       ftp.quav.test <veteran> and' ...); "
+          "for example archive_dirs = { players = \"/pub/demos/gorvel/qh3/players\", veteran = "
+          "\"/pub/demos/gorvel/qh3/veteran\", rookie = \"/pub/demos/gorvel/qh3/rookie\" }"}},
+        {"rookie_missing",
+         settings_edited(", rookie = \"/pub/q3/rookie\"", ""),
+         {"case.toml:6: contest: archive_dirs: 'rookie' is missing: it fills the voting form's "
+          "checklist ('                     <rookie>'); for example rookie = "
+          "\"/pub/demos/gorvel/qh3/rookie\""}},
+        {"due_date_past_78_columns",
+         settings_edited("July 11th, 1995", "the eleventh of July, nineteen ninety-five, noon"),
+         {"case.toml:4: contest: due_date makes the line ' [ ] I will finish this form before "
+          "the eleventh of July, nineteen ninety-five, noon.' 85 columns wide; the form has 78"}},
+        {"name_past_the_lock_screen",
+         settings_edited("name = \"Quaverholmsby 3\"", "name = \"" + std::string(52, 'Q') + "\""),
+         {"case.toml:2: contest: name makes the line 'Welcome to the " + std::string(52, 'Q') +
+          " Voter Program' 81 columns wide; the lock screen has 80"}},
+        {"next_edition_past_78_columns",
+         settings_edited("Quaverholmsby 4", "Quaverholmsby Four"),
+         {"case.toml:7: contest: next_edition makes the line ' make Quaverholmsby Four even "
+          "better.  The 'Other comments :' part is the place' 79 columns wide; the form has 78"}},
+        {"form_title_leaving_two_dots",
+         settings_edited("Quaverholmsby.]I[", std::string(51, 'T')),
+         {"case.toml:3: contest: form_title makes the line '" + std::string(51, 'T') +
+          ".Supplemental.Voting.Form', which leaves 2 dots of the 78 columns; a title line needs "
+          "at least 3"}},
+        {"examples_file_with_a_folder",
+         settings_edited("qh3vote.txt", "../ex.txt"),
+         {"case.toml:5: contest: examples_file '../ex.txt' must be a file name "
+          "without a folder: the file beside the description that the kit carries"}},
+        {"control_byte_in_a_setting",
+         settings_edited("Quaverholmsby 4", "Quaverholmsby\\u001b[2J"),
+         {"case.toml:7: contest: 'next_edition' must be printable ASCII, and not empty"}},
+        {"veteran_path_past_78_columns",
+         settings_edited("ftp.quav.test", std::string(40, 'h') + ".example.org"),
+         {"case.toml:6: contest: archive_dirs: veteran with the archive host makes the line '"
+          "       " +
+          std::string(40, 'h') +
+          ".example.org /pub/q3/veteran and' 79 columns wide; the form "
+          "has 78"}},
         {"single_song_table",
          edited("[[song]]", "[song]"),
          {"case.toml:4: 'song' must be a list of tables: write [[song]] before each song",
@@ -429,6 +490,7 @@ TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
     // temporary file is left behind.
     test::ScratchDir dir;
     write_text(dir.path() / "case.toml", fault.description);
+    write_text(dir.path() / "qh3vote.txt", "Example comments.\n");
     const std::vector<std::uint8_t> earlier{1, 2, 3};
     test::write_bytes(dir.path() / "OUT.DAT", earlier);
     const BuildRun run = build_in(dir);
@@ -441,11 +503,35 @@ TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
     printed.pop_back();
     EXPECT_EQ(printed, found);
     EXPECT_EQ(test::read_bytes(dir.path() / "OUT.DAT"), earlier);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultyDescriptions, BuildFaultTest, ::testing::ValuesIn(faults()),
                          [](const auto& run) { return run.param.label; });
+
+// The kit carries the examples file, so a description whose file is not beside it
+// is refused by the command, whatever else is right.
+TEST(BuildCommand, RefusesADescriptionWithoutItsExamplesFile) {
+    for (const bool as_folder : {false, true}) {
+        test::ScratchDir dir;
+        write_text(dir.path() / "case.toml", std::string(SETTINGS) + std::string(BASE));
+        if (as_folder) {
+            fs::create_directory(dir.path() / "qh3vote.txt");
+        }
+        const BuildRun run = build_in(dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "case.toml:5: contest: examples_file 'qh3vote.txt' names no file "
+                           "beside the description: the kit carries it to the judges, so put "
+                           "your example comments there under that name\n"
+                           "case.toml: nothing written\n");
+        EXPECT_FALSE(fs::exists(dir.path() / "OUT.DAT"));
+
+        if (!as_folder) {
+            write_text(dir.path() / "qh3vote.txt", "Example comments.\n");
+            EXPECT_EQ(build_in(dir).status, 0);
+        }
+    }
+}
 
 // `text` with every `from` replaced, so that a song or player keeps the name it is
 // referred to by.
@@ -534,7 +620,7 @@ TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
     const std::string description = edited("length = 100\npacked = 50\n", "") +
                                     "\n[[song]]\nfile = \"BETA.S3M\"\npacked = 9\nplayer = 1\n";
 
-    BuildResult result = build_data_file(description, "case.toml", {songs});
+    BuildResult result = build_data_file(description, "case.toml", {songs, {}});
     ASSERT_TRUE(result.file.has_value()) << ::testing::PrintToString(diagnostics_of(result));
     EXPECT_EQ(*result.file,
               test::contest_bytes({{{"AURORAS", "MOD", 1000, 420, 1}, {"BETA", "S3M", 77, 9, 1}},
@@ -544,7 +630,7 @@ TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
     // What cannot be found is named, each at its song.
     fs::remove(songs / "auroras.zip");
     fs::remove(songs / "BETA.S3M");
-    result = build_data_file(description, "case.toml", {songs});
+    result = build_data_file(description, "case.toml", {songs, {}});
     EXPECT_FALSE(result.file.has_value());
     EXPECT_EQ(diagnostics_of(result),
               (std::vector<std::string>{"case.toml:4: song 1 (AURORAS.MOD): no packed, and " +
@@ -552,7 +638,7 @@ TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
                                         "case.toml:14: song 2 (BETA.S3M): no length, and " +
                                             (songs / "BETA.S3M").string() + " was not found"}));
 
-    result = build_data_file(description, "case.toml", {dir.path() / "absent"});
+    result = build_data_file(description, "case.toml", {dir.path() / "absent", {}});
     EXPECT_EQ(diagnostics_of(result).at(0),
               "case.toml:4: song 1 (AURORAS.MOD): no length, and the songs folder " +
                   (dir.path() / "absent").string() + " cannot be read");

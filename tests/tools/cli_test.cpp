@@ -162,16 +162,34 @@ TEST(SettingsCommand, WritesTheHeaderTheFormsAreBuiltWith) {
     ScratchDir dir;
     write_text(dir.path() / "contest.toml",
                "[contest]\n"
+               "name = \"Brackwater Cup 2\"\n"
+               "form_title = \"Brackwater.Cup.\\\\2\"\n"
+               "due_date = \"March 3rd, 2027\"\n"
+               "examples_file = \"cupnotes.txt\"\n"
+               "archive_dirs = { players = \"/p\", veteran = \"/v\", rookie = \"/r\" }\n"
+               "next_edition = \"the next Cup\"\n"
                "id_coordinator = { nick = \"Tarnwick\", email = \"ids@example.org\" }\n"
                "voting_coordinator = { nick = \"Bel\\\"lows\", email = \"vote@example.org\" }\n"
                "archive_host = \"files.tarn.ex\"\n"
                "[[contest.player_row]]\nname = \"Gull 1.0\"\nkb = 9\narchive = \"gull.zip\"\n\n" +
                    std::string(DESCRIPTION));
-    const ProgramRun run = qh3dat(dir.path(), {"settings", "contest.toml", "-o", "settings.h"});
+    write_text(dir.path() / "cupnotes.txt", "Say what you heard.\n");
+    const ProgramRun run = qh3dat(
+        dir.path(), {"settings", "contest.toml", "-o", "settings.h", "--judges", "JUDGES.TXT"});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_text(dir.path() / "JUDGES.TXT").substr(0, 77),
+              "Brackwater Cup 2: the judge's kit\n" + std::string(33, '=') + "\n\nThis kit");
     const std::string header = read_text(dir.path() / "settings.h");
     for (const char* line :
-         {"inline constexpr std::string_view ID_COORDINATOR_NICK = \"Tarnwick\";\n",
+         {"inline constexpr std::string_view CONTEST_NAME = \"Brackwater Cup 2\";\n",
+          "inline constexpr std::string_view FORM_TITLE = \"Brackwater.Cup.\\\\2\";\n",
+          "inline constexpr std::string_view DUE_DATE = \"March 3rd, 2027\";\n",
+          "inline constexpr std::string_view EXAMPLES_FILE = \"cupnotes.txt\";\n",
+          "inline constexpr std::string_view ARCHIVE_PLAYERS_DIR = \"/p\";\n",
+          "inline constexpr std::string_view ARCHIVE_VETERAN_DIR = \"/v\";\n",
+          "inline constexpr std::string_view ARCHIVE_ROOKIE_DIR = \"/r\";\n",
+          "inline constexpr std::string_view NEXT_EDITION = \"the next Cup\";\n",
+          "inline constexpr std::string_view ID_COORDINATOR_NICK = \"Tarnwick\";\n",
           "inline constexpr std::string_view VOTING_COORDINATOR_NICK = \"Bel\\\"lows\";\n",
           "inline constexpr std::string_view ARCHIVE_HOST = \"files.tarn.ex\";\n",
           "inline constexpr std::array<PlayerRow, 1> PLAYER_ROWS{{\n    {\"Gull 1.0\", 9, "
@@ -185,8 +203,9 @@ TEST(SettingsCommand, RefusesADescriptionWithoutContestSettings) {
     write_text(dir.path() / "contest.toml", DESCRIPTION);
     const ProgramRun run = qh3dat(dir.path(), {"settings", "contest.toml"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "contest.toml:1: no [contest] table: the forms need its coordinators, "
-                       "archive host and player rows\ncontest.toml: nothing written\n");
+    EXPECT_EQ(run.err, "contest.toml:1: no [contest] table: the program's screens and forms need "
+                       "its name, form title, dates, archive, coordinators and player "
+                       "rows\ncontest.toml: nothing written\n");
     EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"contest.toml"});
 }
 

@@ -16,7 +16,7 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
               const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
               std::ostream& err) {
     const std::string name = source.string();
-    const auto built = build_description(source, BuildOptions{songs_dir}, err);
+    const auto built = build_description(source, BuildOptions{songs_dir, {}}, err);
     if (!built) {
         return EXIT_FAULT;
     }

@@ -26,9 +26,11 @@ std::optional<BuildResult> build_description(const std::filesystem::path& source
     if (!text) {
         return std::nullopt;
     }
+    BuildOptions beside = options;
+    beside.description_dir = source.has_parent_path() ? source.parent_path() : ".";
     return build_data_file(
         std::string_view(reinterpret_cast<const char*>(text->bytes.data()), text->bytes.size()),
-        source.string(), options);
+        source.string(), beside);
 }
 
 bool write_output(const std::filesystem::path& path, std::string_view bytes, std::ostream& err) {

@@ -4,6 +4,7 @@
 #include "contest/format.h"
 #include "contest/letters.h"
 #include "forms/settings_lines.h"
+#include "forms/title_lines.h"
 #include "tools/qh3dat/check.h"
 #include "tools/qh3dat/description_limits.h"
 
@@ -505,13 +506,14 @@ bool plain_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-// The line a setting lands in must fit the form's 78 columns.
+// The line a setting lands in must fit the form's 78 columns (the lock screen's 80).
 void check_line(RecordReader& record, const toml::node& at, std::string_view setting,
-                const std::string& line) {
-    if (line.size() > FORM_WIDTH) {
+                const std::string& line, std::size_t width = FORM_WIDTH) {
+    if (line.size() > width) {
         record.error(at, std::string(setting) + " makes the line '" + line + "' " +
-                             std::to_string(line.size()) + " columns wide; the form has " +
-                             std::to_string(FORM_WIDTH));
+                             std::to_string(line.size()) + " columns wide; " +
+                             (width == FORM_WIDTH ? "the form has " : "the lock screen has ") +
+                             std::to_string(width));
     }
 }
 
@@ -590,16 +592,170 @@ ContestSettings::PlayerRow read_player_row(RecordReader& record) {
     return row;
 }
 
-std::optional<ContestSettings> read_settings(const toml::node& node, Diagnostics& out) {
-    if (!node.is_table()) {
-        out.error(node, "'contest' must be a table: write [contest]");
+using LineOf = std::string (*)(std::string_view);
+
+// A [contest] text that one or two lines carry whole.
+struct LineSetting {
+    std::string_view key;
+    std::string_view example;
+    std::string_view where; // "the voting form's reminders"
+    std::array<LineOf, 2> lines;
+    std::size_t width = FORM_WIDTH;
+    std::string ContestSettings::*field;
+};
+
+const std::array<LineSetting, 4> LINE_SETTINGS{{
+    {"name",
+     "Quaverholmsby 3",
+     "the lock screen's first line",
+     {welcome_line, nullptr},
+     SCREEN_WIDTH,
+     &ContestSettings::name},
+    {"due_date",
+     "July 11th, 1995",
+     "the voting form's reminders and checklist",
+     {due_line, finish_by_line},
+     FORM_WIDTH,
+     &ContestSettings::due_date},
+    {"examples_file",
+     "qh3vote.txt",
+     "the voting key",
+     {examples_line, nullptr},
+     FORM_WIDTH,
+     &ContestSettings::examples_file},
+    {"next_edition",
+     "Quaverholmsby 4",
+     "the voting form's last questions",
+     {next_edition_line, nullptr},
+     FORM_WIDTH,
+     &ContestSettings::next_edition},
+}};
+
+// A missing setting is told with the line it fills and a value to start from.
+void missing(RecordReader& record, std::string_view key, std::string_view where,
+             const std::string& line, std::string_view example) {
+    record.error("'" + std::string(key) + "' is missing: it fills " + std::string(where) + " ('" +
+                 line + "'); for example " + std::string(key) + " = \"" + std::string(example) +
+                 "\"");
+}
+
+std::optional<std::string> line_setting(RecordReader& contest, const LineSetting& setting) {
+    const std::string placeholder = "<" + std::string(setting.key) + ">";
+    if (contest.table().get(setting.key) == nullptr) {
+        missing(contest, setting.key, setting.where, setting.lines[0](placeholder),
+                setting.example);
         return std::nullopt;
     }
-    RecordReader contest(*node.as_table(), "contest", out);
-    contest.check_keys(
-        {"id_coordinator", "voting_coordinator", "archive_host", "player_row"}, "in [contest]",
-        "id_coordinator, voting_coordinator, archive_host and [[contest.player_row]]");
-    ContestSettings settings;
+    auto text = setting_text(contest, setting.key);
+    if (!text) {
+        return std::nullopt;
+    }
+    for (const LineOf line : setting.lines) {
+        if (line != nullptr) {
+            check_line(contest, *contest.table().get(setting.key), setting.key, line(*text),
+                       setting.width);
+        }
+    }
+    return text;
+}
+
+// Both forms' first and last lines are "<title><words>" and dots, 78 in all.
+void check_form_title(RecordReader& contest, const std::string& title) {
+    for (const std::string_view words : {VOTING_FORM_WORDS, SUPPLEMENTAL_FORM_WORDS}) {
+        const std::size_t used = title.size() + words.size();
+        if (used + MIN_TITLE_DOTS > TITLE_WIDTH) {
+            contest.error(
+                *contest.table().get("form_title"),
+                "form_title makes the line '" + title + std::string(words) + "', which leaves " +
+                    plural(used < TITLE_WIDTH ? TITLE_WIDTH - used : 0, "dot") + " of the " +
+                    std::to_string(TITLE_WIDTH) + " columns; a title line needs at least " +
+                    std::to_string(MIN_TITLE_DOTS));
+            return;
+        }
+    }
+}
+
+// The examples file goes into the kit under its own name: a name, not a path.
+void check_examples_file(RecordReader& contest, const std::string& name,
+                         const std::optional<std::filesystem::path>& description_dir) {
+    const toml::node& at = *contest.table().get("examples_file");
+    if (name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
+        contest.error(at, "examples_file '" + name +
+                              "' must be a file name without a folder: the file beside the "
+                              "description that the kit carries");
+        return;
+    }
+    std::error_code error;
+    if (description_dir && !std::filesystem::is_regular_file(*description_dir / name, error)) {
+        contest.error(at, "examples_file '" + name +
+                              "' names no file beside the description: the kit carries it to "
+                              "the judges, so put your example comments there under that name");
+    }
+}
+
+ContestSettings::ArchiveDirs read_archive_dirs(RecordReader& contest, const std::string& host,
+                                               Diagnostics& out) {
+    ContestSettings::ArchiveDirs dirs;
+    const std::string shown_host = host.empty() ? "<archive_host>" : host;
+    const toml::node* node = contest.table().get("archive_dirs");
+    if (node == nullptr || !node->is_table()) {
+        const std::string why = node == nullptr ? "is missing" : "must be a table";
+        contest.error(node != nullptr ? *node : contest.table(),
+                      "'archive_dirs' " + why +
+                          ": its players, veteran and rookie folders fill the voting form's "
+                          "checklist ('" +
+                          veteran_path_line(shown_host, "<veteran>") +
+                          "' ...); for example archive_dirs = { players = "
+                          "\"/pub/demos/gorvel/qh3/players\", veteran = "
+                          "\"/pub/demos/gorvel/qh3/veteran\", rookie = "
+                          "\"/pub/demos/gorvel/qh3/rookie\" }");
+        return dirs;
+    }
+    RecordReader record(*node->as_table(), "contest: archive_dirs", out);
+    record.check_keys({"players", "veteran", "rookie"}, "in archive_dirs",
+                      "players, veteran and rookie");
+    const auto dir = [&](std::string_view key, std::string_view example,
+                         std::string (*line)(std::string_view, std::string_view)) {
+        if (record.table().get(key) == nullptr) {
+            missing(record, key, "the voting form's checklist",
+                    line(shown_host, "<" + std::string(key) + ">"), example);
+            return std::string();
+        }
+        auto text = setting_text(record, key);
+        if (text) {
+            check_line(record, *record.table().get(key),
+                       std::string(key) + " with the archive host", line(host, *text));
+        }
+        return text.value_or("");
+    };
+    dirs.players = dir("players", "/pub/demos/gorvel/qh3/players", players_path_line);
+    dirs.veteran = dir("veteran", "/pub/demos/gorvel/qh3/veteran", veteran_path_line);
+    dirs.rookie = dir("rookie", "/pub/demos/gorvel/qh3/rookie", rookie_path_line);
+    if (!dirs.players.empty()) {
+        check_line(record, *record.table().get("players"), "players",
+                   players_dir_line(dirs.players));
+    }
+    return dirs;
+}
+
+void read_player_rows(RecordReader& contest, ContestSettings& settings, Diagnostics& out) {
+    const toml::node* rows = contest.table().get("player_row");
+    const toml::array* list = rows != nullptr ? rows->as_array() : nullptr;
+    if (list == nullptr || !list->is_array_of_tables() || list->empty() ||
+        list->size() > MAX_PLAYERS) {
+        contest.error(rows != nullptr ? *rows : contest.table(),
+                      "the form lists 1 to " + std::to_string(MAX_PLAYERS) +
+                          " player programs: write a [[contest.player_row]] for each");
+        return;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        RecordReader record(*(*list)[i].as_table(), "contest: player row " + std::to_string(i + 1),
+                            out);
+        settings.player_rows.push_back(read_player_row(record));
+    }
+}
+
+void read_coordinators(RecordReader& contest, ContestSettings& settings, Diagnostics& out) {
     settings.id_coordinator = read_coordinator(contest, "id_coordinator", id_questions_line, out);
     settings.voting_coordinator =
         read_coordinator(contest, "voting_coordinator", voting_questions_line, out);
@@ -608,30 +764,44 @@ std::optional<ContestSettings> read_settings(const toml::node& node, Diagnostics
             contest, *contest.table().get("voting_coordinator"), "the voting coordinator",
             send_to_line(settings.voting_coordinator.email, settings.voting_coordinator.nick));
     }
+}
+
+std::optional<ContestSettings> read_settings(const toml::node& node,
+                                             const std::optional<std::filesystem::path>& dir,
+                                             Diagnostics& out) {
+    if (!node.is_table()) {
+        out.error(node, "'contest' must be a table: write [contest]");
+        return std::nullopt;
+    }
+    RecordReader contest(*node.as_table(), "contest", out);
+    contest.check_keys({"name", "form_title", "due_date", "examples_file", "archive_dirs",
+                        "next_edition", "id_coordinator", "voting_coordinator", "archive_host",
+                        "player_row"},
+                       "in [contest]",
+                       "name, form_title, due_date, examples_file, archive_dirs, next_edition, "
+                       "id_coordinator, voting_coordinator, archive_host and "
+                       "[[contest.player_row]]");
+    ContestSettings settings;
+    for (const LineSetting& setting : LINE_SETTINGS) {
+        settings.*setting.field = line_setting(contest, setting).value_or("");
+    }
+    if (!settings.examples_file.empty()) {
+        check_examples_file(contest, settings.examples_file, dir);
+    }
+    if (contest.table().get("form_title") == nullptr) {
+        missing(contest, "form_title", "both forms' first and last lines",
+                title_line("<form_title>", VOTING_FORM_WORDS), "Quaverholmsby.]I[");
+    } else if (auto title = setting_text(contest, "form_title")) {
+        check_form_title(contest, *title);
+        settings.form_title = std::move(*title);
+    }
+    read_coordinators(contest, settings, out);
     if (auto host = setting_text(contest, "archive_host")) {
-        if (host->size() != ARCHIVE_HOST_LENGTH) {
-            contest.error(*contest.table().get("archive_host"),
-                          "archive_host '" + *host + "' has " + plural(host->size(), "character") +
-                              "; the checklist's rookie path lines up under its veteran path "
-                              "only with " +
-                              std::to_string(ARCHIVE_HOST_LENGTH));
-        }
+        check_line(contest, *contest.table().get("archive_host"), "archive_host", host_line(*host));
         settings.archive_host = std::move(*host);
     }
-    const toml::node* rows = contest.table().get("player_row");
-    const toml::array* list = rows != nullptr ? rows->as_array() : nullptr;
-    if (list == nullptr || !list->is_array_of_tables() || list->empty() ||
-        list->size() > MAX_PLAYERS) {
-        contest.error(rows != nullptr ? *rows : contest.table(),
-                      "the form lists 1 to " + std::to_string(MAX_PLAYERS) +
-                          " player programs: write a [[contest.player_row]] for each");
-        return settings;
-    }
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        RecordReader record(*(*list)[i].as_table(), "contest: player row " + std::to_string(i + 1),
-                            out);
-        settings.player_rows.push_back(read_player_row(record));
-    }
+    settings.archive_dirs = read_archive_dirs(contest, settings.archive_host, out);
+    read_player_rows(contest, settings, out);
     return settings;
 }
 
@@ -680,7 +850,7 @@ class Builder {
         check_keys(root, {"contest", "player", "song", "judge", "trailing_bytes"}, "at the top",
                    "[contest], [[player]], [[song]], [[judge]] and trailing_bytes", diagnostics);
         if (const toml::node* contest = root.get("contest")) {
-            settings = read_settings(*contest, diagnostics);
+            settings = read_settings(*contest, options_.description_dir, diagnostics);
         }
         const toml::array* players = records(root, "player", diagnostics);
         const toml::array* songs = records(root, "song", diagnostics);

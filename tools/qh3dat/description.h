@@ -26,6 +26,9 @@ std::string format_diagnostic(std::string_view source, const Diagnostic& diagnos
 struct BuildOptions {
     // Where to find NAME.EXT and NAME.ZIP for songs whose sizes are left out.
     std::optional<std::filesystem::path> songs_dir;
+    // The description's folder, where its examples file must be; not looked at
+    // when not given.
+    std::optional<std::filesystem::path> description_dir;
 };
 
 // The [contest] table: what the voting form carries and the data file does not.
@@ -39,6 +42,17 @@ struct ContestSettings {
         std::uint32_t kb = 0;
         std::string archive_base; // the archive's name without ".zip"
     };
+    struct ArchiveDirs {
+        std::string players;
+        std::string veteran;
+        std::string rookie;
+    };
+    std::string name;       // the lock screen's, JUDGES.TXT's and --version's
+    std::string form_title; // before ".Voting.Form" in both forms' first and last lines
+    std::string due_date;
+    std::string examples_file; // a file beside the description, for the kit
+    ArchiveDirs archive_dirs;
+    std::string next_edition;
     Coordinator id_coordinator;
     Coordinator voting_coordinator;
     std::string archive_host;

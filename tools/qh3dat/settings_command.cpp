@@ -43,6 +43,14 @@ std::string settings_header(const ContestSettings& settings, std::string_view so
         out += "inline constexpr std::string_view " + std::string(name) + " = " + literal(value) +
                ";\n";
     };
+    constant("CONTEST_NAME", settings.name);
+    constant("FORM_TITLE", settings.form_title);
+    constant("DUE_DATE", settings.due_date);
+    constant("EXAMPLES_FILE", settings.examples_file);
+    constant("ARCHIVE_PLAYERS_DIR", settings.archive_dirs.players);
+    constant("ARCHIVE_VETERAN_DIR", settings.archive_dirs.veteran);
+    constant("ARCHIVE_ROOKIE_DIR", settings.archive_dirs.rookie);
+    constant("NEXT_EDITION", settings.next_edition);
     constant("ID_COORDINATOR_NICK", settings.id_coordinator.nick);
     constant("ID_COORDINATOR_EMAIL", settings.id_coordinator.email);
     constant("VOTING_COORDINATOR_NICK", settings.voting_coordinator.nick);
@@ -60,8 +68,9 @@ std::string settings_header(const ContestSettings& settings, std::string_view so
 std::string judges_text(const ContestSettings& settings) {
     const ContestSettings::Coordinator& voting = settings.voting_coordinator;
     const ContestSettings::Coordinator& ids = settings.id_coordinator;
-    return "Quaverholmsby 3: the judge's kit\n"
-           "================================\n"
+    const std::string title = settings.name + ": the judge's kit";
+    return title + "\n" + std::string(title.size(), '=') +
+           "\n"
            "\n"
            "This kit holds qh3voter, the judge's program, and QH3VOTER.DAT, the contest's\n"
            "data file. Keep the two together in one folder. The program runs on any\n"
@@ -116,8 +125,8 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
     }
     if (!failed && !result.settings) {
         err << name
-            << ":1: no [contest] table: the forms need its coordinators, archive host "
-               "and player rows\n";
+            << ":1: no [contest] table: the program's screens and forms need its name, "
+               "form title, dates, archive, coordinators and player rows\n";
         failed = true;
     }
     if (failed) {
