@@ -194,6 +194,53 @@ INSTANTIATE_TEST_SUITE_P(
                    "id none\n0: error: no judge ID: the form has no 'Judge ID :' line and its "
                    "file name is not <ID>.FRM\n"}));
 
+// A mail program's name for a second file of one name still names the judge, and a
+// note says so; any other addition to the five digits names none.
+INSTANTIATE_TEST_SUITE_P(
+    CopyNames, ReaderTest,
+    ::testing::Values(
+        ReaderCase{"parenthesis", "52001(1).FRM", "",
+                   "id 52001\n0: note: judge ID 52001 taken from the file name 52001(1).FRM (a "
+                   "copy's name)\n"},
+        ReaderCase{"blank_and_parenthesis", "mail/52001 (2).frm", "",
+                   "id 52001\n0: note: judge ID 52001 taken from the file name 52001 (2).frm (a "
+                   "copy's name)\n"},
+        ReaderCase{"dash", "52001-1.Frm", "",
+                   "id 52001\n0: note: judge ID 52001 taken from the file name 52001-1.Frm (a "
+                   "copy's name)\n"},
+        ReaderCase{"underscore_and_two_digits", "52001_12.fRM", "",
+                   "id 52001\n0: note: judge ID 52001 taken from the file name 52001_12.fRM (a "
+                   "copy's name)\n"},
+        // The Judge ID line is the form's own word: no note, and a name that
+        // disagrees is an error as for <ID>.FRM.
+        ReaderCase{"line_and_copy_name_agree", "52001 (2).frm", " Judge ID : 52001\n",
+                   "id 52001\n"},
+        ReaderCase{"line_and_copy_name_differ", "52001 (2).frm", " Judge ID : 52002\n",
+                   "id 52002 conflict\n3: error: the Judge ID line says 52002 but the file is "
+                   "named for 52001\n"}));
+
+struct NameCase {
+    std::string file;
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << printable(c.file); }
+};
+
+class NoIdNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NoIdNameTest, NamesNoJudge) {
+    EXPECT_EQ(render(read_form(GetParam().file, HEAD)),
+              "id none\n0: error: no judge ID: the form has no 'Judge ID :' line and its file "
+              "name is not <ID>.FRM\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NoIdNameTest,
+                         ::testing::Values(NameCase{"52001x.FRM"}, NameCase{"520012.FRM"},
+                                           NameCase{"5200.FRM"}, NameCase{"5200 (1).FRM"},
+                                           NameCase{"52001(1)(2).FRM"}, NameCase{"52001 (a).FRM"},
+                                           NameCase{"52001 ().FRM"}, NameCase{"52001-.FRM"},
+                                           NameCase{"52001 -1.FRM"}, NameCase{"52001  (2).FRM"},
+                                           NameCase{"52001 (2.FRM"}, NameCase{"52001 (2).FRM.txt"},
+                                           NameCase{"52001 (2)"}, NameCase{"x 52001 (2).FRM"}));
+
 // A form of another contest: its title and closing lines are known by their shape,
 // and it reads as the sample contest's. Line 8 to 10 were pasted from the
 // supplemental form, whose closing line does not close the voting form.

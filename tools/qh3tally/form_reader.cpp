@@ -173,6 +173,19 @@ bool is_judge_id(std::string_view text) {
     return text.size() == JUDGE_ID_SIZE && is_number(text);
 }
 
+// What a mail program puts after the name of a second file of that name: "(1)",
+// " (2)", "-1", "_1".
+bool is_copy_suffix(std::string_view rest) {
+    if (rest.starts_with('-') || rest.starts_with('_')) {
+        return is_number(rest.substr(1));
+    }
+    if (rest.starts_with(' ')) {
+        rest.remove_prefix(1);
+    }
+    return rest.starts_with('(') && rest.ends_with(')') &&
+           is_number(rest.substr(1, rest.size() - 2));
+}
+
 class Reader {
   public:
     explicit Reader(std::string_view file_name) : file_name_(file_name) {}
@@ -473,33 +486,48 @@ class Reader {
         }
     }
 
-    std::optional<std::string> id_from_file_name() const {
+    std::string_view base_name() const {
         const std::size_t slash = file_name_.rfind('/');
-        const std::string_view base =
-            slash == std::string_view::npos ? file_name_ : file_name_.substr(slash + 1);
+        return slash == std::string_view::npos ? file_name_ : file_name_.substr(slash + 1);
+    }
+
+    struct NamedId {
+        std::string id;
+        bool copy; // "<ID> (2).frm" rather than "<ID>.FRM"
+    };
+
+    std::optional<NamedId> id_from_file_name() const {
+        const std::string_view base = base_name();
         constexpr std::string_view frm = ".FRM";
         if (base.size() <= frm.size() || upper(base.substr(base.size() - frm.size())) != frm) {
             return std::nullopt;
         }
         const std::string_view stem = base.substr(0, base.size() - frm.size());
-        if (!is_judge_id(stem)) {
+        const std::string_view id = stem.substr(0, JUDGE_ID_SIZE);
+        const std::string_view rest = stem.substr(id.size());
+        if (!is_judge_id(id) || (!rest.empty() && !is_copy_suffix(rest))) {
             return std::nullopt; // SUPMENT.FRM, or a name of the judge's own
         }
-        return std::string(stem);
+        return NamedId{std::string(id), !rest.empty()};
     }
 
     void settle_id() {
-        const std::optional<std::string> named = id_from_file_name();
+        const std::optional<NamedId> named = id_from_file_name();
         if (line_id_) {
             form_.id = line_id_;
-            if (named && *named != *line_id_) {
+            if (named && named->id != *line_id_) {
                 form_.id_conflict = true;
                 problem(form_.id_line, Severity::error,
                         "the Judge ID line says " + printable(*line_id_) +
-                            " but the file is named for " + printable(*named));
+                            " but the file is named for " + printable(named->id));
             }
         } else if (named) {
-            form_.id = named;
+            form_.id = named->id;
+            if (named->copy) {
+                problem(0, Severity::note,
+                        "judge ID " + printable(named->id) + " taken from the file name " +
+                            printable(base_name()) + " (a copy's name)");
+            }
         } else if (!form_.id_conflict) { // a Judge ID line that is wrong says so itself
             problem(0, Severity::error,
                     "no judge ID: the form has no 'Judge ID :' line and its file name is not "
