@@ -409,6 +409,30 @@ TEST(TallyResults, ReadsAFileNamedTwiceOnce) {
                          "11111.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n");
 }
 
+// A judge who deleted [GENERAL INFORMATION], as the checklist asks, and whose form a
+// mail program saved under a copy's name: the name's digits name the judge.
+TEST(TallyResults, TakesTheJudgeFromACopysName) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const std::string copy = "33333 (2).frm";
+    fs::rename(folder.path() / "33333.FRM", folder.path() / copy);
+    ASSERT_EQ(filled("33333").find("Judge ID"), std::string::npos);
+    const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", copy});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.out, copy + ": note: judge ID 33333 taken from the file name " + copy +
+                             " (a copy's name)\n" + copy +
+                             ": 5 of 5 songs fully scored, 2 commented, 1 problem\n");
+    const ProgramRun run = folder.run({"results", "--data", "QH3VOTER.DAT", "--judges-csv", "j.csv",
+                                       "11111.FRM", "22222.FRM", copy});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Results: 3 forms counted, 3 judges, 7 songs\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(read_text(folder.path() / "j.csv").find("\r\n33333,observer,5,8.000,1.414,"),
+              std::string::npos);
+}
+
 // The output states the rules it ranked by and the judges it could not use.
 TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
     const TallyFolder folder;

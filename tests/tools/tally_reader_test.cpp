@@ -3,6 +3,7 @@
 #include "tools/qh3tally/form_reader.h"
 
 #include "common/text.h"
+#include "forms/title_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,122 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"name_of_the_judges_own", "my form.FRM", "",
                    "id none\n0: error: no judge ID: the form has no 'Judge ID :' line and its "
                    "file name is not <ID>.FRM\n"}));
+
+// A mail program's name for a second file of one name still names the judge, and a
+// note says so; any other addition to the five digits names none.
+INSTANTIATE_TEST_SUITE_P(
+    CopyNames, ReaderTest,
+    ::testing::Values(
+        ReaderCase{"parenthesis", "52001(1).FRM", "",
+                   "id 52001\n0: note: judge ID 52001 taken from the file name 52001(1).FRM (a "
+                   "copy's name)\n"},
+        ReaderCase{"blank_and_parenthesis", "mail/52001 (2).frm", "",
+                   "id 52001\n0: note: judge ID 52001 taken from the file name 52001 (2).frm (a "
+                   "copy's name)\n"},
+        ReaderCase{"dash", "52001-1.Frm", "",
+                   "id 52001\n0: note: judge ID 52001 taken from the file name 52001-1.Frm (a "
+                   "copy's name)\n"},
+        ReaderCase{"underscore_and_two_digits", "52001_12.fRM", "",
+                   "id 52001\n0: note: judge ID 52001 taken from the file name 52001_12.fRM (a "
+                   "copy's name)\n"},
+        // The Judge ID line is the form's own word: no note, and a name that
+        // disagrees is an error as for <ID>.FRM.
+        ReaderCase{"line_and_copy_name_agree", "52001 (2).frm", " Judge ID : 52001\n",
+                   "id 52001\n"},
+        ReaderCase{"line_and_copy_name_differ", "52001 (2).frm", " Judge ID : 52002\n",
+                   "id 52002 conflict\n3: error: the Judge ID line says 52002 but the file is "
+                   "named for 52001\n"}));
+
+struct NameCase {
+    std::string file;
+    friend void PrintTo(const NameCase& c, std::ostream* os) { *os << printable(c.file); }
+};
+
+class NoIdNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NoIdNameTest, NamesNoJudge) {
+    EXPECT_EQ(render(read_form(GetParam().file, HEAD)),
+              "id none\n0: error: no judge ID: the form has no 'Judge ID :' line and its file "
+              "name is not <ID>.FRM\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NoIdNameTest,
+                         ::testing::Values(NameCase{"52001x.FRM"}, NameCase{"520012.FRM"},
+                                           NameCase{"5200.FRM"}, NameCase{"5200 (1).FRM"},
+                                           NameCase{"52001(1)(2).FRM"}, NameCase{"52001 (a).FRM"},
+                                           NameCase{"52001 ().FRM"}, NameCase{"52001-.FRM"},
+                                           NameCase{"52001 -1.FRM"}, NameCase{"52001  (2).FRM"},
+                                           NameCase{"52001 (2.FRM"}, NameCase{"52001 (2).FRM.txt"},
+                                           NameCase{"52001 (2)"}, NameCase{"x 52001 (2).FRM"}));
+
+// A form of another contest: its title and closing lines are known by their shape,
+// and it reads as the sample contest's. Line 8 to 10 were pasted from the
+// supplemental form, whose closing line does not close the voting form.
+std::string form_titled(const std::string& title) {
+    return title_line(title, VOTING_FORM_WORDS) + "\n\n Judge ID : 12345\n[RATING - MAIN]\n" +
+           std::string(HEAD) + "ALPHA.MOD   |   1000 | 7  7.5     | 8   | 10  10.0  | Spin 1.0\n" +
+           title_line(title, SUPPLEMENTAL_FORM_WORDS) + "\n" +
+           "BETA.S3M    |   2000 | 1 1 | 1 | 1 1 | Loop 2.0\n" +
+           closing_line(title, SUPPLEMENTAL_FORM_WORDS) + "\n" +
+           "DELTA.IT    |   4000 |  |  |  | Loop 2.0\n[RATING - COMMENTS]\n" +
+           " Comments About ALPHA - \n Bright.\n" + closing_line(title, VOTING_FORM_WORDS) +
+           "\nGAMMA.XM    |   3000 | 3 3 | 3 | 3 3 | Loop 2.0\n";
+}
+
+class TitleTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TitleTest, ReadsAsTheSampleContestsForm) {
+    const std::string sample = render(read_form("x", form_titled("Quaverholmsby.]I[")));
+    EXPECT_EQ(sample, "id 12345\n7 ALPHA.MOD [Spin 1.0] 70,75,80,100,100 {Bright.}\n"
+                      "9 BETA.S3M [Loop 2.0] 10,10,10,10,10\n11 DELTA.IT [Loop 2.0] not scored\n"
+                      "16 GAMMA.XM [Loop 2.0] 30,30,30,30,30\n"
+                      "16: note: GAMMA.XM: the row stands after the form's closing line, outside "
+                      "[RATING - MAIN]; it is read all the same\n");
+    EXPECT_EQ(render(read_form("x", form_titled(GetParam()))), sample);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TitleTest,
+                         ::testing::Values("Brackwater.Cup.2", "Brackwater Cup 2", "X",
+                                           " Brackwater", "...", "[Brackwater] Cup | 2.Voting.Form",
+                                           // The longest: 3 dots on the supplemental form's lines.
+                                           std::string(50, 'W')));
+
+struct LookAlike {
+    std::string line;
+    bool ends_block; // a title or closing line after all
+    friend void PrintTo(const LookAlike& c, std::ostream* os) { *os << printable(c.line); }
+};
+
+class LookAlikeTest : public ::testing::TestWithParam<LookAlike> {};
+
+// A comment line that looks like a title is comment text: the block goes on.
+TEST_P(LookAlikeTest, StaysCommentTextUnlessAFormsLine) {
+    const LookAlike& c = GetParam();
+    const Form form = read_form(
+        "11111.FRM", std::string(HEAD) + "ALPHA.MOD | 1 |  |  |  | Spin 1.0\n" +
+                         "[RATING - COMMENTS]\n Comments About ALPHA - \n" + c.line + "\n after\n");
+    ASSERT_EQ(form.rows.size(), 1U);
+    const std::string shown(c.line.substr(c.line.find_first_not_of(' ')));
+    EXPECT_EQ(form.rows[0].comments,
+              c.ends_block ? std::vector<std::string>{} : std::vector{shown + "\nafter"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LookAlikeTest,
+    ::testing::Values(LookAlike{" Loved it... the Voting.Form was fine", false},
+                      LookAlike{" ...what a.Voting.Form", false},
+                      LookAlike{" " + std::string(62, '.') + " the Voting.Form", false},
+                      LookAlike{title_line("Brackwater", VOTING_FORM_WORDS) + ".", false},
+                      LookAlike{title_line("Brackwater", VOTING_FORM_WORDS).substr(1), false},
+                      LookAlike{".." + std::string(64, 'W') + ".Voting.Form", false},
+                      LookAlike{std::string(64, 'W') + ".Voting.Form..", false},
+                      LookAlike{title_line("", VOTING_FORM_WORDS), false},
+                      LookAlike{title_line("Brackwater", ".Voting.Form!"), false},
+                      LookAlike{closing_line("Brackw\xC3\xA4ter", VOTING_FORM_WORDS), false},
+                      LookAlike{closing_line("Brackwater", VOTING_FORM_WORDS), true},
+                      LookAlike{"  " + closing_line("Brackwater", SUPPLEMENTAL_FORM_WORDS) + " ",
+                                true},
+                      LookAlike{title_line("Brackwater", VOTING_FORM_WORDS) + "\t", true}));
 
 // Text with neither the table's header nor a song row in it is no form at all.
 TEST(ReaderTest, TextThatIsNoFormIsAnError) {

@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "contest/format.h"
 #include "forms/rating_layout.h"
+#include "forms/title_lines.h"
 #include "forms/voting_form.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::string_view COMMENT_HEADING = "Comments About ";
 constexpr std::string_view JUDGE_ID_LABEL = "Judge ID";
-constexpr std::string_view TITLE_MARK = "Quaverholmsby.]I[.";
 constexpr std::size_t MOST_NAME = 7;
 constexpr std::size_t MOST_EXT = 3;
 
@@ -116,11 +116,40 @@ bool is_section_heading(std::string_view t) {
     return std::ranges::find(VOTING_FORM_SECTIONS, t) != VOTING_FORM_SECTIONS.end();
 }
 
-// The title and closing lines of either form; no table line.
-bool is_title_line(std::string_view t) {
-    return (t.starts_with('.') || t.starts_with(TITLE_MARK)) &&
-           t.find(TITLE_MARK) != std::string_view::npos &&
-           std::ranges::all_of(t, [](char c) { return c != ' ' && c != '|'; });
+// "<title><words>" and the dots after it.
+bool is_title_shape(std::string_view t, std::string_view words) {
+    const std::size_t dots = t.size() - (t.find_last_not_of('.') + 1);
+    const std::string_view text = t.substr(0, t.size() - dots);
+    return dots >= MIN_TITLE_DOTS && text.size() > words.size() && text.ends_with(words);
+}
+
+// The dots, then "<title><words>".
+bool is_closing_shape(std::string_view t, std::string_view words) {
+    return t.ends_with(words) && t.size() > MIN_TITLE_DOTS + words.size() &&
+           t.find_first_not_of('.') >= MIN_TITLE_DOTS;
+}
+
+enum class TitleLine : std::uint8_t { none, title, voting_closing, supplemental_closing };
+
+// The title and closing lines of either form, of whatever contest, known by their
+// shape; `t` is `line` trimmed. Only as wide as the forms write them (indented or
+// not, a title's own leading blanks kept), so that a comment such as "...what
+// a.Voting.Form" is no closing line that would end its block.
+TitleLine title_line_kind(std::string_view line, std::string_view t) {
+    const std::size_t written = static_cast<std::size_t>(t.data() - line.data()) + t.size();
+    if ((t.size() != TITLE_WIDTH && written != TITLE_WIDTH) ||
+        !std::ranges::all_of(t, [](char c) { return c >= ' ' && c <= '~'; })) {
+        return TitleLine::none;
+    }
+    // The supplemental words end in the voting form's: they are tried first.
+    if (is_closing_shape(t, SUPPLEMENTAL_FORM_WORDS)) {
+        return TitleLine::supplemental_closing;
+    }
+    if (is_closing_shape(t, VOTING_FORM_WORDS)) {
+        return TitleLine::voting_closing;
+    }
+    // The supplemental form's title ends so too.
+    return is_title_shape(t, VOTING_FORM_WORDS) ? TitleLine::title : TitleLine::none;
 }
 
 // Rules, dash lines, and the totals line under the table ("6 songs 3171668 bytes").
@@ -142,6 +171,19 @@ struct CommentBlock {
 // Five digits, as the judge program asks for and names the form by.
 bool is_judge_id(std::string_view text) {
     return text.size() == JUDGE_ID_SIZE && is_number(text);
+}
+
+// What a mail program puts after the name of a second file of that name: "(1)",
+// " (2)", "-1", "_1".
+bool is_copy_suffix(std::string_view rest) {
+    if (rest.starts_with('-') || rest.starts_with('_')) {
+        return is_number(rest.substr(1));
+    }
+    if (rest.starts_with(' ')) {
+        rest.remove_prefix(1);
+    }
+    return rest.starts_with('(') && rest.ends_with(')') &&
+           is_number(rest.substr(1, rest.size() - 2));
 }
 
 class Reader {
@@ -179,9 +221,9 @@ class Reader {
             has_rating_section_ = has_rating_section_ || t == RATING_SECTION;
             return LineKind::heading;
         }
-        if (is_title_line(t)) {
+        if (const TitleLine kind = title_line_kind(line, t); kind != TitleLine::none) {
             in_comment_ = false;
-            closed_ = closed_ || t == VOTING_FORM_CLOSING_LINE;
+            closed_ = closed_ || kind == TitleLine::voting_closing;
             return LineKind::text;
         }
         if (t.starts_with(COMMENT_HEADING)) {
@@ -444,33 +486,48 @@ class Reader {
         }
     }
 
-    std::optional<std::string> id_from_file_name() const {
+    std::string_view base_name() const {
         const std::size_t slash = file_name_.rfind('/');
-        const std::string_view base =
-            slash == std::string_view::npos ? file_name_ : file_name_.substr(slash + 1);
+        return slash == std::string_view::npos ? file_name_ : file_name_.substr(slash + 1);
+    }
+
+    struct NamedId {
+        std::string id;
+        bool copy; // "<ID> (2).frm" rather than "<ID>.FRM"
+    };
+
+    std::optional<NamedId> id_from_file_name() const {
+        const std::string_view base = base_name();
         constexpr std::string_view frm = ".FRM";
         if (base.size() <= frm.size() || upper(base.substr(base.size() - frm.size())) != frm) {
             return std::nullopt;
         }
         const std::string_view stem = base.substr(0, base.size() - frm.size());
-        if (!is_judge_id(stem)) {
+        const std::string_view id = stem.substr(0, JUDGE_ID_SIZE);
+        const std::string_view rest = stem.substr(id.size());
+        if (!is_judge_id(id) || (!rest.empty() && !is_copy_suffix(rest))) {
             return std::nullopt; // SUPMENT.FRM, or a name of the judge's own
         }
-        return std::string(stem);
+        return NamedId{std::string(id), !rest.empty()};
     }
 
     void settle_id() {
-        const std::optional<std::string> named = id_from_file_name();
+        const std::optional<NamedId> named = id_from_file_name();
         if (line_id_) {
             form_.id = line_id_;
-            if (named && *named != *line_id_) {
+            if (named && named->id != *line_id_) {
                 form_.id_conflict = true;
                 problem(form_.id_line, Severity::error,
                         "the Judge ID line says " + printable(*line_id_) +
-                            " but the file is named for " + printable(*named));
+                            " but the file is named for " + printable(named->id));
             }
         } else if (named) {
-            form_.id = named;
+            form_.id = named->id;
+            if (named->copy) {
+                problem(0, Severity::note,
+                        "judge ID " + printable(named->id) + " taken from the file name " +
+                            printable(base_name()) + " (a copy's name)");
+            }
         } else if (!form_.id_conflict) { // a Judge ID line that is wrong says so itself
             problem(0, Severity::error,
                     "no judge ID: the form has no 'Judge ID :' line and its file name is not "

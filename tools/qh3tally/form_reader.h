@@ -70,7 +70,8 @@ struct Form {
 };
 
 // `file_name` is the name the form is known by; only its last part is used, for an
-// ID when the form has no Judge ID line.
+// ID when the form has no Judge ID line: "<ID>.FRM", or a mail program's name for a
+// copy, "<ID> (2).frm", which a note names.
 Form read_form(std::string_view file_name, std::string_view text);
 
 // The score a cell's word stands for, in tenths: "7", "7.5", "10", "10.0".
