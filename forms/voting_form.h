@@ -8,14 +8,12 @@
 
 namespace qh3 {
 
-// The voting form's section headings, in the form's order, and its last line: what
-// a reader of filled-in forms knows the form's own parts by.
+// The voting form's section headings, in the form's order: what a reader of
+// filled-in forms knows the form's own parts by.
 inline constexpr std::array<std::string_view, 7> VOTING_FORM_SECTIONS{
     "[GENERAL INFORMATION]", "[VOTING KEY]", "[RATING - MAIN]", "[RATING - COMMENTS]",
     "[STATISTICS]",          "[CHECKLIST]",  "[FINAL STUFF]"};
 inline constexpr std::string_view RATING_SECTION = VOTING_FORM_SECTIONS[2];
-inline constexpr std::string_view VOTING_FORM_CLOSING_LINE =
-    ".................................................Quaverholmsby.]I[.Voting.Form";
 
 // Summed over the judge's assigned songs in 64 bits: a 32-bit total would wrap.
 struct VotingTotals {

@@ -149,12 +149,13 @@ TEST(VotingForm, SectionHeadingsStandOnTheirLines) {
         EXPECT_EQ(lines[number - 1], heading);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), heading), 1) << heading;
     }
-    // The list a reader of filled-in forms goes by, and the form's last line.
+    // The list a reader of filled-in forms goes by, and the sample's last line.
     ASSERT_EQ(headings.size(), VOTING_FORM_SECTIONS.size());
     for (std::size_t i = 0; i < headings.size(); ++i) {
         EXPECT_EQ(headings[i].first, VOTING_FORM_SECTIONS[i]);
     }
-    EXPECT_EQ(lines.back(), VOTING_FORM_CLOSING_LINE);
+    EXPECT_EQ(lines.back(),
+              ".................................................Quaverholmsby.]I[.Voting.Form");
 }
 
 TEST(VotingForm, JudgeWithNoSongsHasAnEmptyTableAndZeroStatistics) {
