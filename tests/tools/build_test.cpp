@@ -113,31 +113,36 @@ songs = []
     ASSERT_TRUE(result.file.has_value()) << ::testing::PrintToString(diagnostics_of(result));
     EXPECT_EQ(*result.file, bytes);
     // The file loads; what the judge program turns away is reported at the judge's line.
-    EXPECT_EQ(diagnostics_of(result),
-              (std::vector<std::string>{
-                  "case.toml:2: warning: after the player section: 3 bytes that the judge "
-                  "program never reads",
-                  "case.toml:9: warning: player 2: the name 'Caf\\xE9 ~' holds text outside "
-                  "ASCII: U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its "
-                  "code page has it",
-                  "case.toml:15: warning: song section, song 1 (A.B.MOD): the name has 3 "
-                  "characters, not 7, and the length 4294967295 has 10 digits, more than 6, so its "
-                  "row on the forms stands 4 columns left of the table's columns, and back in line "
-                  "after the length",
-                  "case.toml:21: warning: song section, song 2 (README): the name has 6 "
-                  "characters, not 7, so its row on the forms stands 1 column left of the table's "
-                  "columns",
-                  "case.toml:27: warning: song section, song 3 (AB): the name has 2 characters, "
-                  "not 7, so its row on the forms stands 5 columns left of the table's columns",
-                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): the ID is not "
-                  "five digits, so no judge can sign in with it",
-                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): category "
-                  "letter '\\x00' is not E or O (veteran, rookie); the summary screen rejects this "
-                  "judge",
-                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): division "
-                  "letter 'c' is not C, E or O (core, entrant, observer); the summary screen "
-                  "rejects this judge",
-              }));
+    EXPECT_EQ(
+        diagnostics_of(result),
+        (std::vector<std::string>{
+            "case.toml:2: warning: after the player section: 3 bytes that the judge "
+            "program never reads",
+            "case.toml:9: warning: player 2: the name 'Caf\\xE9 ~' holds text outside "
+            "ASCII: U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its "
+            "code page has it",
+            "case.toml:15: warning: song section, song 1 (A.B.MOD): the name has 3 "
+            "characters, not 7, and the length 4294967295 has 10 digits, more than 6, so its "
+            "row on the forms stands 4 columns left of the table's columns, and back in line "
+            "after the length"
+            "; qh3tally reads the row all the same, and a name of 7 characters would line up its "
+            "cells before the length",
+            "case.toml:21: warning: song section, song 2 (README): the name has 6 "
+            "characters, not 7, so its row on the forms stands 1 column left of the table's "
+            "columns"
+            "; qh3tally reads the row all the same, and a name of 7 characters would line it up",
+            "case.toml:27: warning: song section, song 3 (AB): the name has 2 characters, "
+            "not 7, so its row on the forms stands 5 columns left of the table's columns"
+            "; qh3tally reads the row all the same, and a name of 7 characters would line it up",
+            "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): the ID is not "
+            "five digits, so no judge can sign in with it",
+            "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): category "
+            "letter '\\x00' is not E or O (veteran, rookie); the summary screen rejects this "
+            "judge",
+            "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): division "
+            "letter 'c' is not C, E or O (core, entrant, observer); the summary screen "
+            "rejects this judge",
+        }));
 }
 
 // The parser is given ASCII only: text outside ASCII in a string reaches it as an
@@ -472,22 +477,27 @@ std::vector<Warned> warned() {
         {"name_of_6",
          renamed("AURORAS.MOD", "AURORA.MOD"),
          {"case.toml:4: warning: song section, song 1 (AURORA.MOD): the name has 6 characters, "
-          "not 7, so its row on the forms stands 1 column left of the table's columns"}},
+          "not 7, so its row on the forms stands 1 column left of the table's columns"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line it up"}},
         {"name_of_1",
          renamed("AURORAS.MOD", "A.MOD"),
          {"case.toml:4: warning: song section, song 1 (A.MOD): the name has 1 character, not 7, "
-          "so its row on the forms stands 6 columns left of the table's columns"}},
+          "so its row on the forms stands 6 columns left of the table's columns"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line it up"}},
         {"length_of_6_digits", edited("length = 100", "length = 999999"), {}},
         {"length_of_7_digits",
          edited("length = 100", "length = 1000000"),
          {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): the length 1000000 has 7 "
           "digits, more than 6, so its row on the forms stands 1 column right of the table's "
-          "columns after the length"}},
+          "columns after the length"
+          "; qh3tally reads the row all the same"}},
         {"short_name_and_long_length",
          renamed("AURORAS.MOD", "AB.MOD", edited("length = 100", "length = 12345678")),
          {"case.toml:4: warning: song section, song 1 (AB.MOD): the name has 2 characters, not 7, "
           "and the length 12345678 has 8 digits, more than 6, so its row on the forms stands 5 "
-          "columns left of the table's columns, and 3 columns left after the length"}},
+          "columns left of the table's columns, and 3 columns left after the length"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line up its "
+          "cells before the length"}},
         {"row_of_79_columns",
          renamed("TrackPlay 2.1", "TrackPlay 2.1 Professional"),
          {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): " + row_79 +
