@@ -470,6 +470,20 @@ struct Warned {
     friend void PrintTo(const Warned& c, std::ostream* os) { *os << c.label; }
 };
 
+// A [contest] table of 4 lines and a player row of 4 lines for each name (the k-th
+// name on line 4k + 2), a blank line, then the base description from line 4n + 6
+// (its player's name on line 4n + 7), then `more`.
+std::string with_player_rows(const std::vector<std::string>& names, const std::string& more = "") {
+    std::string text =
+        "[contest]\nid_coordinator = { nick = \"Marlpit\", email = \"m@example.org\" }\n"
+        "voting_coordinator = { nick = \"Fenwhistle\", email = \"f@example.org\" }\n"
+        "archive_host = \"ftp.quav.test\"\n";
+    for (const std::string& name : names) {
+        text += "[[contest.player_row]]\nname = \"" + name + "\"\nkb = 9\narchive = \"p.zip\"\n";
+    }
+    return text + "\n" + std::string(BASE) + more;
+}
+
 std::vector<Warned> warned() {
     const std::string row_79 = "its row on the forms is 79 columns wide, more than the form's 78: "
                                "player 1's name of ";
@@ -503,6 +517,25 @@ std::vector<Warned> warned() {
          {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): " + row_79 +
           "26 characters takes columns 54 to 79"}},
         {"row_of_78_columns", renamed("TrackPlay 2.1", "TrackPlay 2.1 Professiona"), {}},
+        // The form's list of player programs against the players the rows name.
+        {"player_rows_name_the_players", with_player_rows({"TrackPlay 2.1"}), {}},
+        {"player_row_without_player",
+         with_player_rows({"TrackPlay 2.1", "ModBox 1.07"}),
+         {"case.toml:10: warning: contest: player row 2: no [[player]] is named 'ModBox 1.07', "
+          "so the voting form lists a player program that no song's row names"}},
+        {"player_without_row",
+         with_player_rows({"TrackPlay 2.1"}, "\n[[player]]\nname = \"Caf\\u00e9 1.0\"\n"),
+         {"case.toml:26: warning: player 2: the name 'Caf\\xE9 1.0' holds text outside ASCII: "
+          "U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its code page has "
+          "it",
+          "case.toml:26: warning: player 2: no [[contest.player_row]] is named 'Caf\\xE9 1.0', so "
+          "the voting form does not list where to get it"}},
+        {"player_and_row_spelt_apart",
+         with_player_rows({"Trackplay 2.1"}),
+         {"case.toml:6: warning: contest: player row 1: no [[player]] is named 'Trackplay 2.1', "
+          "so the voting form lists a player program that no song's row names",
+          "case.toml:11: warning: player 1: no [[contest.player_row]] is named 'TrackPlay 2.1', so "
+          "the voting form does not list where to get it"}},
     };
 }
 
