@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qh3::dat {
@@ -470,20 +471,6 @@ struct Warned {
     friend void PrintTo(const Warned& c, std::ostream* os) { *os << c.label; }
 };
 
-// A [contest] table of 4 lines and a player row of 4 lines for each name (the k-th
-// name on line 4k + 2), a blank line, then the base description from line 4n + 6
-// (its player's name on line 4n + 7), then `more`.
-std::string with_player_rows(const std::vector<std::string>& names, const std::string& more = "") {
-    std::string text =
-        "[contest]\nid_coordinator = { nick = \"Marlpit\", email = \"m@example.org\" }\n"
-        "voting_coordinator = { nick = \"Fenwhistle\", email = \"f@example.org\" }\n"
-        "archive_host = \"ftp.quav.test\"\n";
-    for (const std::string& name : names) {
-        text += "[[contest.player_row]]\nname = \"" + name + "\"\nkb = 9\narchive = \"p.zip\"\n";
-    }
-    return text + "\n" + std::string(BASE) + more;
-}
-
 std::vector<Warned> warned() {
     const std::string row_79 = "its row on the forms is 79 columns wide, more than the form's 78: "
                                "player 1's name of ";
@@ -517,25 +504,6 @@ std::vector<Warned> warned() {
          {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): " + row_79 +
           "26 characters takes columns 54 to 79"}},
         {"row_of_78_columns", renamed("TrackPlay 2.1", "TrackPlay 2.1 Professiona"), {}},
-        // The form's list of player programs against the players the rows name.
-        {"player_rows_name_the_players", with_player_rows({"TrackPlay 2.1"}), {}},
-        {"player_row_without_player",
-         with_player_rows({"TrackPlay 2.1", "ModBox 1.07"}),
-         {"case.toml:10: warning: contest: player row 2: no [[player]] is named 'ModBox 1.07', "
-          "so the voting form lists a player program that no song's row names"}},
-        {"player_without_row",
-         with_player_rows({"TrackPlay 2.1"}, "\n[[player]]\nname = \"Caf\\u00e9 1.0\"\n"),
-         {"case.toml:26: warning: player 2: the name 'Caf\\xE9 1.0' holds text outside ASCII: "
-          "U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its code page has "
-          "it",
-          "case.toml:26: warning: player 2: no [[contest.player_row]] is named 'Caf\\xE9 1.0', so "
-          "the voting form does not list where to get it"}},
-        {"player_and_row_spelt_apart",
-         with_player_rows({"Trackplay 2.1"}),
-         {"case.toml:6: warning: contest: player row 1: no [[player]] is named 'Trackplay 2.1', "
-          "so the voting form lists a player program that no song's row names",
-          "case.toml:11: warning: player 1: no [[contest.player_row]] is named 'TrackPlay 2.1', so "
-          "the voting form does not list where to get it"}},
     };
 }
 
@@ -565,6 +533,74 @@ TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(WarnedDescriptions, BuildWarningTest, ::testing::ValuesIn(warned()),
                          [](const auto& run) { return run.param.label; });
+
+// The sample's [contest] table without its player rows: settings that the judge
+// program takes, for the cases below to add rows of their own to.
+std::string sample_settings() {
+    const std::string sample = test::read_text(QH3_SAMPLE_SOURCE);
+    const std::size_t begin = sample.find("[contest]");
+    return sample.substr(begin, sample.find("[[contest.player_row]]") - begin);
+}
+
+// The voting form's list of player programs against the players the songs' rows name.
+struct RowsAndPlayers {
+    std::string label;
+    std::vector<std::string> rows; // a [[contest.player_row]] of each name
+    std::string more;              // after the base description
+    // Each warning's line, counted from the last line of the sample's settings: the
+    // k-th row's name stands on line 4k - 2, the base description's player's on
+    // line 4n + 3, and `more` starts on line 4n + 16.
+    std::vector<std::pair<std::size_t, std::string>> warnings;
+    friend void PrintTo(const RowsAndPlayers& c, std::ostream* os) { *os << c.label; }
+};
+
+class BuildPlayerRowsTest : public ::testing::TestWithParam<RowsAndPlayers> {};
+
+TEST_P(BuildPlayerRowsTest, WarnsOfANameTheOtherSideLacks) {
+    const RowsAndPlayers& c = GetParam();
+    std::string description = sample_settings();
+    const auto settings_lines = static_cast<std::size_t>(std::ranges::count(description, '\n'));
+    for (const std::string& name : c.rows) {
+        description +=
+            "[[contest.player_row]]\nname = \"" + name + "\"\nkb = 9\narchive = \"p.zip\"\n";
+    }
+    description += "\n" + std::string(BASE) + c.more;
+    std::vector<std::string> expected;
+    for (const auto& [line, text] : c.warnings) {
+        expected.push_back("case.toml:" + std::to_string(settings_lines + line) +
+                           ": warning: " + text);
+    }
+    const BuildResult result = build_data_file(description, "case.toml");
+    EXPECT_TRUE(result.file.has_value());
+    EXPECT_EQ(diagnostics_of(result), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerRows, BuildPlayerRowsTest,
+    ::testing::Values(
+        RowsAndPlayers{"each_row_names_a_player", {"TrackPlay 2.1"}, "", {}},
+        RowsAndPlayers{"row_without_player",
+                       {"TrackPlay 2.1", "ModBox 1.07"},
+                       "",
+                       {{6, "contest: player row 2: no [[player]] is named 'ModBox 1.07', so the "
+                            "voting form lists a player program that no song's row names"}}},
+        RowsAndPlayers{
+            "player_without_row",
+            {"TrackPlay 2.1"},
+            "\n[[player]]\nname = \"Caf\\u00e9 1.0\"\n",
+            {{22, "player 2: the name 'Caf\\xE9 1.0' holds text outside ASCII: U+00E9 is stored "
+                  "as the byte 0xE9, which a judge's editor shows as its code page has it"},
+             {22, "player 2: no [[contest.player_row]] is named 'Caf\\xE9 1.0', so the voting "
+                  "form does not list where to get it"}}},
+        RowsAndPlayers{
+            "row_and_player_spelt_apart",
+            {"Trackplay 2.1"},
+            "",
+            {{2, "contest: player row 1: no [[player]] is named 'Trackplay 2.1', so the voting "
+                 "form lists a player program that no song's row names"},
+             {7, "player 1: no [[contest.player_row]] is named 'TrackPlay 2.1', so the voting "
+                 "form does not list where to get it"}}}),
+    [](const auto& run) { return run.param.label; });
 
 // Sizes left out are taken from the song folder, whatever the letter case of its files.
 TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {
