@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qh3::dat {
@@ -113,31 +114,36 @@ songs = []
     ASSERT_TRUE(result.file.has_value()) << ::testing::PrintToString(diagnostics_of(result));
     EXPECT_EQ(*result.file, bytes);
     // The file loads; what the judge program turns away is reported at the judge's line.
-    EXPECT_EQ(diagnostics_of(result),
-              (std::vector<std::string>{
-                  "case.toml:2: warning: after the player section: 3 bytes that the judge "
-                  "program never reads",
-                  "case.toml:9: warning: player 2: the name 'Caf\\xE9 ~' holds text outside "
-                  "ASCII: U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its "
-                  "code page has it",
-                  "case.toml:15: warning: song section, song 1 (A.B.MOD): the name has 3 "
-                  "characters, not 7, and the length 4294967295 has 10 digits, more than 6, so its "
-                  "row on the forms stands 4 columns left of the table's columns, and back in line "
-                  "after the length",
-                  "case.toml:21: warning: song section, song 2 (README): the name has 6 "
-                  "characters, not 7, so its row on the forms stands 1 column left of the table's "
-                  "columns",
-                  "case.toml:27: warning: song section, song 3 (AB): the name has 2 characters, "
-                  "not 7, so its row on the forms stands 5 columns left of the table's columns",
-                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): the ID is not "
-                  "five digits, so no judge can sign in with it",
-                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): category "
-                  "letter '\\x00' is not E or O (veteran, rookie); the summary screen rejects this "
-                  "judge",
-                  "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): division "
-                  "letter 'c' is not C, E or O (core, entrant, observer); the summary screen "
-                  "rejects this judge",
-              }));
+    EXPECT_EQ(
+        diagnostics_of(result),
+        (std::vector<std::string>{
+            "case.toml:2: warning: after the player section: 3 bytes that the judge "
+            "program never reads",
+            "case.toml:9: warning: player 2: the name 'Caf\\xE9 ~' holds text outside "
+            "ASCII: U+00E9 is stored as the byte 0xE9, which a judge's editor shows as its "
+            "code page has it",
+            "case.toml:15: warning: song section, song 1 (A.B.MOD): the name has 3 "
+            "characters, not 7, and the length 4294967295 has 10 digits, more than 6, so its "
+            "row on the forms stands 4 columns left of the table's columns, and back in line "
+            "after the length"
+            "; qh3tally reads the row all the same, and a name of 7 characters would line up its "
+            "cells before the length",
+            "case.toml:21: warning: song section, song 2 (README): the name has 6 "
+            "characters, not 7, so its row on the forms stands 1 column left of the table's "
+            "columns"
+            "; qh3tally reads the row all the same, and a name of 7 characters would line it up",
+            "case.toml:27: warning: song section, song 3 (AB): the name has 2 characters, "
+            "not 7, so its row on the forms stands 5 columns left of the table's columns"
+            "; qh3tally reads the row all the same, and a name of 7 characters would line it up",
+            "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): the ID is not "
+            "five digits, so no judge can sign in with it",
+            "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): category "
+            "letter '\\x00' is not E or O (veteran, rookie); the summary screen rejects this "
+            "judge",
+            "case.toml:46: warning: judge section, judge 1234\\x00 (record 2): division "
+            "letter 'c' is not C, E or O (core, entrant, observer); the summary screen "
+            "rejects this judge",
+        }));
 }
 
 // The parser is given ASCII only: text outside ASCII in a string reaches it as an
@@ -558,22 +564,27 @@ std::vector<Warned> warned() {
         {"name_of_6",
          renamed("AURORAS.MOD", "AURORA.MOD"),
          {"case.toml:4: warning: song section, song 1 (AURORA.MOD): the name has 6 characters, "
-          "not 7, so its row on the forms stands 1 column left of the table's columns"}},
+          "not 7, so its row on the forms stands 1 column left of the table's columns"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line it up"}},
         {"name_of_1",
          renamed("AURORAS.MOD", "A.MOD"),
          {"case.toml:4: warning: song section, song 1 (A.MOD): the name has 1 character, not 7, "
-          "so its row on the forms stands 6 columns left of the table's columns"}},
+          "so its row on the forms stands 6 columns left of the table's columns"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line it up"}},
         {"length_of_6_digits", edited("length = 100", "length = 999999"), {}},
         {"length_of_7_digits",
          edited("length = 100", "length = 1000000"),
          {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): the length 1000000 has 7 "
           "digits, more than 6, so its row on the forms stands 1 column right of the table's "
-          "columns after the length"}},
+          "columns after the length"
+          "; qh3tally reads the row all the same"}},
         {"short_name_and_long_length",
          renamed("AURORAS.MOD", "AB.MOD", edited("length = 100", "length = 12345678")),
          {"case.toml:4: warning: song section, song 1 (AB.MOD): the name has 2 characters, not 7, "
           "and the length 12345678 has 8 digits, more than 6, so its row on the forms stands 5 "
-          "columns left of the table's columns, and 3 columns left after the length"}},
+          "columns left of the table's columns, and 3 columns left after the length"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line up its "
+          "cells before the length"}},
         {"row_of_79_columns",
          renamed("TrackPlay 2.1", "TrackPlay 2.1 Professional"),
          {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): " + row_79 +
@@ -608,6 +619,74 @@ TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(WarnedDescriptions, BuildWarningTest, ::testing::ValuesIn(warned()),
                          [](const auto& run) { return run.param.label; });
+
+// The sample's [contest] table without its player rows: settings that the judge
+// program takes, for the cases below to add rows of their own to.
+std::string sample_settings() {
+    const std::string sample = test::read_text(QH3_SAMPLE_SOURCE);
+    const std::size_t begin = sample.find("[contest]");
+    return sample.substr(begin, sample.find("[[contest.player_row]]") - begin);
+}
+
+// The voting form's list of player programs against the players the songs' rows name.
+struct RowsAndPlayers {
+    std::string label;
+    std::vector<std::string> rows; // a [[contest.player_row]] of each name
+    std::string more;              // after the base description
+    // Each warning's line, counted from the last line of the sample's settings: the
+    // k-th row's name stands on line 4k - 2, the base description's player's on
+    // line 4n + 3, and `more` starts on line 4n + 16.
+    std::vector<std::pair<std::size_t, std::string>> warnings;
+    friend void PrintTo(const RowsAndPlayers& c, std::ostream* os) { *os << c.label; }
+};
+
+class BuildPlayerRowsTest : public ::testing::TestWithParam<RowsAndPlayers> {};
+
+TEST_P(BuildPlayerRowsTest, WarnsOfANameTheOtherSideLacks) {
+    const RowsAndPlayers& c = GetParam();
+    std::string description = sample_settings();
+    const auto settings_lines = static_cast<std::size_t>(std::ranges::count(description, '\n'));
+    for (const std::string& name : c.rows) {
+        description +=
+            "[[contest.player_row]]\nname = \"" + name + "\"\nkb = 9\narchive = \"p.zip\"\n";
+    }
+    description += "\n" + std::string(BASE) + c.more;
+    std::vector<std::string> expected;
+    for (const auto& [line, text] : c.warnings) {
+        expected.push_back("case.toml:" + std::to_string(settings_lines + line) +
+                           ": warning: " + text);
+    }
+    const BuildResult result = build_data_file(description, "case.toml");
+    EXPECT_TRUE(result.file.has_value());
+    EXPECT_EQ(diagnostics_of(result), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerRows, BuildPlayerRowsTest,
+    ::testing::Values(
+        RowsAndPlayers{"each_row_names_a_player", {"TrackPlay 2.1"}, "", {}},
+        RowsAndPlayers{"row_without_player",
+                       {"TrackPlay 2.1", "ModBox 1.07"},
+                       "",
+                       {{6, "contest: player row 2: no [[player]] is named 'ModBox 1.07', so the "
+                            "voting form lists a player program that no song's row names"}}},
+        RowsAndPlayers{
+            "player_without_row",
+            {"TrackPlay 2.1"},
+            "\n[[player]]\nname = \"Caf\\u00e9 1.0\"\n",
+            {{22, "player 2: the name 'Caf\\xE9 1.0' holds text outside ASCII: U+00E9 is stored "
+                  "as the byte 0xE9, which a judge's editor shows as its code page has it"},
+             {22, "player 2: no [[contest.player_row]] is named 'Caf\\xE9 1.0', so the voting "
+                  "form does not list where to get it"}}},
+        RowsAndPlayers{
+            "row_and_player_spelt_apart",
+            {"Trackplay 2.1"},
+            "",
+            {{2, "contest: player row 1: no [[player]] is named 'Trackplay 2.1', so the voting "
+                 "form lists a player program that no song's row names"},
+             {7, "player 1: no [[contest.player_row]] is named 'TrackPlay 2.1', so the voting "
+                 "form does not list where to get it"}}}),
+    [](const auto& run) { return run.param.label; });
 
 // Sizes left out are taken from the song folder, whatever the letter case of its files.
 TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {

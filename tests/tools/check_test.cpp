@@ -181,19 +181,22 @@ std::vector<Damage> damages() {
         {"name_of_6",
          bytes_of([](TestContest& c) { c.songs[1].name = "BEACON"; }),
          {"warning: song section, song 2 (BEACON.S3M), byte offset 20: the name has 6 characters, "
-          "not 7, so its row on the forms stands 1 column left of the table's columns"},
+          "not 7, so its row on the forms stands 1 column left of the table's columns"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line it up"},
          0},
         {"name_of_1",
          bytes_of([](TestContest& c) { c.songs[2].name = "G"; }),
          {"warning: song section, song 3 (G.XM), byte offset 39: the name has 1 character, not 7, "
-          "so its row on the forms stands 6 columns left of the table's columns"},
+          "so its row on the forms stands 6 columns left of the table's columns"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line it up"},
          0},
         {"length_of_6_digits", bytes_of([](TestContest& c) { c.songs[0].length = 999999; }), {}, 0},
         {"length_of_7_digits",
          bytes_of([](TestContest& c) { c.songs[0].length = 1000000; }),
          {"warning: song section, song 1 (AURORAS.MOD), byte offset 11: the length 1000000 has 7 "
           "digits, more than 6, so its row on the forms stands 1 column right of the table's "
-          "columns after the length"},
+          "columns after the length"
+          "; qh3tally reads the row all the same"},
          0},
         {"short_name_and_long_length",
          bytes_of([](TestContest& c) {
@@ -202,10 +205,14 @@ std::vector<Damage> damages() {
          }),
          {"warning: song section, song 2 (AB.S3M), byte offset 20: the name has 2 characters, not "
           "7, and the length 12345678 has 8 digits, more than 6, so its row on the forms stands 5 "
-          "columns left of the table's columns, and 3 columns left after the length",
+          "columns left of the table's columns, and 3 columns left after the length"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line up its "
+          "cells before the length",
           "warning: song section, song 3 (GALLEO.XM), byte offset 39: the name has 6 characters, "
           "not 7, and the length 4294967295 has 10 digits, more than 6, so its row on the forms "
-          "stands 1 column left of the table's columns, and 3 columns right after the length"},
+          "stands 1 column left of the table's columns, and 3 columns right after the length"
+          "; qh3tally reads the row all the same, and a name of 7 characters would line up its "
+          "cells before the length"},
          0},
         // Songs 1 and 3 are played with player 1.
         {"row_of_79_columns",
@@ -228,7 +235,8 @@ std::vector<Damage> damages() {
          }),
          {"warning: song section, song 1 (AURORAS.MOD), byte offset 11: the length 1000000 has 7 "
           "digits, more than 6, so its row on the forms stands 1 column right of the table's "
-          "columns after the length",
+          "columns after the length"
+          "; qh3tally reads the row all the same",
           "warning: song section, song 1 (AURORAS.MOD), byte offset 19: its row on the forms is "
           "79 columns wide, more than the form's 78: player 1's name of 25 characters takes "
           "columns 55 to 79"},

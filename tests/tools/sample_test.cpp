@@ -42,13 +42,16 @@ TEST(SampleContest, SoundButForTheTwoRejectedJudgesAndTwoShortNames) {
     std::ranges::transform(check_data_file(test::read_bytes(SAMPLE_DATA)),
                            std::back_inserter(found), format_problem);
     ASSERT_EQ(found.size(), 4u) << ::testing::PrintToString(found);
-    EXPECT_EQ(found[0], "warning: song section, song 7 (TIDE.XM), byte offset 115: the name has 4 "
-                        "characters, not 7, so its row on the forms stands 3 columns left of the "
-                        "table's columns");
+    EXPECT_EQ(found[0],
+              "warning: song section, song 7 (TIDE.XM), byte offset 115: the name has 4 "
+              "characters, not 7, so its row on the forms stands 3 columns left of the "
+              "table's columns"
+              "; qh3tally reads the row all the same, and a name of 7 characters would line it up");
     EXPECT_EQ(found[1],
               "warning: song section, song 10 (KEEL.S3M), byte offset 172: the name has 4 "
               "characters, not 7, so its row on the forms stands 3 columns left of the "
-              "table's columns");
+              "table's columns"
+              "; qh3tally reads the row all the same, and a name of 7 characters would line it up");
     EXPECT_EQ(found[2].rfind("warning: judge section, judge 90001 (record 8), byte offset ", 0),
               0u);
     EXPECT_NE(found[2].find("division letter 'c'"), std::string::npos) << found[2];

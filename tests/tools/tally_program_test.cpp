@@ -390,6 +390,47 @@ TEST(TallyResults, CountsExtraRowsButSaysWhereTheyStand) {
     EXPECT_NE(judges.find(",4,1\r\n22222,entrant,4,"), std::string::npos) << judges;
 }
 
+// A name of fewer than 7 characters or a length of 7 digits moves a row's bars off
+// the table's, as qh3dat warns; the row counts all the same. EPSILN.MOD stands 1
+// column left; ZETA.MTM 3 left, then 2 left after its length.
+TEST(TallyResults, CountsRowsThatStandOutOfLine) {
+    const auto bars = [](const std::string& form, const std::string& starting) {
+        std::vector<std::size_t> columns;
+        for (const std::string& line : split_form(form)) {
+            if (line.starts_with(starting)) {
+                for (std::size_t at = line.find('|'); at != std::string::npos;
+                     at = line.find('|', at + 1)) {
+                    columns.push_back(at + 1);
+                }
+            }
+        }
+        return columns;
+    };
+    const std::string written = blank("33333.FRM");
+    EXPECT_EQ(bars(written, "   Song "), (std::vector<std::size_t>{13, 22, 28, 34, 40, 46, 52}));
+    EXPECT_EQ(bars(written, "EPSILN.MOD "), (std::vector<std::size_t>{12, 21, 33, 39, 51}));
+    EXPECT_EQ(bars(written, "ZETA.MTM "), (std::vector<std::size_t>{10, 20, 32, 38, 50}));
+
+    const TallyFolder folder;
+    folder.put("33333.FRM", filled("33333"));
+    const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "33333.FRM"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "33333.FRM: 5 of 5 songs fully scored, 2 commented, 0 problems\n");
+    const ProgramRun run =
+        folder.run({"results", "--data", "QH3VOTER.DAT", "--csv", "r.csv", "33333.FRM"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string results = read_text(folder.path() / "r.csv");
+    EXPECT_NE(results.find("\r\n1,ZETA.MTM,\"Loop, 2\",1,10.000,10.000,10.000,10.000,10.000,"
+                           "10.000,1.414\r\n"),
+              std::string::npos)
+        << results;
+    EXPECT_NE(results.find("\r\n5,EPSILN.MOD,\"Spin \"\"One\"\"\",1,6.000,6.000,6.000,6.000,"
+                           "6.000,6.000,-1.414\r\n"),
+              std::string::npos)
+        << results;
+}
+
 // A file named twice, by another path or through a hard link, is one form read once,
 // not one judge with two forms.
 TEST(TallyResults, ReadsAFileNamedTwiceOnce) {

@@ -61,7 +61,8 @@ void add_build_command(CLI::App& app, int& status) {
     build->footer("A description that would give a file the judge program refuses, or that names\n"
                   "a song or player that does not exist, is refused with SOURCE:LINE messages and\n"
                   "nothing is written; an earlier output file stays as it was. What check would\n"
-                  "warn about is reported as SOURCE:LINE: warning, and the file is written.\n"
+                  "warn about, a [[contest.player_row]] naming no [[player]] and a [[player]] no\n"
+                  "row names are reported as SOURCE:LINE: warning, and the file is written.\n"
                   "The comments that 'qh3dat dump' writes explain every key of a description.\n"
                   "Exit status: 0 when the file was written, 1 when not, 2 for wrong usage.");
     build->callback([options, &status] {

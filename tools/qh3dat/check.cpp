@@ -222,34 +222,7 @@ class Checker : public DataFileVisitor {
                            player_names_[number - 1].size() <= MAX_PLAYER_NAME;
         const SongRow row = song_row(seen.entry, named ? player_names_[number - 1] : "");
         const RowMeasure m = measure(row);
-        const Record at{RecordKind::song, index};
-        const std::string name = "the name has " +
-                                 plural(text_of(seen.entry.name).size(), "character") + ", not " +
-                                 std::to_string(SONG_NAME_SIZE);
-        const std::string length = "the length " + row.length + " has " +
-                                   plural(row.length.size(), "digit") + ", more than " +
-                                   std::to_string(LENGTH_CELL_DIGITS);
-        const std::string stands = "so its row on the forms stands ";
-        if (m.song_shift != 0 && m.length_shift == m.song_shift) {
-            add(Severity::warning,
-                {seen.offset, seen.where,
-                 name + ", " + stands + columns(m.song_shift) + " of the table's columns"},
-                at);
-        } else if (m.song_shift == 0 && m.length_shift != 0) {
-            add(Severity::warning,
-                {seen.offset + SONG_LENGTH_OFFSET, seen.where,
-                 length + ", " + stands + columns(m.length_shift) +
-                     " of the table's columns after the length"},
-                at);
-        } else if (m.song_shift != 0) {
-            add(Severity::warning,
-                {seen.offset, seen.where,
-                 name + ", and " + length + ", " + stands + columns(m.song_shift) +
-                     " of the table's columns, and " +
-                     (m.length_shift == 0 ? "back in line" : columns(m.length_shift)) +
-                     " after the length"},
-                at);
-        }
+        review_columns(index, row, m);
         if (named && m.width > FORM_WIDTH) {
             add(Severity::warning,
                 {seen.offset + SONG_PLAYER_OFFSET, seen.where,
@@ -258,6 +231,44 @@ class Checker : public DataFileVisitor {
                      ": player " + std::to_string(number) + "'s name of " +
                      plural(row.player.size(), "character") + " takes columns " +
                      std::to_string(m.player_first) + " to " + std::to_string(m.width)},
+                {RecordKind::song, index});
+        }
+    }
+
+    // A short name or a long length moves the row's bars off the table's.
+    void review_columns(std::size_t index, const SongRow& row, const RowMeasure& m) {
+        const SongSeen& seen = songs_[index];
+        const Record at{RecordKind::song, index};
+        const std::string name = "the name has " +
+                                 plural(text_of(seen.entry.name).size(), "character") + ", not " +
+                                 std::to_string(SONG_NAME_SIZE);
+        const std::string length = "the length " + row.length + " has " +
+                                   plural(row.length.size(), "digit") + ", more than " +
+                                   std::to_string(LENGTH_CELL_DIGITS);
+        const std::string stands = "so its row on the forms stands ";
+        // Only the look suffers: qh3tally finds the cells by their bars.
+        const std::string read = "; qh3tally reads the row all the same";
+        const std::string renamed =
+            ", and a name of " + std::to_string(SONG_NAME_SIZE) + " characters would line ";
+        if (m.song_shift != 0 && m.length_shift == m.song_shift) {
+            add(Severity::warning,
+                {seen.offset, seen.where,
+                 name + ", " + stands + columns(m.song_shift) + " of the table's columns" + read +
+                     renamed + "it up"},
+                at);
+        } else if (m.song_shift == 0 && m.length_shift != 0) {
+            add(Severity::warning,
+                {seen.offset + SONG_LENGTH_OFFSET, seen.where,
+                 length + ", " + stands + columns(m.length_shift) +
+                     " of the table's columns after the length" + read},
+                at);
+        } else if (m.song_shift != 0) {
+            add(Severity::warning,
+                {seen.offset, seen.where,
+                 name + ", and " + length + ", " + stands + columns(m.song_shift) +
+                     " of the table's columns, and " +
+                     (m.length_shift == 0 ? "back in line" : columns(m.length_shift)) +
+                     " after the length" + read + renamed + "up its cells before the length"},
                 at);
         }
     }

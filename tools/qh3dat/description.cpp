@@ -14,6 +14,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -869,6 +870,7 @@ class Builder {
             read_trailing(*trailing);
         }
         if (!diagnostics.failed()) {
+            compare_player_rows(root);
             review();
         }
         std::stable_sort(diagnostics.list.begin(), diagnostics.list.end(),
@@ -926,6 +928,38 @@ class Builder {
         for (const toml::node& entry : *list) {
             image.trailing.push_back(static_cast<std::uint8_t>(
                 integer(entry, "a trailing byte", 0, 255, diagnostics).value_or(0)));
+        }
+    }
+
+    // The voting form lists the player programs under [[contest.player_row]], and the
+    // songs' rows name theirs as [[player]] has it: the same text, typed twice.
+    void compare_player_rows(const toml::table& root) {
+        const toml::array* rows = root.at_path("contest.player_row").as_array();
+        const toml::array* players = root["player"].as_array();
+        if (!settings || rows == nullptr || rows->size() != settings->player_rows.size() ||
+            players == nullptr) {
+            return;
+        }
+        std::set<std::string_view> listed;
+        for (std::size_t i = 0; i < rows->size(); ++i) {
+            const std::string& name = settings->player_rows[i].name;
+            listed.insert(name);
+            if (!players_by_name_.contains(name)) {
+                diagnostics.warning(*(*rows)[i].as_table()->get("name"),
+                                    "contest: player row " + std::to_string(i + 1) +
+                                        ": no [[player]] is named '" + name +
+                                        "', so the voting form lists a player program that no "
+                                        "song's row names");
+            }
+        }
+        for (std::size_t i = 0; i < image.players.size(); ++i) {
+            if (!listed.contains(image.players[i].name)) {
+                diagnostics.warning(*(*players)[i].as_table()->get("name"),
+                                    "player " + std::to_string(i + 1) +
+                                        ": no [[contest.player_row]] is named '" +
+                                        printable(image.players[i].name) +
+                                        "', so the voting form does not list where to get it");
+            }
         }
     }
 
