@@ -66,7 +66,8 @@ TEST(SampleContest, HoldsTheIntendedContest) {
     std::ranges::transform(contest.players, std::back_inserter(players), &PlayerImage::name);
     EXPECT_EQ(players,
               (std::vector<std::string>{"TrackPlay 2.1", "ModBox 1.07", "Quaver Player 3.0",
-                                        "Spindle 0.95", "Looptone 1.2"}));
+                                        "Spindle 0.95", "Looptone 1.2", "Hornbeam Tracker 4",
+                                        "Pitchfork 2.60", "Orrery Mod 1.1"}));
     EXPECT_GE(contest.songs.size(), 10u);
     EXPECT_LE(contest.songs.size(), 14u);
     std::set<std::size_t> players_used;
