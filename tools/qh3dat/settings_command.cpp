@@ -99,10 +99,11 @@ std::string judges_text(const ContestSettings& settings) {
 }
 
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
-                 const std::optional<std::filesystem::path>& judges, std::ostream& out,
+                 const std::optional<std::filesystem::path>& judges,
+                 const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
                  std::ostream& err) {
     const std::string name = source.string();
-    const auto built = build_description(source, {}, err);
+    const auto built = build_description(source, BuildOptions{songs_dir}, err);
     if (!built) {
         return EXIT_FAULT;
     }
@@ -143,6 +144,7 @@ void add_settings_command(CLI::App& app, int& status) {
         std::string source;
         std::string output = "settings.h";
         std::string judges;
+        std::string songs_dir;
     };
     const auto options = std::make_shared<Options>();
     CLI::App* settings = app.add_subcommand(
@@ -155,15 +157,17 @@ void add_settings_command(CLI::App& app, int& status) {
         ->add_option("--judges", options->judges,
                      "also write the judges' instructions for the kit (JUDGES.TXT)")
         ->option_text("FILE");
+    add_songs_option(*settings, options->songs_dir);
     settings->footer(
-        "The build runs this for the description CMake's QH3_CONTEST names. The\n"
-        "description is checked whole, as build checks it; settings that would push a\n"
-        "line of the voting form past 78 columns or out of line are refused with\n"
-        "SOURCE:LINE messages and nothing is written.\n"
+        "The build runs this for the description CMake's QH3_CONTEST names, with the\n"
+        "options in QH3_CONTEST_OPTIONS. The description is checked whole, as build\n"
+        "checks it with the same --songs; settings that would push a line of the voting\n"
+        "form past 78 columns or out of line are refused with SOURCE:LINE messages and\n"
+        "nothing is written.\n"
         "Exit status: 0 when the header was written, 1 when not, 2 for wrong usage.");
     settings->callback([options, &status] {
         status = run_settings(options->source, options->output, given_path(options->judges),
-                              std::cout, std::cerr);
+                              given_path(options->songs_dir), std::cout, std::cerr);
     });
 }
 
