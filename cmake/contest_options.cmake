@@ -5,8 +5,8 @@
 # changed command line.
 foreach(option IN LISTS QH3_CONTEST_OPTIONS)
     if(option MATCHES "^(-o|--output)(=.*)?$")
-        message(FATAL_ERROR "QH3_CONTEST_OPTIONS: ${option} is not for you to give: "
-                            "the build names the files qh3dat writes")
+        message(FATAL_ERROR "QH3_CONTEST_OPTIONS: ${option} cannot be given: the build "
+                            "names the files qh3dat writes itself")
     endif()
 endforeach()
 if(QH3_CONTEST_OPTIONS)
