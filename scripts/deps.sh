@@ -3,7 +3,9 @@
 # With "clang": also Clang and its sanitizer and fuzzer runtimes, for CI's other
 # builds and the fuzz targets. With "analysis": clang-tidy and cppcheck. With
 # "bench": ncurses and strace, for the sign-in output benchmark.
+# QH3_SKIP_DEPS=1 skips it all, for a caller (a test) that must not install.
 set -eu
+[ "${QH3_SKIP_DEPS:-}" = 1 ] && exit 0
 packages="cmake g++ make pkg-config libgtest-dev libvterm-dev libtomlplusplus-dev libcli11-dev man-db"
 # The real-terminal tests: a virtual X display, the emulators, the multiplexers, and
 # xdotool to press keys (xfonts-base: xterm's default font, only recommended).

@@ -1,25 +1,76 @@
 #!/bin/sh
-# Makes the judge kit for a contest description: sh scripts/judge-kit.sh contest.toml
-# The kit (qh3voter with the contest's settings, QH3VOTER.DAT and JUDGES.TXT) is
-# the .tar.gz it names at the end; hand it to every judge.
+# Makes the judge kit for a contest description:
+#   sh scripts/judge-kit.sh CONTEST.toml [OPTION ...]
+# The options are more options of `qh3dat build` for the kit's data file, such as
+# --songs DIR; a relative path is taken from where the script is run. The kit
+# (qh3voter with the contest's settings, qh3tally, QH3VOTER.DAT and JUDGES.TXT) is
+# the .tar.gz it names at the end; hand it to every judge. It builds in build-kit/:
+#   QH3_KIT_BUILD=DIR  in DIR instead; a folder configured before keeps its build
+#                      type and its other settings
+#   QH3_JOBS=N         N compile jobs at once (default: the processors)
+#   QH3_SKIP_DEPS=1    install no package (scripts/deps.sh)
 set -eu
-if [ $# -ne 1 ]; then
-    echo "usage: sh scripts/judge-kit.sh CONTEST.toml" >&2
+usage="usage: sh scripts/judge-kit.sh CONTEST.toml [qh3dat build option ...]"
+if [ $# -lt 1 ] || [ "$1" = -h ] || [ "$1" = --help ]; then
+    echo "$usage" >&2
     exit 2
 fi
-contest="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-cd "$(dirname "$0")/.."
-sh scripts/deps.sh
+source="$1"
+shift
+options=""
+for option in "$@"; do
+    case "$option" in
+    -o | -o* | --output | --output=*)
+        echo "judge-kit.sh: the kit's data file is QH3VOTER.DAT; $option is not needed" >&2
+        exit 2 ;;
+    *\;*)
+        echo "judge-kit.sh: an option with ';' cannot be passed on to the build" >&2
+        exit 2 ;;
+    esac
+    options="${options:+$options;}$option"
+done
+case "$source" in
+/*) contest="$source" ;;
+*) contest="$(pwd)/$source" ;;
+esac
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QH3_KIT_BUILD:-$root/build-kit}"
+case "$build" in
+/*) ;;
+*) build="$(pwd)/$build" ;;
+esac
+# A folder of the caller's keeps its settings; build-kit/ is always a Release build.
+fresh="-DCMAKE_BUILD_TYPE=Release -DQH3_TESTS=OFF"
+if [ -n "${QH3_KIT_BUILD:-}" ] && [ -f "$build/CMakeCache.txt" ]; then
+    fresh=""
+fi
+jobs="${QH3_JOBS:-$(nproc)}"
+sh "$root/scripts/deps.sh"
 echo "Building the judge kit for $contest ..."
 log="$(mktemp)"
-if ! { cmake -S . -B build-kit -DCMAKE_BUILD_TYPE=Release -DQH3_TESTS=OFF \
-        -DQH3_CONTEST="$contest" && cmake --build build-kit -j "$(nproc)" --target judge-kit; } \
-        >"$log" 2>&1; then
-    cat "$log"
-    rm -f "$log"
+checked="$(mktemp -d)"
+trap 'rm -rf "$log" "$checked"' EXIT
+# A step's output only where it failed.
+quietly() {
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        exit 1
+    fi
+}
+# cmake starts here, so that the relative paths among the options are taken from here.
+# shellcheck disable=SC2086
+quietly cmake -S "$root" -B "$build" $fresh -DQH3_CONTEST="$contest" \
+    -DQH3_CONTEST_OPTIONS="$options"
+quietly cmake --build "$build" -j "$jobs" --target qh3dat
+# qh3dat's own word on the description, alone: a refusal is not lost in a build log,
+# and a warning is worth seeing.
+qh3dat="$build/tools/qh3dat/qh3dat"
+if ! "$qh3dat" build "$source" -o "$checked/QH3VOTER.DAT" "$@" >/dev/null 2>"$checked/said" ||
+    ! "$qh3dat" settings "$source" -o "$checked/settings.h" "$@" >/dev/null 2>>"$checked/said"; then
+    cat "$checked/said" >&2
+    echo "The description was refused: nothing was made." >&2
     exit 1
 fi
-# What qh3dat found doubtful in the description is worth seeing.
-grep -E "^[^ ]+:[0-9]+: " "$log" || true
-rm -f "$log"
-echo "The kit: $(pwd)/$(ls build-kit/qh3-judge-kit-*.tar.gz | head -1)"
+cat "$checked/said" >&2
+quietly cmake --build "$build" -j "$jobs" --target judge-kit
+echo "The kit: $(sed -n 's/^QH3_JUDGE_KIT_ARCHIVE:INTERNAL=//p' "$build/CMakeCache.txt")"

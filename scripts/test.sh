@@ -4,6 +4,9 @@
 #   QH3_WERROR=ON     warnings are errors (CI does this)
 #   CXX=clang++       another compiler
 #   QH3_BUILD_TYPE    Release, Debug, ... (default RelWithDebInfo)
+#   QH3_JOBS=N        N compile jobs at once (default: the processors)
+# The tests are of the sample contest: a folder configured for another contest
+# before (cmake -DQH3_CONTEST=...) is set back to it.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
@@ -14,7 +17,7 @@ build=build
 [ -n "${CXX:-}" ] && build="$build-$(basename "$CXX")"
 [ "$type" != RelWithDebInfo ] && build="$build-$(echo "$type" | tr 'A-Z' 'a-z')"
 [ "$sanitize" = ON ] && build="$build-sanitize"
-jobs="$(nproc)"
+jobs="${QH3_JOBS:-$(nproc)}"
 # Most tests spend their seconds waiting on the judge program's sign-in animation,
 # not computing: several of them to a processor keep the processors busy.
 tests_at_once=$((jobs * 4 + 4))
@@ -23,7 +26,8 @@ trap 'rm -f "$log"' EXIT
 # The full output only where something failed.
 echo "Building in $build/ ..."
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DQH3_TESTS=ON -DQH3_WERROR="$werror" \
-        -DQH3_SANITIZE="$sanitize" && cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
+        -DQH3_SANITIZE="$sanitize" -DQH3_CONTEST="$(pwd)/examples/contest.toml" \
+        -DQH3_CONTEST_OPTIONS= && cmake --build "$build" -j "$jobs"; } >"$log" 2>&1; then
     cat "$log"
     exit 1
 fi

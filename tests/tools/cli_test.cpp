@@ -209,6 +209,39 @@ TEST(SettingsCommand, RefusesADescriptionWithoutContestSettings) {
     EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"contest.toml"});
 }
 
+// A length left out is taken from the songs folder as build takes it, so that a
+// description build accepts with --songs is one settings accepts too. The sample,
+// with the files beside it, and its first song's length left out.
+TEST(SettingsCommand, ReadsTheDescriptionAsBuildDoesWithTheSameSongsFolder) {
+    ScratchDir dir;
+    const std::filesystem::path sample = QH3_SAMPLE_SOURCE;
+    std::filesystem::copy(sample.parent_path(), dir.path(),
+                          std::filesystem::copy_options::recursive);
+    std::string description = read_text(sample);
+    const std::size_t length = description.find("\nlength = ");
+    ASSERT_NE(length, std::string::npos);
+    description.erase(length, description.find('\n', length + 1) - length);
+    write_text(dir.path() / "contest.toml", description);
+    const std::size_t name = description.find("\nfile = \"") + 9;
+    const std::string song = description.substr(name, description.find('"', name) - name);
+    std::filesystem::create_directory(dir.path() / "songs");
+    write_text(dir.path() / "songs" / song, "1234");
+    for (const char* command : {"build", "settings"}) {
+        SCOPED_TRACE(command);
+        const ProgramRun without = qh3dat(dir.path(), {command, "contest.toml", "-o", "OUT"});
+        EXPECT_EQ(without.status, 1);
+        EXPECT_NE(without.err.find(": song 1 (" + song +
+                                   "): no length; give length = BYTES, or build with --songs DIR "
+                                   "to take its size from " +
+                                   song + "\ncontest.toml: nothing written\n"),
+                  std::string::npos)
+            << without.err;
+        const ProgramRun with =
+            qh3dat(dir.path(), {command, "contest.toml", "-o", "OUT", "--songs", "songs"});
+        EXPECT_EQ(with.status, 0) << with.err;
+    }
+}
+
 // ---- Where build may write ---------------------------------------------------------
 
 struct Output {

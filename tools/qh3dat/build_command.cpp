@@ -41,6 +41,14 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
     return after_output(out, err, EXIT_SOUND);
 }
 
+void add_songs_option(CLI::App& command, std::string& dir) {
+    command
+        .add_option("--songs", dir,
+                    "take a length left out from the size of DIR/NAME.EXT\n"
+                    "and a packed size left out from the size of DIR/NAME.ZIP")
+        ->option_text("DIR");
+}
+
 void add_build_command(CLI::App& app, int& status) {
     struct Options {
         std::string source;
@@ -53,11 +61,7 @@ void add_build_command(CLI::App& app, int& status) {
     build->add_option("-o,--output", options->output, "the data file to write")
         ->option_text("FILE (default QH3VOTER.DAT)")
         ->capture_default_str();
-    build
-        ->add_option("--songs", options->songs_dir,
-                     "take a length left out from the size of DIR/NAME.EXT\n"
-                     "and a packed size left out from the size of DIR/NAME.ZIP")
-        ->option_text("DIR");
+    add_songs_option(*build, options->songs_dir);
     build->footer("A description that would give a file the judge program refuses, or that names\n"
                   "a song or player that does not exist, is refused with SOURCE:LINE messages and\n"
                   "nothing is written; an earlier output file stays as it was. What check would\n"

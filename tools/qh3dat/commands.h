@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 
 namespace CLI { // NOLINT(readability-identifier-naming): CLI11's namespace, declared ahead
 class App;
@@ -21,9 +22,11 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
               std::ostream& err);
 int run_dump(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 int run_check(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
-// Writes the forms' settings header, and the judges' instructions when `judges` is given.
+// Writes the forms' settings header, and the judges' instructions when `judges` is given;
+// the description is read as build reads it with --songs `songs_dir`.
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
-                 const std::optional<std::filesystem::path>& judges, std::ostream& out,
+                 const std::optional<std::filesystem::path>& judges,
+                 const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
                  std::ostream& err);
 
 // Adds the command to `app`; when it is the one given, parsing runs it and puts its
@@ -32,5 +35,7 @@ void add_build_command(CLI::App& app, int& status);
 void add_dump_command(CLI::App& app, int& status);
 void add_check_command(CLI::App& app, int& status);
 void add_settings_command(CLI::App& app, int& status);
+// --songs DIR, for every command that reads a description as build does.
+void add_songs_option(CLI::App& command, std::string& dir);
 
 } // namespace qh3::dat

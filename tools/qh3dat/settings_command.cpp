@@ -65,6 +65,48 @@ std::string settings_header(const ContestSettings& settings, std::string_view so
     return out + "}};\n\n} // namespace qh3\n";
 }
 
+namespace {
+
+// What a filled-in form must hold to be read back as the judge meant it.
+constexpr std::string_view JUDGES_SCORING =
+    "Scoring\n"
+    "  Each song's line in the rating table takes five scores, in the order of the\n"
+    "  header's columns: SAM TEC FRM ORI PER. A score is a number from 0 to 10\n"
+    "  with at most one digit after the point: 7, 7.5, 10 and 10.0 are scores;\n"
+    "  7,5 (with a comma), 7.25 and 10.5 are not. Leave the line of a song you do\n"
+    "  not rate without any score; a line with scores needs all five.\n"
+    "  A song's line has fewer bars than the header: SAM and TEC share one cell,\n"
+    "  and so do ORI and PER. Type two scores into each shared cell, the first\n"
+    "  for SAM (or ORI), the second for TEC (or PER), with a blank between them:\n"
+    "      SONGNAM.MOD | 123456 | 7.5   8   |  6  | 9   10.0  | Player 1.0\n"
+    "  A bar of your own between the two (7.5 | 8) is fine too: the scores are\n"
+    "  read in order from the bar after the Length to the last bar of the line,\n"
+    "  wherever the bars between them stand. Keep those two bars, and type no\n"
+    "  score into the Length cell or after the last bar, where the player is.\n"
+    "\n"
+    "Whose form it is\n"
+    "  The form's \"Judge ID :\" line tells whose form it is; without one, its\n"
+    "  file name <ID>.FRM does. Keep both as the program made them: a form whose\n"
+    "  line and file name disagree, or that has neither, cannot be counted.\n";
+
+constexpr std::string_view JUDGES_CHECKING =
+    "Checking it\n"
+    "  Before you mail your form, check it in this folder (with your own ID):\n"
+    "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT\n"
+    "  Each problem is one line, with the line of the form it is on (none for\n"
+    "  the form as a whole):\n"
+    "      12345.FRM:LINE: error: WHAT        or        12345.FRM:LINE: note: WHAT\n"
+    "  and a last line sums the form up, as \"12345.FRM: 7 of 7 songs fully\n"
+    "  scored, 7 commented, 0 problems\". An error keeps a score or the whole form\n"
+    "  from counting (a score such as 7,5, a line with four scores, a song not in\n"
+    "  the contest or a player not the song's, a Judge ID line at odds with the\n"
+    "  file name): mend the form and check it again. A note (a song left without\n"
+    "  scores, say) is for you to know. The exit status (echo $?) is 0 when the\n"
+    "  form can be counted as it stands, 1 when it has an error or cannot be\n"
+    "  read, 2 when the command was mistyped.\n";
+
+} // namespace
+
 std::string judges_text(const ContestSettings& settings) {
     const ContestSettings::Coordinator& voting = settings.voting_coordinator;
     const ContestSettings::Coordinator& ids = settings.id_coordinator;
@@ -72,9 +114,9 @@ std::string judges_text(const ContestSettings& settings) {
     return title + "\n" + std::string(title.size(), '=') +
            "\n"
            "\n"
-           "This kit holds qh3voter, the judge's program, and QH3VOTER.DAT, the contest's\n"
-           "data file. Keep the two together in one folder. The program runs on any\n"
-           "x86-64 Linux and needs nothing else.\n"
+           "This kit holds qh3voter, the judge's program; QH3VOTER.DAT, the contest's\n"
+           "data file; and qh3tally, which checks a filled-in form. Keep them together\n"
+           "in one folder. The programs run on any x86-64 Linux and need nothing else.\n"
            "\n"
            "Running it\n"
            "  Open a terminal of at least 80 columns and 24 rows in this folder and type\n"
@@ -90,6 +132,8 @@ std::string judges_text(const ContestSettings& settings) {
            "  as <ID>.BAK (or <ID>.B01, <ID>.B02, ...) before the new one is written.\n"
            "  There are 100 such names, up to <ID>.B99: with all of them taken the\n"
            "  program writes no form until you move some of the copies away.\n"
+           "\n" +
+           std::string(JUDGES_SCORING) + "\n" + std::string(JUDGES_CHECKING) +
            "\n"
            "Sending it back\n"
            "  Mail your filled-in <ID>.FRM to " +
@@ -108,10 +152,11 @@ std::string judges_text(const ContestSettings& settings) {
 }
 
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
-                 const std::optional<std::filesystem::path>& judges, std::ostream& out,
+                 const std::optional<std::filesystem::path>& judges,
+                 const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
                  std::ostream& err) {
     const std::string name = source.string();
-    const auto built = build_description(source, {}, err);
+    const auto built = build_description(source, BuildOptions{songs_dir}, err);
     if (!built) {
         return EXIT_FAULT;
     }
@@ -152,6 +197,7 @@ void add_settings_command(CLI::App& app, int& status) {
         std::string source;
         std::string output = "settings.h";
         std::string judges;
+        std::string songs_dir;
     };
     const auto options = std::make_shared<Options>();
     CLI::App* settings = app.add_subcommand(
@@ -164,15 +210,17 @@ void add_settings_command(CLI::App& app, int& status) {
         ->add_option("--judges", options->judges,
                      "also write the judges' instructions for the kit (JUDGES.TXT)")
         ->option_text("FILE");
+    add_songs_option(*settings, options->songs_dir);
     settings->footer(
-        "The build runs this for the description CMake's QH3_CONTEST names. The\n"
-        "description is checked whole, as build checks it; settings that would push a\n"
-        "line of the voting form past 78 columns or out of line are refused with\n"
-        "SOURCE:LINE messages and nothing is written.\n"
+        "The build runs this for the description CMake's QH3_CONTEST names, with the\n"
+        "options in QH3_CONTEST_OPTIONS. The description is checked whole, as build\n"
+        "checks it with the same --songs; settings that would push a line of the voting\n"
+        "form past 78 columns or out of line are refused with SOURCE:LINE messages and\n"
+        "nothing is written.\n"
         "Exit status: 0 when the header was written, 1 when not, 2 for wrong usage.");
     settings->callback([options, &status] {
         status = run_settings(options->source, options->output, given_path(options->judges),
-                              std::cout, std::cerr);
+                              given_path(options->songs_dir), std::cout, std::cerr);
     });
 }
 

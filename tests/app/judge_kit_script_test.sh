@@ -1,0 +1,97 @@
+#!/bin/sh
+# scripts/judge-kit.sh run as a coordinator runs it, from a folder of their own: the
+# options reach the kit's data file, with a relative path taken from that folder,
+# and a changed song file reaches it too;
+# the kit it names is the one it just made; a refused description shows qh3dat's
+# messages alone, makes nothing and leaves the earlier kit as it was.
+# The script builds in a folder of the test's own, kept from run to run and built
+# without optimising (no kit of it leaves the test), so that only a first run pays
+# for a whole build; it installs no package.
+set -eu
+source="$1"
+build="$2"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=None -DQH3_TESTS=OFF >/dev/null
+rm -f "$build"/qh3-judge-kit-*.tar.gz
+export QH3_KIT_BUILD="$build" QH3_SKIP_DEPS=1 QH3_JOBS=2
+cd "$dir"
+# The sample with its first song's length left out, that song in songs/, and the
+# sample as it is, under the names a and b.
+cp -R "$source/examples" contest
+song="$(awk -F'"' '/^file = /{ print $2; exit }' contest/contest.toml)"
+sed '0,/^length = /{/^length = /d}' contest/contest.toml >contest/a.toml
+cp contest/contest.toml contest/b.toml
+mkdir songs
+head -c 4321 /dev/zero >"songs/$song"
+
+# `text` as an extended regular expression that matches it alone.
+ere() {
+    printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g'
+}
+# Runs the script with these arguments (the description first); its exit status
+# must be `status`. What it printed is left in `said`, without qh3dat's warnings on
+# the description.
+kit() {
+    status="$1"
+    shift
+    set +e
+    sh "$source/scripts/judge-kit.sh" "$@" >all 2>&1
+    got=$?
+    set -e
+    grep -v -E "^$(ere "$1"):[0-9]+: warning: " all >said || true
+    if [ "$got" -ne "$status" ]; then
+        echo "judge-kit.sh $*: exit status $got, not $status:"
+        cat all
+        exit 1
+    fi
+}
+# `said` must be lines that these extended regular expressions match, one each.
+lines_are() {
+    printf '%s\n' "$@" >expected
+    if [ "$(wc -l <said)" -ne $# ] || ! paste -d '\n' expected said | awk '
+            NR % 2 == 1 { pattern = "^" $0 "$"; next }
+            $0 !~ pattern { print "line " NR / 2 ": " $0; bad = 1 }
+            END { exit bad }'; then
+        echo "judge-kit.sh said:"
+        cat all
+        exit 1
+    fi
+}
+building="Building the judge kit for $(ere "$dir")/contest"
+kits="$(ere "$build")/qh3-judge-kit"
+
+kit 0 contest/a.toml --songs songs
+lines_are "$building/a\.toml \.\.\." "The kit: $kits-a\.tar\.gz"
+# The song's length in a's kit is `length`.
+length_is() {
+    rm -rf a
+    mkdir a
+    tar xzf "$build/qh3-judge-kit-a.tar.gz" -C a
+    "$build/tools/qh3dat/qh3dat" dump a/qh3-judge-kit-a/QH3VOTER.DAT >a/dump
+    if ! grep -A 1 -x "file = \"$song\"" a/dump | grep -q -x "length = $1"; then
+        echo "the kit's $song is not of length $1:"
+        grep -A 1 -x "file = \"$song\"" a/dump
+        exit 1
+    fi
+}
+length_is 4321
+# The song file changed, the description did not: the kit follows the file.
+head -c 5000 /dev/zero >"songs/$song"
+kit 0 contest/a.toml --songs songs
+length_is 5000
+cp "$build/qh3-judge-kit-a.tar.gz" a/kit
+
+kit 0 contest/b.toml
+lines_are "$building/b\.toml \.\.\." "The kit: $kits-b\.tar\.gz"
+[ -s "$build/qh3-judge-kit-b.tar.gz" ]
+
+kit 1 contest/a.toml
+song="$(ere "$song")"
+lines_are "$building/a\.toml \.\.\." \
+    "contest/a\.toml:[0-9]+: song 1 \($song\): no length; give length = BYTES, or build with\
+ --songs DIR to take its size from $song" \
+    "contest/a\.toml: nothing written" \
+    "The description was refused: nothing was made\."
+cmp "$build/qh3-judge-kit-a.tar.gz" a/kit
+echo "judge-kit.sh passed --songs on, named its kits and showed the refusal alone"
