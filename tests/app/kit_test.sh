@@ -7,11 +7,15 @@ set -eu
 archive="$1"
 name="$2"
 static="$3"
+contest="$4"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 tar xzf "$archive" -C "$dir"
 cd "$dir/$name"
-[ "$(ls | LC_ALL=C sort | tr '\n' ' ')" = "JUDGES.TXT QH3VOTER.DAT qh3tally qh3voter " ]
+[ "$(ls | LC_ALL=C sort | tr '\n' ' ')" = "JUDGES.TXT QH3VOTER.DAT qh3tally qh3vote.txt qh3voter " ]
+# The examples file the voting form names, as the coordinator wrote it.
+cmp qh3vote.txt "$(dirname "$contest")/qh3vote.txt"
+grep -q "^  qh3vote.txt in this kit shows what helpful comments look like" JUDGES.TXT
 if [ "$static" = ON ]; then
     for program in qh3voter qh3tally; do
         if ldd "./$program" >/dev/null 2>&1; then

@@ -174,9 +174,12 @@ TEST(SettingsCommand, WritesTheHeaderTheFormsAreBuiltWith) {
                "[[contest.player_row]]\nname = \"Gull 1.0\"\nkb = 9\narchive = \"gull.zip\"\n\n" +
                    std::string(DESCRIPTION));
     write_text(dir.path() / "cupnotes.txt", "Say what you heard.\n");
-    const ProgramRun run = qh3dat(
-        dir.path(), {"settings", "contest.toml", "-o", "settings.h", "--judges", "JUDGES.TXT"});
+    std::filesystem::create_directory(dir.path() / "kit");
+    const ProgramRun run = qh3dat(dir.path(), {"settings", "contest.toml", "-o", "settings.h",
+                                               "--judges", "JUDGES.TXT", "--examples-to", "kit"});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote settings.h\nwrote JUDGES.TXT\nwrote kit/cupnotes.txt\n");
+    EXPECT_EQ(read_text(dir.path() / "kit" / "cupnotes.txt"), "Say what you heard.\n");
     EXPECT_EQ(read_text(dir.path() / "JUDGES.TXT").substr(0, 77),
               "Brackwater Cup 2: the judge's kit\n" + std::string(33, '=') + "\n\nThis kit");
     const std::string header = read_text(dir.path() / "settings.h");

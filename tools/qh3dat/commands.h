@@ -22,12 +22,16 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
               std::ostream& err);
 int run_dump(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 int run_check(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
-// Writes the forms' settings header, and the judges' instructions when `judges` is given;
-// the description is read as build reads it with --songs `songs_dir`.
+// What `settings` writes besides the header, and how it reads the description.
+struct SettingsOutputs {
+    std::optional<std::filesystem::path> judges;       // the judges' instructions
+    std::optional<std::filesystem::path> examples_dir; // a copy of the examples file, by its name
+    std::optional<std::filesystem::path> songs_dir;    // as build's --songs
+};
+// Writes the forms' settings header and what `more` asks for; the description is read
+// as build reads it.
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
-                 const std::optional<std::filesystem::path>& judges,
-                 const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
-                 std::ostream& err);
+                 const SettingsOutputs& more, std::ostream& out, std::ostream& err);
 
 // Adds the command to `app`; when it is the one given, parsing runs it and puts its
 // exit status in `status`.

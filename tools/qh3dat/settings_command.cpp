@@ -14,6 +14,9 @@
 namespace qh3::dat {
 namespace {
 
+// Example comments are a page or two of text.
+constexpr std::size_t MAX_EXAMPLES_BYTES = std::size_t{1} << 20;
+
 // Settings are printable ASCII (the reader made sure), so only these need escapes.
 std::string literal(std::string_view text) {
     std::string out = "\"";
@@ -115,8 +118,11 @@ std::string judges_text(const ContestSettings& settings) {
            "\n"
            "\n"
            "This kit holds qh3voter, the judge's program; QH3VOTER.DAT, the contest's\n"
-           "data file; and qh3tally, which checks a filled-in form. Keep them together\n"
-           "in one folder. The programs run on any x86-64 Linux and need nothing else.\n"
+           "data file; qh3tally, which checks a filled-in form; and " +
+           settings.examples_file +
+           ",\n"
+           "examples of comments. Keep them together in one folder. The programs run on\n"
+           "any x86-64 Linux and need nothing else.\n"
            "\n"
            "Running it\n"
            "  Open a terminal of at least 80 columns and 24 rows in this folder and type\n"
@@ -127,7 +133,10 @@ std::string judges_text(const ContestSettings& settings) {
            "  the contest, from which you may cut rows for extra songs into your form.\n"
            "\n"
            "Filling it in\n"
-           "  Open your form in any text editor and fill in the scores and comments. If\n"
+           "  Open your form in any text editor and fill in the scores and comments.\n"
+           "  " +
+           settings.examples_file +
+           " in this kit shows what helpful comments look like. If\n"
            "  you run the program again, a form you filled in is never lost: it is kept\n"
            "  as <ID>.BAK (or <ID>.B01, <ID>.B02, ...) before the new one is written.\n"
            "  There are 100 such names, up to <ID>.B99: with all of them taken the\n"
@@ -152,11 +161,9 @@ std::string judges_text(const ContestSettings& settings) {
 }
 
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
-                 const std::optional<std::filesystem::path>& judges,
-                 const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
-                 std::ostream& err) {
+                 const SettingsOutputs& more, std::ostream& out, std::ostream& err) {
     const std::string name = source.string();
-    const auto built = build_description(source, BuildOptions{songs_dir}, err);
+    const auto built = build_description(source, BuildOptions{more.songs_dir, {}}, err);
     if (!built) {
         return EXIT_FAULT;
     }
@@ -180,8 +187,25 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
     }
     const std::string header = settings_header(*result.settings, source.filename().string());
     std::vector<std::pair<std::filesystem::path, std::string>> files{{output, header}};
-    if (judges) {
-        files.emplace_back(*judges, judges_text(*result.settings));
+    if (more.judges) {
+        files.emplace_back(*more.judges, judges_text(*result.settings));
+    }
+    if (more.examples_dir) {
+        // The reader made sure the file is there and its name is a name.
+        const std::filesystem::path examples =
+            (source.has_parent_path() ? source.parent_path() : ".") /
+            result.settings->examples_file;
+        const auto text = read_input(examples, err, MAX_EXAMPLES_BYTES + 1);
+        if (!text) {
+            return EXIT_FAULT;
+        }
+        if (text->bytes.size() > MAX_EXAMPLES_BYTES) {
+            err << examples.string() << ": more than " << MAX_EXAMPLES_BYTES
+                << " bytes, more than example comments need\n";
+            return EXIT_FAULT;
+        }
+        files.emplace_back(*more.examples_dir / result.settings->examples_file,
+                           std::string(text->bytes.begin(), text->bytes.end()));
     }
     for (const auto& [path, contents] : files) {
         if (!write_output(path, contents, err)) {
@@ -197,6 +221,7 @@ void add_settings_command(CLI::App& app, int& status) {
         std::string source;
         std::string output = "settings.h";
         std::string judges;
+        std::string examples_dir;
         std::string songs_dir;
     };
     const auto options = std::make_shared<Options>();
@@ -210,6 +235,10 @@ void add_settings_command(CLI::App& app, int& status) {
         ->add_option("--judges", options->judges,
                      "also write the judges' instructions for the kit (JUDGES.TXT)")
         ->option_text("FILE");
+    settings
+        ->add_option("--examples-to", options->examples_dir,
+                     "also copy the examples file the description names into DIR, for the kit")
+        ->option_text("DIR");
     add_songs_option(*settings, options->songs_dir);
     settings->footer(
         "The build runs this for the description CMake's QH3_CONTEST names, with the\n"
@@ -219,8 +248,10 @@ void add_settings_command(CLI::App& app, int& status) {
         "nothing is written.\n"
         "Exit status: 0 when the header was written, 1 when not, 2 for wrong usage.");
     settings->callback([options, &status] {
-        status = run_settings(options->source, options->output, given_path(options->judges),
-                              given_path(options->songs_dir), std::cout, std::cerr);
+        status = run_settings(options->source, options->output,
+                              {given_path(options->judges), given_path(options->examples_dir),
+                               given_path(options->songs_dir)},
+                              std::cout, std::cerr);
     });
 }
 
