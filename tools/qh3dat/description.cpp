@@ -1,6 +1,7 @@
 #include "tools/qh3dat/description.h"
 
 #include "common/text.h"
+#include "common/utf8.h"
 #include "contest/format.h"
 #include "contest/letters.h"
 #include "forms/settings_lines.h"
@@ -28,18 +29,15 @@ constexpr std::int64_t MAX_SIZE = 0xFFFFFFFF;
 // UTF-8. Gives the first code point that has no byte, if any.
 std::optional<char32_t> bytes_of_utf8(std::string_view text, std::string& out) {
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const unsigned lead_bits = size == 1 ? 0x7Fu : 0x7Fu >> size;
-        char32_t code = lead & lead_bits;
-        for (std::size_t k = 1; k < size && i + k < text.size(); ++k) {
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        const auto read = utf8_at(text.substr(i));
+        if (!read) {
+            return U'\uFFFD';
         }
-        if (code > 0xFF) {
-            return code;
+        if (read->code > 0xFF) {
+            return read->code;
         }
-        out += static_cast<char>(static_cast<unsigned char>(code));
-        i += size;
+        out += static_cast<char>(static_cast<unsigned char>(read->code));
+        i += read->size;
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "tools/qh3dat/description_limits.h"
 
 #include "common/text.h"
+#include "common/utf8.h"
 
 #include <optional>
 
@@ -11,29 +12,6 @@ std::string hex(unsigned char byte) {
     std::string text;
     append_format(text, "0x%02X", unsigned{byte});
     return text;
-}
-
-// The code point of the UTF-8 sequence at the start of `bytes` and its length;
-// nothing for a sequence that is not UTF-8.
-std::optional<std::pair<char32_t, std::size_t>> utf8_at(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (size == 0 || lead > 0xF4 || bytes.size() < size) {
-        return std::nullopt;
-    }
-    char32_t code = lead & (0x7Fu >> size);
-    for (std::size_t k = 1; k < size; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[k]);
-        if ((next & 0xC0u) != 0x80u) {
-            return std::nullopt;
-        }
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    const char32_t least = size == 2 ? 0x80 : size == 3 ? 0x800 : 0x10000;
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return std::pair{code, size};
 }
 
 std::string escape(char32_t code) {
@@ -127,8 +105,8 @@ class Scanner {
                 if (!decoded) {
                     return fault("the bytes of a string here are not UTF-8");
                 }
-                out_ += escape(decoded->first);
-                at_ += decoded->second;
+                out_ += escape(decoded->code);
+                at_ += decoded->size;
                 continue;
             }
             if (literal && (c == '\\' || c == '"')) {
