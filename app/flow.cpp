@@ -5,8 +5,8 @@
 #include "console/console.h"
 #include "contest/contest.h"
 #include "contest/letters.h"
+#include "contest/settings_lines.h"
 #include "forms/settings.h"
-#include "forms/settings_lines.h"
 #include "signin/signin.h"
 
 #include <cstdint>

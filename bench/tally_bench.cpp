@@ -4,8 +4,8 @@
 // Run as: qh3_tally_bench [ROUNDS]
 #include "common/files.h"
 #include "common/text.h"
+#include "contest/rating_table.h"
 #include "contest/records.h"
-#include "forms/rating_table.h"
 #include "tools/qh3tally/commands.h"
 #include "tools/qh3tally/form_reader.h"
 

@@ -1,9 +1,9 @@
 #include "forms/supplemental_form.h"
 
 #include "contest/contest.h"
+#include "contest/title_lines.h"
 #include "forms/settings.h"
 #include "forms/table_rows.h"
-#include "forms/title_lines.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // program's tables.
 #pragma once
 
-#include "forms/rating_table.h"
+#include "contest/rating_table.h"
 
 #include <cstdint>
 #include <span>

@@ -3,10 +3,10 @@
 #include "common/text.h"
 #include "contest/contest.h"
 #include "contest/letters.h"
+#include "contest/settings_lines.h"
+#include "contest/title_lines.h"
 #include "forms/settings.h"
-#include "forms/settings_lines.h"
 #include "forms/table_rows.h"
-#include "forms/title_lines.h"
 
 #include <cinttypes>
 #include <span>

@@ -1,9 +1,10 @@
 // qh3dat build over any description text. What it builds must be a file check
 // finds sound, and build of that file's dump must give back the same bytes.
 #include "contest/records.h"
+#include "description/check.h"
+#include "description/description.h"
 #include "fuzz/property.h"
-#include "tools/qh3dat/check.h"
-#include "tools/qh3dat/description.h"
+#include "tools/qh3dat/describe.h"
 
 #include <algorithm>
 #include <cstddef>

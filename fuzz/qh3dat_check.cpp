@@ -2,9 +2,10 @@
 // program, and dump followed by build must give back its very bytes.
 #include "contest/contest.h"
 #include "contest/records.h"
+#include "description/check.h"
+#include "description/description.h"
 #include "fuzz/property.h"
-#include "tools/qh3dat/check.h"
-#include "tools/qh3dat/description.h"
+#include "tools/qh3dat/describe.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The text of both forms, built in-process from tables filled by the tests.
 #include "contest/contest.h"
+#include "contest/settings_lines.h"
 #include "forms/form_file.h"
 #include "forms/settings.h"
-#include "forms/settings_lines.h"
 #include "forms/supplemental_form.h"
 #include "forms/table_rows.h"
 #include "forms/voting_form.h"

@@ -1,9 +1,9 @@
 // build turns a description into exactly the bytes it describes, and refuses a faulty
 // one line by line without writing anything.
+#include "description/description.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/files.h"
 #include "tools/qh3dat/commands.h"
-#include "tools/qh3dat/description.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // check reads a damaged file as the judge program would and names each problem.
+#include "description/check.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/files.h"
-#include "tools/qh3dat/check.h"
 #include "tools/qh3dat/commands.h"
 
 #include <gtest/gtest.h>

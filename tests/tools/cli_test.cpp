@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace qh3::test {
@@ -242,6 +243,37 @@ TEST(SettingsCommand, ReadsTheDescriptionAsBuildDoesWithTheSameSongsFolder) {
         const ProgramRun with =
             qh3dat(dir.path(), {command, "contest.toml", "-o", "OUT", "--songs", "songs"});
         EXPECT_EQ(with.status, 0) << with.err;
+    }
+}
+
+// The build makes forms/settings.h with its own small program, which must write
+// what `qh3dat settings` writes and refuse what it refuses, with the same words.
+TEST(SettingsCommand, TheBuildsHeaderMakerWritesAndRefusesAsSettingsDoes) {
+    ScratchDir dir;
+    const std::filesystem::path sample = QH3_SAMPLE_SOURCE;
+    std::filesystem::copy(sample.parent_path(), dir.path(),
+                          std::filesystem::copy_options::recursive);
+    std::string cut = read_text(sample);
+    const std::size_t length = cut.find("\nlength = ");
+    ASSERT_NE(length, std::string::npos);
+    cut.erase(length, cut.find('\n', length + 1) - length);
+    write_text(dir.path() / "cut.toml", cut);
+    for (const auto& [source, status] :
+         {std::pair{sample.filename().string(), 0}, std::pair{std::string("cut.toml"), 1}}) {
+        SCOPED_TRACE(source);
+        std::filesystem::remove(dir.path() / "by_maker.h");
+        const ProgramRun settings = qh3dat(dir.path(), {"settings", source, "-o", "by_qh3dat.h"});
+        const ProgramRun maker = run_program({.program = QH3_MAKE_SETTINGS_PROGRAM,
+                                              .arguments = {source, "-o", "by_maker.h"},
+                                              .folder = dir.path()});
+        EXPECT_EQ(settings.status, status) << settings.err;
+        EXPECT_EQ(maker.status, status) << maker.err;
+        EXPECT_EQ(maker.err, settings.err);
+        if (status == 0) {
+            EXPECT_EQ(read_text(dir.path() / "by_maker.h"), read_text(dir.path() / "by_qh3dat.h"));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / "by_maker.h"));
+        }
     }
 }
 

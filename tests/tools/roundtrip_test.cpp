@@ -1,9 +1,10 @@
 // dump followed by build gives back the very bytes of every sound file.
 #include "contest/records.h"
+#include "description/check.h"
+#include "description/description.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/fixture.h"
-#include "tools/qh3dat/check.h"
-#include "tools/qh3dat/description.h"
+#include "tools/qh3dat/describe.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,11 @@
 // it agree byte for byte, and it holds what its judges are meant to show.
 #include "contest/format.h"
 #include "contest/records.h"
+#include "description/check.h"
+#include "description/description.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
-#include "tools/qh3dat/check.h"
-#include "tools/qh3dat/description.h"
+#include "tools/qh3dat/describe.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "tools/qh3tally/form_reader.h"
 
 #include "common/text.h"
-#include "forms/title_lines.h"
+#include "contest/title_lines.h"
 
 #include <gtest/gtest.h>
 

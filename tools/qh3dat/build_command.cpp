@@ -1,9 +1,9 @@
 // qh3dat build: a contest description into QH3VOTER.DAT.
 #include "common/text.h"
 #include "contest/format.h"
+#include "description/description.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
-#include "tools/qh3dat/description.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,7 +1,7 @@
 // qh3dat check: every problem of QH3VOTER.DAT, read as the judge program reads it.
 #include "common/text.h"
 #include "contest/format.h"
-#include "tools/qh3dat/check.h"
+#include "description/check.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
 

@@ -1,7 +1,7 @@
 #include "tools/qh3dat/command_io.h"
 
+#include "description/limits.h"
 #include "tools/qh3dat/commands.h"
-#include "tools/qh3dat/description_limits.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/files.h"
-#include "tools/qh3dat/description.h"
+#include "description/description.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,8 @@
+#include "tools/qh3dat/describe.h"
+
 #include "common/text.h"
 #include "contest/format.h"
 #include "contest/letters.h"
-#include "tools/qh3dat/description.h"
 
 #include <toml++/toml.h>
 

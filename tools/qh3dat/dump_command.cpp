@@ -2,9 +2,10 @@
 #include "common/files.h"
 #include "contest/format.h"
 #include "contest/records.h"
+#include "description/description.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
-#include "tools/qh3dat/description.h"
+#include "tools/qh3dat/describe.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,14 +1,16 @@
 // qh3dat settings: the [contest] table of a description as the header the forms
 // are compiled with.
+#include "description/description.h"
+#include "description/settings_header.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
-#include "tools/qh3dat/description.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace qh3::dat {
@@ -16,59 +18,6 @@ namespace {
 
 // Example comments are a page or two of text.
 constexpr std::size_t MAX_EXAMPLES_BYTES = std::size_t{1} << 20;
-
-// Settings are printable ASCII (the reader made sure), so only these need escapes.
-std::string literal(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
-} // namespace
-
-std::string settings_header(const ContestSettings& settings, std::string_view source) {
-    std::string out =
-        "// The contest's settings that the voting form carries, made by `qh3dat settings`\n"
-        "// from " +
-        std::string(source) +
-        ": edit that description, not this file.\n"
-        "#pragma once\n\n"
-        "#include \"forms/settings_lines.h\"\n\n"
-        "#include <array>\n"
-        "#include <string_view>\n\n"
-        "namespace qh3 {\n\n";
-    const auto constant = [&](std::string_view name, std::string_view value) {
-        out += "inline constexpr std::string_view " + std::string(name) + " = " + literal(value) +
-               ";\n";
-    };
-    constant("CONTEST_NAME", settings.name);
-    constant("FORM_TITLE", settings.form_title);
-    constant("DUE_DATE", settings.due_date);
-    constant("EXAMPLES_FILE", settings.examples_file);
-    constant("ARCHIVE_PLAYERS_DIR", settings.archive_dirs.players);
-    constant("ARCHIVE_VETERAN_DIR", settings.archive_dirs.veteran);
-    constant("ARCHIVE_ROOKIE_DIR", settings.archive_dirs.rookie);
-    constant("NEXT_EDITION", settings.next_edition);
-    constant("ID_COORDINATOR_NICK", settings.id_coordinator.nick);
-    constant("ID_COORDINATOR_EMAIL", settings.id_coordinator.email);
-    constant("VOTING_COORDINATOR_NICK", settings.voting_coordinator.nick);
-    constant("VOTING_COORDINATOR_EMAIL", settings.voting_coordinator.email);
-    constant("ARCHIVE_HOST", settings.archive_host);
-    out += "\ninline constexpr std::array<PlayerRow, " +
-           std::to_string(settings.player_rows.size()) + "> PLAYER_ROWS{{\n";
-    for (const ContestSettings::PlayerRow& row : settings.player_rows) {
-        out += "    {" + literal(row.name) + ", " + std::to_string(row.kb) + ", " +
-               literal(row.archive_base) + "},\n";
-    }
-    return out + "}};\n\n} // namespace qh3\n";
-}
-
-namespace {
 
 // What a filled-in form must hold to be read back as the judge meant it.
 constexpr std::string_view JUDGES_SCORING =
@@ -108,8 +57,7 @@ constexpr std::string_view JUDGES_CHECKING =
     "  form can be counted as it stands, 1 when it has an error or cannot be\n"
     "  read, 2 when the command was mistyped.\n";
 
-} // namespace
-
+// JUDGES.TXT of the judge kit: how to run the program, what to mail back and where.
 std::string judges_text(const ContestSettings& settings) {
     const ContestSettings::Coordinator& voting = settings.voting_coordinator;
     const ContestSettings::Coordinator& ids = settings.id_coordinator;
@@ -160,6 +108,8 @@ std::string judges_text(const ContestSettings& settings) {
            "  in the terminal when it ends says which form it wrote, or why it ended.\n";
 }
 
+} // namespace
+
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
                  const SettingsOutputs& more, std::ostream& out, std::ostream& err) {
     const std::string name = source.string();
@@ -167,34 +117,21 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
     if (!built) {
         return EXIT_FAULT;
     }
-    const BuildResult& result = *built;
-    bool failed = false;
-    for (const Diagnostic& diagnostic : result.diagnostics) {
-        failed = failed || diagnostic.error;
-        if (diagnostic.error) {
-            err << format_diagnostic(name, diagnostic) << "\n";
-        }
-    }
-    if (!failed && !result.settings) {
-        err << name
-            << ":1: no [contest] table: the program's screens and forms need its name, "
-               "form title, dates, archive, coordinators and player rows\n";
-        failed = true;
-    }
-    if (failed) {
-        err << name << ": nothing written\n";
+    const auto settings = settings_to_compile(*built, name);
+    if (const auto* refused = std::get_if<std::string>(&settings)) {
+        err << *refused;
         return EXIT_FAULT;
     }
-    const std::string header = settings_header(*result.settings, source.filename().string());
+    const ContestSettings& contest = std::get<ContestSettings>(settings);
+    const std::string header = settings_header(contest, source.filename().string());
     std::vector<std::pair<std::filesystem::path, std::string>> files{{output, header}};
     if (more.judges) {
-        files.emplace_back(*more.judges, judges_text(*result.settings));
+        files.emplace_back(*more.judges, judges_text(contest));
     }
     if (more.examples_dir) {
         // The reader made sure the file is there and its name is a name.
         const std::filesystem::path examples =
-            (source.has_parent_path() ? source.parent_path() : ".") /
-            result.settings->examples_file;
+            (source.has_parent_path() ? source.parent_path() : ".") / contest.examples_file;
         const auto text = read_input(examples, err, MAX_EXAMPLES_BYTES + 1);
         if (!text) {
             return EXIT_FAULT;
@@ -204,7 +141,7 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
                 << " bytes, more than example comments need\n";
             return EXIT_FAULT;
         }
-        files.emplace_back(*more.examples_dir / result.settings->examples_file,
+        files.emplace_back(*more.examples_dir / contest.examples_file,
                            std::string(text->bytes.begin(), text->bytes.end()));
     }
     for (const auto& [path, contents] : files) {

@@ -1,7 +1,7 @@
 #include "tools/qh3tally/ballot.h"
 
 #include "common/text.h"
-#include "forms/rating_table.h"
+#include "contest/rating_table.h"
 
 #include <algorithm>
 #include <set>

@@ -6,8 +6,8 @@
 #include "common/text.h"
 #include "contest/format.h"
 #include "contest/letters.h"
+#include "contest/rating_layout.h"
 #include "contest/records.h"
-#include "forms/rating_layout.h"
 #include "tools/qh3tally/ballot.h"
 #include "tools/qh3tally/report.h"
 

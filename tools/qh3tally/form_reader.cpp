@@ -2,8 +2,8 @@
 
 #include "common/text.h"
 #include "contest/format.h"
-#include "forms/rating_layout.h"
-#include "forms/title_lines.h"
+#include "contest/rating_layout.h"
+#include "contest/title_lines.h"
 #include "forms/voting_form.h"
 
 #include <algorithm>

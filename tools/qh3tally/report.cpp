@@ -1,7 +1,7 @@
 #include "tools/qh3tally/report.h"
 
 #include "common/text.h"
-#include "forms/rating_layout.h"
+#include "contest/rating_layout.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tools/qh3dat/description_limits.h"
+#include "description/limits.h"
 
 #include "common/text.h"
 #include "common/utf8.h"

@@ -1,10 +1,10 @@
-#include "tools/qh3dat/check.h"
+#include "description/check.h"
 
 #include "common/text.h"
 #include "contest/letters.h"
+#include "contest/rating_table.h"
 #include "contest/records.h"
-#include "forms/rating_table.h"
-#include "forms/settings_lines.h"
+#include "contest/settings_lines.h"
 
 #include <algorithm>
 #include <array>

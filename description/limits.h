@@ -6,7 +6,7 @@
 // becomes the basic string that means the same), and in comments '?'.
 #pragma once
 
-#include "tools/qh3dat/description.h"
+#include "description/description.h"
 
 #include <cstddef>
 #include <string>

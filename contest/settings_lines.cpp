@@ -1,4 +1,4 @@
-#include "forms/settings_lines.h"
+#include "contest/settings_lines.h"
 
 namespace qh3 {
 

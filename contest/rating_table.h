@@ -3,7 +3,7 @@
 #pragma once
 
 #include "contest/format.h"
-#include "forms/rating_layout.h"
+#include "contest/rating_layout.h"
 
 #include <cstdint>
 #include <span>

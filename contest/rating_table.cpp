@@ -1,4 +1,4 @@
-#include "forms/rating_table.h"
+#include "contest/rating_table.h"
 
 #include "common/text.h"
 

@@ -1,5 +1,5 @@
-// The contest description, the TOML text a coordinator edits: `build` reads it,
-// `dump` writes it.
+// The contest description, the TOML text a coordinator edits, read into the data
+// file's records and the [contest] settings the forms are compiled with.
 #pragma once
 
 #include "contest/records.h"
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace qh3::dat {
@@ -69,13 +70,10 @@ struct BuildResult {
 BuildResult build_data_file(std::string_view description, std::string_view source,
                             const BuildOptions& options = {});
 
-// The header the forms are compiled with; `source` names the description in it.
-std::string settings_header(const ContestSettings& settings, std::string_view source);
-
-// JUDGES.TXT of the judge kit: how to run the program, what to mail back and where.
-std::string judges_text(const ContestSettings& settings);
-
-// A description of `contest` that build_data_file turns back into encode_image(contest).
-std::string describe(const ContestImage& contest);
+// The description in the file `source` read, within its size limit, and built
+// with its examples file looked for beside it; or why it cannot be read, as
+// "SOURCE: cannot be opened: why".
+std::variant<BuildResult, std::string> build_description_file(const std::filesystem::path& source,
+                                                              BuildOptions options);
 
 } // namespace qh3::dat
