@@ -4,14 +4,12 @@
 #include "contest/records.h"
 
 namespace qh3 {
-namespace {
 
-std::string beyond(std::size_t found, std::string_view thing, std::size_t limit) {
-    return plural(found, thing) + ", more than the " + std::to_string(limit) +
-           " the judge program holds";
+std::string beyond_capacity(std::size_t found, std::string_view thing, std::size_t limit,
+                            std::string_view holder) {
+    return plural(found, thing) + ", more than the " + std::to_string(limit) + " " +
+           std::string(holder) + " holds";
 }
-
-} // namespace
 
 std::string describe(const Finding& finding) {
     return finding.where + ", byte offset " + std::to_string(finding.offset) + ": " + finding.what;
@@ -35,11 +33,11 @@ std::optional<Finding> section_over_capacity(Section section, std::size_t record
                                              std::size_t offset) {
     if (section == Section::songs && records > MAX_SONGS) {
         return Finding{offset, std::string(section_name(section)),
-                       beyond(records, "song", MAX_SONGS)};
+                       beyond_capacity(records, "song", MAX_SONGS)};
     }
     if (section == Section::players && records > MAX_PLAYERS) {
         return Finding{offset, std::string(section_name(section)),
-                       beyond(records, "player", MAX_PLAYERS)};
+                       beyond_capacity(records, "player", MAX_PLAYERS)};
     }
     return std::nullopt;
 }
@@ -50,7 +48,7 @@ std::optional<Finding> judge_over_capacity(std::size_t index, std::size_t offset
         return std::nullopt;
     }
     return Finding{offset + JUDGE_COUNT_OFFSET, judge_place(index, judge.id),
-                   beyond(judge.songs.size(), "song", MAX_JUDGE_SONGS) + " for a judge"};
+                   beyond_capacity(judge.songs.size(), "song", MAX_JUDGE_SONGS) + " for a judge"};
 }
 
 std::optional<Finding> player_over_capacity(std::size_t index, std::size_t offset,
@@ -59,7 +57,7 @@ std::optional<Finding> player_over_capacity(std::size_t index, std::size_t offse
         return std::nullopt;
     }
     return Finding{offset + 1, player_place(index),
-                   "a name of " + beyond(name.size(), "character", MAX_PLAYER_NAME)};
+                   "a name of " + beyond_capacity(name.size(), "character", MAX_PLAYER_NAME)};
 }
 
 namespace {

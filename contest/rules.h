@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace qh3 {
 
@@ -19,6 +20,11 @@ struct Finding {
 
 // "song section, song 3 (NEBULAE.MOD), byte offset 39: what".
 std::string describe(const Finding& finding);
+
+// "51 songs, more than the 50 the judge program holds": the one wording of a
+// capacity, for the data file's readers and the description's.
+std::string beyond_capacity(std::size_t found, std::string_view thing, std::size_t limit,
+                            std::string_view holder = "the judge program");
 
 // The names of records in messages.
 std::string song_place(std::size_t index, const SongEntry& song);

@@ -2,6 +2,8 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "contest/format.h"
+#include "contest/rules.h"
 #include "description/check.h"
 #include "description/contest_settings.h"
 #include "description/limits.h"
@@ -33,6 +35,15 @@ const toml::array* records(const toml::table& root, std::string_view key, Diagno
         return nullptr;
     }
     return array;
+}
+
+// Past the capacity of a section of `count` records: said once, at the first
+// record too many.
+void refuse_past(RecordReader& record, std::size_t index, std::size_t count, std::size_t limit,
+                 std::string_view thing, std::string_view holder) {
+    if (index == limit) {
+        record.error(beyond_capacity(count, thing, limit, holder));
+    }
 }
 
 // The description's lines of each record, so that what the checker finds in the
@@ -98,7 +109,8 @@ class Builder {
             RecordReader record(*players[i].as_table(), "player " + std::to_string(i + 1),
                                 diagnostics);
             lines_.players.push_back(line_of(record.table()));
-            PlayerImage player = read_player(record, i);
+            refuse_past(record, i, players.size(), MAX_PLAYERS, "player", "the judge program");
+            PlayerImage player = read_player(record);
             players_by_name_[player.name].push_back(i);
             image.players.push_back(std::move(player));
         }
@@ -113,7 +125,8 @@ class Builder {
         for (std::size_t i = 0; i < songs.size(); ++i) {
             RecordReader record(*songs[i].as_table(), "song " + std::to_string(i + 1), diagnostics);
             lines_.songs.push_back(line_of(record.table()));
-            SongImage song = read_song(record, i, context);
+            refuse_past(record, i, songs.size(), MAX_SONGS, "song", "the judge program");
+            SongImage song = read_song(record, context);
             songs_by_name_[song_file_name(song)].push_back(i);
             image.songs.push_back(std::move(song));
         }
@@ -125,7 +138,8 @@ class Builder {
             RecordReader record(*judges[i].as_table(), "judge " + std::to_string(i + 1),
                                 diagnostics);
             lines_.judges.push_back(line_of(record.table()));
-            image.judges.push_back(read_judge(record, i, context));
+            refuse_past(record, i, judges.size(), MAX_RECORDS, "judge", "the judge section");
+            image.judges.push_back(read_judge(record, context));
         }
     }
 

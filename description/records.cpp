@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "contest/format.h"
 #include "contest/letters.h"
+#include "contest/rules.h"
 
 #include <tuple>
 
@@ -17,15 +18,6 @@ std::optional<char> letter_of(std::string_view text, LetterTable table) {
         return text[0];
     }
     return letter_of_word(table, text);
-}
-
-// Past the capacity of a section: said once, at the first record too many.
-void refuse_past(RecordReader& record, std::size_t index, std::size_t limit,
-                 std::string_view things, std::string_view holder) {
-    if (index == limit) {
-        record.error("more than " + std::to_string(limit) + " " + std::string(things) + "; " +
-                     std::string(holder) + " holds at most " + std::to_string(limit));
-    }
 }
 
 // The one record `name` names, or an error that says why there is none.
@@ -78,8 +70,7 @@ void warn_outside_ascii(RecordReader& record, const toml::node& at, std::string_
 
 } // namespace
 
-PlayerImage read_player(RecordReader& record, std::size_t index) {
-    refuse_past(record, index, MAX_PLAYERS, "players", "the judge program");
+PlayerImage read_player(RecordReader& record) {
     record.check_keys({"name", "tag"}, "in a [[player]]", "name and tag");
     PlayerImage player;
     if (auto name = record.text("name")) {
@@ -87,9 +78,8 @@ PlayerImage read_player(RecordReader& record, std::size_t index) {
         if (name->find('\0') != std::string::npos) {
             record.error(at, "a player name cannot hold a zero byte");
         } else if (name->size() > MAX_PLAYER_NAME) {
-            record.error(at, "a name of " + plural(name->size(), "character") +
-                                 "; the judge program holds at most " +
-                                 std::to_string(MAX_PLAYER_NAME));
+            record.error(at, "a name of " +
+                                 beyond_capacity(name->size(), "character", MAX_PLAYER_NAME));
         }
         refuse_controls(record, at, "name", *name);
         warn_outside_ascii(record, at, "name", *name);
@@ -211,8 +201,7 @@ std::uint8_t read_song_player(RecordReader& record, const SongContext& context) 
 
 } // namespace
 
-SongImage read_song(RecordReader& record, std::size_t index, const SongContext& context) {
-    refuse_past(record, index, MAX_SONGS, "songs", "the judge program");
+SongImage read_song(RecordReader& record, const SongContext& context) {
     record.check_keys({"file", "name", "ext", "length", "packed", "player"}, "in a [[song]]",
                       "file (or name and ext), length, packed and player");
     SongImage song;
@@ -280,8 +269,8 @@ void read_judge_songs(RecordReader& record, const JudgeContext& context, JudgeIm
         return;
     }
     if (list->size() > MAX_JUDGE_SONGS) {
-        record.error(*node, plural(list->size(), "song") + "; the judge program holds at most " +
-                                std::to_string(MAX_JUDGE_SONGS) + " for a judge");
+        record.error(*node,
+                     beyond_capacity(list->size(), "song", MAX_JUDGE_SONGS) + " for a judge");
     }
     for (const toml::node& entry : *list) {
         if (const auto position = read_song_reference(record, entry, context)) {
@@ -292,8 +281,7 @@ void read_judge_songs(RecordReader& record, const JudgeContext& context, JudgeIm
 
 } // namespace
 
-JudgeImage read_judge(RecordReader& record, std::size_t index, const JudgeContext& context) {
-    refuse_past(record, index, MAX_RECORDS, "judges", "the judge section");
+JudgeImage read_judge(RecordReader& record, const JudgeContext& context) {
     record.check_keys({"id", "division", "category", "songs"}, "in a [[judge]]",
                       "id, division, category and songs");
     JudgeImage judge;

@@ -31,10 +31,9 @@ struct JudgeContext {
     std::size_t songs;
 };
 
-// `index` is the record's 0-based place in its section.
-PlayerImage read_player(RecordReader& record, std::size_t index);
-SongImage read_song(RecordReader& record, std::size_t index, const SongContext& context);
-JudgeImage read_judge(RecordReader& record, std::size_t index, const JudgeContext& context);
+PlayerImage read_player(RecordReader& record);
+SongImage read_song(RecordReader& record, const SongContext& context);
+JudgeImage read_judge(RecordReader& record, const JudgeContext& context);
 void read_trailing(const toml::node& node, Diagnostics& diagnostics,
                    std::vector<std::uint8_t>& trailing);
 

@@ -315,20 +315,22 @@ std::vector<Fault> faults() {
           "none)"}},
         {"judge_songs_51",
          edited("songs = [\"AURORAS.MOD\"]", "songs = [" + repeat("1, ", 51) + "]"),
-         {"case.toml:14: judge 10001: 51 songs; the judge program holds at most 50 for a judge"}},
+         {"case.toml:14: judge 10001: 51 songs, more than the 50 the judge program holds for a "
+          "judge"}},
         // The 141st [[song]] header stands behind the player's 3 lines and 140 songs of 6.
         {"songs_141",
          player + "\n" +
              records("[[song]]", 141, "file = \"S#\"\nlength = 1\npacked = 1\nplayer = 1\n") +
              judge,
-         {"case.toml:844: song 141: more than 140 songs; the judge program holds at most 140"}},
+         {"case.toml:844: song 141: 141 songs, more than the 140 the judge program holds"}},
         {"players_21",
          records("[[player]]", 21, "name = \"P#\"\n") +
              "[[song]]\nfile = \"A\"\nlength = 1\npacked = 1\nplayer = 1\n\n" + judge,
-         {"case.toml:61: player 21: more than 20 players; the judge program holds at most 20"}},
+         {"case.toml:61: player 21: 21 players, more than the 20 the judge program holds"}},
         {"player_name_46",
          edited("name = \"TrackPlay 2.1\"", "name = \"" + std::string(46, 'N') + "\""),
-         {"case.toml:2: player 1: a name of 46 characters; the judge program holds at most 45",
+         {"case.toml:2: player 1: a name of 46 characters, more than the 45 the judge program "
+          "holds",
           "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         {"player_name_with_zero",
          edited(R"(name = "TrackPlay 2.1")", R"(name = "Track\u0000")"),
