@@ -213,18 +213,26 @@ TEST(SettingsCommand, RefusesADescriptionWithoutContestSettings) {
     EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"contest.toml"});
 }
 
+// The sample and the files beside it copied into `dir`; gives the sample's text
+// with its first song's length left out (empty if it has none).
+std::string sample_cut_short(const std::filesystem::path& dir) {
+    const std::filesystem::path sample = QH3_SAMPLE_SOURCE;
+    std::filesystem::copy(sample.parent_path(), dir, std::filesystem::copy_options::recursive);
+    std::string description = read_text(sample);
+    const std::size_t length = description.find("\nlength = ");
+    if (length == std::string::npos) {
+        return "";
+    }
+    return description.erase(length, description.find('\n', length + 1) - length);
+}
+
 // A length left out is taken from the songs folder as build takes it, so that a
 // description build accepts with --songs is one settings accepts too. The sample,
 // with the files beside it, and its first song's length left out.
 TEST(SettingsCommand, ReadsTheDescriptionAsBuildDoesWithTheSameSongsFolder) {
     ScratchDir dir;
-    const std::filesystem::path sample = QH3_SAMPLE_SOURCE;
-    std::filesystem::copy(sample.parent_path(), dir.path(),
-                          std::filesystem::copy_options::recursive);
-    std::string description = read_text(sample);
-    const std::size_t length = description.find("\nlength = ");
-    ASSERT_NE(length, std::string::npos);
-    description.erase(length, description.find('\n', length + 1) - length);
+    const std::string description = sample_cut_short(dir.path());
+    ASSERT_FALSE(description.empty());
     write_text(dir.path() / "contest.toml", description);
     const std::size_t name = description.find("\nfile = \"") + 9;
     const std::string song = description.substr(name, description.find('"', name) - name);
@@ -250,14 +258,10 @@ TEST(SettingsCommand, ReadsTheDescriptionAsBuildDoesWithTheSameSongsFolder) {
 // what `qh3dat settings` writes and refuse what it refuses, with the same words.
 TEST(SettingsCommand, TheBuildsHeaderMakerWritesAndRefusesAsSettingsDoes) {
     ScratchDir dir;
-    const std::filesystem::path sample = QH3_SAMPLE_SOURCE;
-    std::filesystem::copy(sample.parent_path(), dir.path(),
-                          std::filesystem::copy_options::recursive);
-    std::string cut = read_text(sample);
-    const std::size_t length = cut.find("\nlength = ");
-    ASSERT_NE(length, std::string::npos);
-    cut.erase(length, cut.find('\n', length + 1) - length);
+    const std::string cut = sample_cut_short(dir.path());
+    ASSERT_FALSE(cut.empty());
     write_text(dir.path() / "cut.toml", cut);
+    const std::filesystem::path sample = QH3_SAMPLE_SOURCE;
     for (const auto& [source, status] :
          {std::pair{sample.filename().string(), 0}, std::pair{std::string("cut.toml"), 1}}) {
         SCOPED_TRACE(source);
