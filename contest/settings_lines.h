@@ -1,6 +1,7 @@
 // The lines of the voting form that carry the contest's settings, made in one
-// place, so that qh3dat can tell a coordinator which setting would push its line
-// past the form's width or out of line before any form is written.
+// place, so that the description's reader can tell a coordinator which setting
+// would push its line past the form's width or out of line before any form is
+// written.
 #pragma once
 
 #include <cstddef>

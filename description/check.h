@@ -1,4 +1,5 @@
-// What `check` finds in a data file, read exactly as the judge program reads it.
+// What `qh3dat check` finds in a data file, and the builder in the one it makes:
+// the file read exactly as the judge program reads it.
 #pragma once
 
 #include "contest/rules.h"

@@ -43,6 +43,7 @@ int make_settings(const std::filesystem::path& source, const std::filesystem::pa
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): one that gets here is a bug; terminate reports it
 int main(int argc, char** argv) {
     CLI::App app("Write the header that carries a description's [contest] settings into the forms",
                  "qh3_make_settings");

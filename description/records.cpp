@@ -5,6 +5,8 @@
 #include "contest/letters.h"
 #include "contest/rules.h"
 
+#include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace qh3::dat {
@@ -307,10 +309,11 @@ void read_trailing(const toml::node& node, Diagnostics& diagnostics,
         diagnostics.error(node, "trailing_bytes must be a list of byte values");
         return;
     }
-    for (const toml::node& entry : *list) {
-        trailing.push_back(static_cast<std::uint8_t>(
-            integer(entry, "a trailing byte", 0, 255, diagnostics).value_or(0)));
-    }
+    std::transform(list->begin(), list->end(), std::back_inserter(trailing),
+                   [&diagnostics](const toml::node& entry) {
+                       return static_cast<std::uint8_t>(
+                           integer(entry, "a trailing byte", 0, 255, diagnostics).value_or(0));
+                   });
 }
 
 } // namespace qh3::dat

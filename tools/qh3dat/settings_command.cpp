@@ -122,7 +122,7 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
         err << *refused;
         return EXIT_FAULT;
     }
-    const ContestSettings& contest = std::get<ContestSettings>(settings);
+    const auto& contest = std::get<ContestSettings>(settings);
     const std::string header = settings_header(contest, source.filename().string());
     std::vector<std::pair<std::filesystem::path, std::string>> files{{output, header}};
     if (more.judges) {
