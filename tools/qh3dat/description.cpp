@@ -633,7 +633,7 @@ const std::array<LineSetting, 4> LINE_SETTINGS{{
 }};
 
 // A missing setting is told with the line it fills and a value to start from.
-void missing(RecordReader& record, std::string_view key, std::string_view where,
+void say_missing(RecordReader& record, std::string_view key, std::string_view where,
              const std::string& line, std::string_view example) {
     record.error("'" + std::string(key) + "' is missing: it fills " + std::string(where) + " ('" +
                  line + "'); for example " + std::string(key) + " = \"" + std::string(example) +
@@ -643,7 +643,7 @@ void missing(RecordReader& record, std::string_view key, std::string_view where,
 std::optional<std::string> line_setting(RecordReader& contest, const LineSetting& setting) {
     const std::string placeholder = "<" + std::string(setting.key) + ">";
     if (contest.table().get(setting.key) == nullptr) {
-        missing(contest, setting.key, setting.where, setting.lines[0](placeholder),
+        say_missing(contest, setting.key, setting.where, setting.lines[0](placeholder),
                 setting.example);
         return std::nullopt;
     }
@@ -718,7 +718,7 @@ ContestSettings::ArchiveDirs read_archive_dirs(RecordReader& contest, const std:
     const auto dir = [&](std::string_view key, std::string_view example,
                          std::string (*line)(std::string_view, std::string_view)) {
         if (record.table().get(key) == nullptr) {
-            missing(record, key, "the voting form's checklist",
+            say_missing(record, key, "the voting form's checklist",
                     line(shown_host, "<" + std::string(key) + ">"), example);
             return std::string();
         }
@@ -790,7 +790,7 @@ std::optional<ContestSettings> read_settings(const toml::node& node,
         check_examples_file(contest, settings.examples_file, dir);
     }
     if (contest.table().get("form_title") == nullptr) {
-        missing(contest, "form_title", "both forms' first and last lines",
+        say_missing(contest, "form_title", "both forms' first and last lines",
                 title_line("<form_title>", VOTING_FORM_WORDS), "Quaverholmsby.]I[");
     } else if (auto title = setting_text(contest, "form_title")) {
         check_form_title(contest, *title);

@@ -492,7 +492,9 @@ class Reader {
     }
 
     struct NamedId {
+        // cppcheck-suppress unusedStructMember ; read through the optional
         std::string id;
+        // cppcheck-suppress unusedStructMember ; read through the optional
         bool copy; // "<ID> (2).frm" rather than "<ID>.FRM"
     };
 
