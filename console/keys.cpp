@@ -77,6 +77,7 @@ constexpr Codes BACK_TAB  = pc(    15,   15,   15,   15); // Shift+Tab
 
 struct Spelling {
     std::string_view after_escape;
+    // cppcheck-suppress unusedStructMember ; find_key hands it out
     Codes key;
 };
 

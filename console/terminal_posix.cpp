@@ -230,9 +230,9 @@ void take_job_signals() {
     sigset_t& signals = terminal.job_signals;
     sigemptyset(&signals);
     // A stop the caller chose to ignore stays ignored.
-    struct sigaction stop {};
-    sigaction(SIGTSTP, nullptr, &stop);
-    if (stop.sa_handler != SIG_IGN) {
+    struct sigaction previous {};
+    sigaction(SIGTSTP, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {
         sigaddset(&signals, SIGTSTP);
     }
     sigaddset(&signals, SIGCONT);
