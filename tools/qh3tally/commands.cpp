@@ -8,8 +8,8 @@
 #include "contest/letters.h"
 #include "contest/records.h"
 #include "forms/rating_layout.h"
-#include "tools/qh3tally/ballot.h"
-#include "tools/qh3tally/report.h"
+#include "tally/ballot.h"
+#include "tally/report.h"
 
 #include <CLI/CLI.hpp>
 

@@ -2,7 +2,7 @@
 // benchmark can call them.
 #pragma once
 
-#include "tools/qh3tally/tally.h"
+#include "tally/tally.h"
 
 #include <optional>
 #include <ostream>

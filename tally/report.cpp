@@ -1,4 +1,4 @@
-#include "tools/qh3tally/report.h"
+#include "tally/report.h"
 
 #include "common/text.h"
 #include "forms/rating_layout.h"

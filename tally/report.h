@@ -2,8 +2,8 @@
 // screen, the two CSV files and the collected comments.
 #pragma once
 
-#include "tools/qh3tally/ballot.h"
-#include "tools/qh3tally/tally.h"
+#include "tally/ballot.h"
+#include "tally/tally.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tools/qh3tally/tally.h"
+#include "tally/tally.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "contest/records.h"
-#include "tools/qh3tally/form_reader.h"
-#include "tools/qh3tally/tally.h"
+#include "tally/form_reader.h"
+#include "tally/tally.h"
 
 #include <cstddef>
 #include <map>

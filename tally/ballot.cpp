@@ -1,4 +1,4 @@
-#include "tools/qh3tally/ballot.h"
+#include "tally/ballot.h"
 
 #include "common/text.h"
 #include "forms/rating_table.h"
