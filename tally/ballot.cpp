@@ -1,6 +1,7 @@
 #include "tally/ballot.h"
 
 #include "common/text.h"
+#include "contest/format.h"
 #include "forms/rating_table.h"
 
 #include <algorithm>
@@ -86,135 +87,205 @@ const JudgeImage* SongBook::judge(const std::string& id) const {
     return last == judges.rend() ? nullptr : &*last;
 }
 
-Ballot make_ballot(const Form& form, SongBook& book) {
-    Ballot ballot;
-    ballot.problems = form.problems;
-    ballot.judge = form.id;
-    ballot.counted = form.id.has_value() && !form.id_conflict;
-    const JudgeImage* judge = nullptr;
-    if (form.id && book.from_data()) {
-        judge = book.judge(*form.id);
-        if (judge == nullptr) {
-            ballot.counted = false;
-            ballot.problems.push_back(
-                {form.id_line, Severity::error,
-                 "judge " + printable(*form.id) + " is not in the data file"});
-        }
-    }
-    if (form.id) {
-        ballot.votes.id = *form.id;
-    }
+namespace {
 
-    std::set<std::size_t> assigned;
-    if (judge != nullptr) {
-        for (const std::uint8_t position : judge->songs) {
-            if (position < book.songs().size()) {
-                assigned.insert(position);
-            }
+// A form's rows taken one by one: which song each stands for, and whether its
+// scores count.
+class BallotMaker {
+  public:
+    BallotMaker(const Form& form, SongBook& book);
+    Ballot make(const Form& form) &&;
+
+  private:
+    void take(const SongLine& row);
+    void not_in_the_contest(const SongLine& row);
+    std::size_t place(const SongLine& row, std::vector<std::size_t> candidates);
+    bool fits_the_data(const SongLine& row, std::size_t index, const std::string& song);
+    void rate(const SongLine& row, std::size_t index, const std::string& song);
+    void drop_rated_twice();
+    void sum_up();
+
+    SongBook& book_;
+    Ballot ballot_;
+    std::set<std::size_t> assigned_;
+    std::map<std::size_t, Seen> rated_;
+    std::set<std::size_t> on_form_;
+    std::set<std::string> unknown_on_form_;
+    std::set<std::size_t> commented_;
+};
+
+BallotMaker::BallotMaker(const Form& form, SongBook& book) : book_(book) {
+    ballot_.problems = form.problems;
+    ballot_.judge = form.id;
+    ballot_.counted = form.id.has_value() && !form.id_conflict;
+    if (form.id) {
+        ballot_.votes.id = *form.id;
+    }
+    if (!form.id || !book.from_data()) {
+        return;
+    }
+    const JudgeImage* judge = book.judge(*form.id);
+    if (judge == nullptr) {
+        ballot_.counted = false;
+        ballot_.problems.push_back({form.id_line, Severity::error,
+                                    "judge " + printable(*form.id) + " is not in the data file"});
+        return;
+    }
+    for (const std::uint8_t position : judge->songs) {
+        if (position < book.songs().size()) {
+            assigned_.insert(position);
         }
     }
-    std::map<std::size_t, Seen> rated;
-    std::set<std::size_t> on_form;
-    std::set<std::string> unknown_on_form;
-    std::set<std::size_t> commented;
+}
+
+Ballot BallotMaker::make(const Form& form) && {
     for (const SongLine& row : form.rows) {
-        const std::string song = printable(row.song());
-        std::vector<std::size_t> candidates = book.lookup(row);
-        if (candidates.empty()) {
-            unknown_on_form.insert(upper(row.song()));
-            const bool loses = has_numbers(row) || !row.comments.empty();
-            ballot.problems.push_back({row.line, loses ? Severity::error : Severity::note,
-                                       song + " is not a song of the contest" +
-                                           (loses ? "; its row is not counted" : "")});
-            continue;
-        }
-        // Two songs of one name: the judge's own first, then the first not rated yet.
-        std::stable_partition(candidates.begin(), candidates.end(),
-                              [&](std::size_t s) { return assigned.contains(s); });
-        const auto free = std::ranges::find_if(candidates, [&](std::size_t s) {
-            return !has_numbers(row) ? !on_form.contains(s) : !rated.contains(s);
-        });
-        const std::size_t index = free == candidates.end() ? candidates.front() : *free;
-        on_form.insert(index);
-        ballot.named.push_back(index);
-        for (const std::string& text : row.comments) {
-            ballot.comments.emplace_back(index, text);
-            commented.insert(index);
-        }
-        const BookSong& known = book.songs()[index];
-        if (book.from_data() && !row.length.empty() &&
-            row.length != std::to_string(book.contest()->songs[index].length)) {
-            ballot.problems.push_back({row.line, Severity::note,
-                                       song + ": the Length cell says " + row.length +
-                                           ", the data file " +
-                                           std::to_string(book.contest()->songs[index].length)});
-        }
-        if (const std::string_view typed = score_before(row.player, known.player);
-            book.from_data() && !has_numbers(row) && !typed.empty()) {
-            ballot.problems.push_back(
-                {row.line, Severity::error, typed_scores_message(song, "player", typed)});
-            continue;
-        }
-        if (book.from_data() && row.player != known.player) {
-            ballot.problems.push_back({row.line,
-                                       has_numbers(row) ? Severity::error : Severity::note,
-                                       song + " is played with " + printable(known.player) +
-                                           ", not '" + printable(row.player) + "'" +
-                                           (has_numbers(row) ? "; its row is not counted" : "")});
-            if (has_numbers(row)) {
-                continue;
-            }
-        }
-        if (row.state == RowState::not_scored) {
-            ballot.problems.push_back({row.line, Severity::note, song + " is not scored"});
-            continue;
-        }
-        const auto earlier = rated.find(index);
-        if (earlier != rated.end()) {
-            ballot.problems.push_back({row.line, Severity::error,
-                                       song + " is rated twice, on lines " +
-                                           std::to_string(earlier->second.line) + " and " +
-                                           std::to_string(row.line) + "; neither row is counted"});
-            earlier->second.twice = true;
-            continue;
-        }
-        Seen seen{row.line, std::nullopt};
-        if (row.state == RowState::scored) {
-            seen.vote = ballot.votes.votes.size();
-            ballot.votes.votes.push_back({index, row.scores});
-        }
-        rated.emplace(index, seen);
+        take(row);
     }
-    // Rows rated twice leave the votes, last first so the indexes hold.
+    drop_rated_twice();
+    sum_up();
+    return std::move(ballot_);
+}
+
+void BallotMaker::take(const SongLine& row) {
+    std::vector<std::size_t> candidates = book_.lookup(row);
+    if (candidates.empty()) {
+        not_in_the_contest(row);
+        return;
+    }
+    const std::size_t index = place(row, std::move(candidates));
+    const std::string song = printable(row.song());
+    if (book_.from_data() && !fits_the_data(row, index, song)) {
+        return;
+    }
+    rate(row, index, song);
+}
+
+void BallotMaker::not_in_the_contest(const SongLine& row) {
+    unknown_on_form_.insert(upper(row.song()));
+    const bool loses = has_numbers(row) || !row.comments.empty();
+    ballot_.problems.push_back({row.line, loses ? Severity::error : Severity::note,
+                                printable(row.song()) + " is not a song of the contest" +
+                                    (loses ? "; its row is not counted" : "")});
+}
+
+// Two songs of one name: the judge's own first, then the first not rated yet.
+std::size_t BallotMaker::place(const SongLine& row, std::vector<std::size_t> candidates) {
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [&](std::size_t s) { return assigned_.contains(s); });
+    const auto free = std::ranges::find_if(candidates, [&](std::size_t s) {
+        return !has_numbers(row) ? !on_form_.contains(s) : !rated_.contains(s);
+    });
+    const std::size_t index = free == candidates.end() ? candidates.front() : *free;
+    on_form_.insert(index);
+    ballot_.named.push_back(index);
+    for (const std::string& text : row.comments) {
+        ballot_.comments.emplace_back(index, text);
+        commented_.insert(index);
+    }
+    return index;
+}
+
+// The row against the data file's song: false when its scores cannot count.
+bool BallotMaker::fits_the_data(const SongLine& row, std::size_t index, const std::string& song) {
+    const BookSong& known = book_.songs()[index];
+    const std::string length = std::to_string(book_.contest()->songs[index].length);
+    if (!row.length.empty() && row.length != length) {
+        ballot_.problems.push_back(
+            {row.line, Severity::note,
+             song + ": the Length cell says " + row.length + ", the data file " + length});
+    }
+    if (const std::string_view typed = score_before(row.player, known.player);
+        !has_numbers(row) && !typed.empty()) {
+        ballot_.problems.push_back(
+            {row.line, Severity::error, typed_scores_message(song, "player", typed)});
+        return false;
+    }
+    if (row.player != known.player) {
+        ballot_.problems.push_back({row.line, has_numbers(row) ? Severity::error : Severity::note,
+                                    song + " is played with " + printable(known.player) +
+                                        ", not '" + printable(row.player) + "'" +
+                                        (has_numbers(row) ? "; its row is not counted" : "")});
+        return !has_numbers(row);
+    }
+    return true;
+}
+
+void BallotMaker::rate(const SongLine& row, std::size_t index, const std::string& song) {
+    if (row.state == RowState::not_scored) {
+        ballot_.problems.push_back({row.line, Severity::note, song + " is not scored"});
+        return;
+    }
+    const auto earlier = rated_.find(index);
+    if (earlier != rated_.end()) {
+        ballot_.problems.push_back({row.line, Severity::error,
+                                    song + " is rated twice, on lines " +
+                                        std::to_string(earlier->second.line) + " and " +
+                                        std::to_string(row.line) + "; neither row is counted"});
+        earlier->second.twice = true;
+        return;
+    }
+    Seen seen{row.line, std::nullopt};
+    if (row.state == RowState::scored) {
+        seen.vote = ballot_.votes.votes.size();
+        ballot_.votes.votes.push_back({index, row.scores});
+    }
+    rated_.emplace(index, seen);
+}
+
+// Rows rated twice leave the votes, last first so the indexes hold.
+void BallotMaker::drop_rated_twice() {
     std::vector<std::size_t> dropped;
-    for (const auto& [song, seen] : rated) {
+    for (const auto& [song, seen] : rated_) {
         if (seen.twice && seen.vote) {
             dropped.push_back(*seen.vote);
         }
     }
     std::ranges::sort(dropped, std::greater<>());
+    std::vector<Vote>& votes = ballot_.votes.votes;
     for (const std::size_t at : dropped) {
-        ballot.votes.votes.erase(ballot.votes.votes.begin() + static_cast<std::ptrdiff_t>(at));
+        votes.erase(votes.begin() + static_cast<std::ptrdiff_t>(at));
     }
+}
 
-    for (const std::size_t song : assigned) {
-        if (!on_form.contains(song)) {
-            ballot.problems.push_back({0, Severity::note,
-                                       printable(book.songs()[song].shown) +
-                                           " is assigned to this judge but has no row"});
-            on_form.insert(song);
+void BallotMaker::sum_up() {
+    for (const std::size_t song : assigned_) {
+        if (!on_form_.contains(song)) {
+            ballot_.problems.push_back({0, Severity::note,
+                                        printable(book_.songs()[song].shown) +
+                                            " is assigned to this judge but has no row"});
+            on_form_.insert(song);
         }
     }
-    for (const Vote& vote : ballot.votes.votes) {
-        ++(assigned.contains(vote.song) ? ballot.assigned_votes : ballot.extra_votes);
+    for (const Vote& vote : ballot_.votes.votes) {
+        ++(assigned_.contains(vote.song) ? ballot_.assigned_votes : ballot_.extra_votes);
     }
-    std::ranges::sort(ballot.named);
-    ballot.named.erase(std::unique(ballot.named.begin(), ballot.named.end()), ballot.named.end());
-    ballot.songs = on_form.size() + unknown_on_form.size();
-    ballot.scored = ballot.votes.votes.size();
-    ballot.commented = commented.size();
-    std::ranges::stable_sort(ballot.problems, {}, &Problem::line);
-    return ballot;
+    std::vector<std::size_t>& named = ballot_.named;
+    std::ranges::sort(named);
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    ballot_.songs = on_form_.size() + unknown_on_form_.size();
+    ballot_.scored = ballot_.votes.votes.size();
+    ballot_.commented = commented_.size();
+    std::ranges::stable_sort(ballot_.problems, {}, &Problem::line);
+}
+
+} // namespace
+
+Ballot make_ballot(const Form& form, SongBook& book) {
+    return BallotMaker(form, book).make(form);
+}
+
+bool has_error(const Ballot& ballot) {
+    return std::ranges::any_of(ballot.problems,
+                               [](const Problem& p) { return p.severity == Severity::error; });
+}
+
+std::optional<std::string> too_many_songs(const SongBook& book) {
+    if (book.from_data() || book.songs().size() <= MAX_SONGS) {
+        return std::nullopt;
+    }
+    return std::to_string(book.songs().size()) +
+           " different songs, more than a contest can hold (" + std::to_string(MAX_SONGS) + ")";
 }
 
 } // namespace qh3::tally

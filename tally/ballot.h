@@ -59,5 +59,10 @@ struct Ballot {
 };
 
 Ballot make_ballot(const Form& form, SongBook& book);
+bool has_error(const Ballot& ballot);
+
+// Without a data file every name a row gives is a song; past what a contest can
+// hold, the forms are not of one contest, or full of misspellings. How many, said.
+std::optional<std::string> too_many_songs(const SongBook& book);
 
 } // namespace qh3::tally

@@ -1,261 +1,137 @@
 #include "tally/report.h"
 
 #include "common/text.h"
-#include "forms/rating_layout.h"
+#include "contest/letters.h"
 
-#include <cmath>
+#include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace qh3::tally {
 namespace {
 
-constexpr std::size_t PLAYER_WIDTH = 14;
-constexpr std::size_t TABLE_WIDTH = 78;
-
-std::string fixed3(double value) {
-    std::string text;
-    // No "-0.000" for a value that rounds to nothing.
-    append_format(text, "%.3f", std::fabs(value) < 0.0005 ? 0.0 : value);
-    return text;
-}
-
-std::string cut(std::string_view text, std::size_t most) {
-    if (text.size() <= most) {
-        return std::string(text);
-    }
-    return std::string(text.substr(0, most - 1)) + "~";
-}
-
-void table_line(std::string& out, const std::string& rank, const std::string& song,
-                const std::string& player, const std::string& judges, const std::string& score,
-                const std::array<std::string, CATEGORY_COUNT>& categories,
-                const std::string& normalized) {
-    std::string line;
-    append_format(line, "%3s %-11s %-14s %3s %6s", rank.c_str(), song.c_str(),
-                  cut(player, PLAYER_WIDTH).c_str(), judges.c_str(), score.c_str());
-    for (const std::string& c : categories) {
-        append_format(line, " %5s", c.c_str());
-    }
-    append_format(line, " %6s", normalized.c_str());
-    while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-    }
-    out += line + "\n";
-}
-
-std::string rule_sentence(const Report& report) {
-    const TallyOptions& o = report.options;
-    std::string text = o.normalize ? "Ranked by normalised score (raw score beside it)"
-                                   : "Ranked by score, the mean of the judges' scores";
-    switch (o.tie_break) {
-    case TieBreak::none:
-        text += "; equal scores share a rank.\n";
-        break;
-    case TieBreak::judges:
-        text += "; equal scores go by the number of judges, more first, and share a rank "
-                "only when that is equal too.\n";
-        break;
-    case TieBreak::category:
-        text += "; equal scores go by the " + std::string(SCORE_CATEGORIES.at(o.category)) +
-                " mean, higher first, and share a rank only when that is equal too.\n";
-        break;
-    }
-    if (o.min_ratings > 1) {
-        text += "Songs scored by fewer than " + std::to_string(o.min_ratings) +
-                " judges are listed after the ranked ones, unranked.\n";
-    }
-    if (o.normalize) {
-        text += "Songs without a normalised score are listed after the ranked ones, unranked.\n";
-    }
-    return text;
-}
-
-// Without a data file nothing says which names are the contest's songs.
-std::string songs_sentence(const Report& report) {
-    if (!report.songs_from_forms) {
-        return {};
-    }
-    std::string text = "The songs are the names the forms give (no data file to check them "
-                       "against).\n";
-    if (!report.named_once.empty()) {
-        std::string list;
-        for (const auto& [song, form] : report.named_once) {
-            list += (list.empty() ? "" : ", ") + printable(report.songs[song].shown) + " (" +
-                    printable(form) + ")";
+// Without a data file, a misspelt or look-alike name is a song of its own, named by
+// the one form that misspells it.
+std::vector<std::pair<std::size_t, std::string>>
+songs_named_once(const std::vector<ReadBallot>& ballots, std::size_t songs) {
+    std::vector<std::size_t> forms(songs);
+    std::vector<const std::string*> naming(songs);
+    for (const ReadBallot& read : ballots) {
+        for (const std::size_t song : read.ballot.named) {
+            if (forms[song]++ == 0) {
+                naming[song] = &read.form;
+            }
         }
-        text += wrap_words("Named by one form only: " + list + ".", TABLE_WIDTH) + "\n";
     }
-    return text;
+    std::vector<std::pair<std::size_t, std::string>> once;
+    for (std::size_t song = 0; song < songs; ++song) {
+        if (forms[song] == 1) {
+            once.emplace_back(song, *naming[song]);
+        }
+    }
+    return once;
 }
 
-std::string divisions_of(const Report& report, std::size_t judge) {
-    return judge < report.divisions.size() ? report.divisions[judge] : std::string();
+// Ordered by their text alone: the order the forms were named in, judge-ID order
+// for *.FRM, would tell who wrote which; the same forms still give the same file.
+std::vector<std::vector<std::string>>
+comments_by_song(const std::vector<const ReadBallot*>& counted, std::size_t songs) {
+    std::vector<std::vector<std::string>> comments(songs);
+    for (const ReadBallot* read : counted) {
+        for (const auto& [song, text] : read->ballot.comments) {
+            comments[song].push_back(text);
+        }
+    }
+    for (std::vector<std::string>& texts : comments) {
+        std::ranges::sort(texts);
+    }
+    return comments;
 }
 
-// The judge's assigned and extra songs, or two empty cells without a data file.
-std::pair<std::string, std::string> assignment_of(const Report& report, std::size_t judge) {
-    if (judge >= report.assignment.size()) {
-        return {};
+// The forms whose votes count, each judge's division and assigned and extra songs
+// put in `report` beside them.
+std::vector<const ReadBallot*> counted_ballots(const std::vector<ReadBallot>& ballots,
+                                               const SongBook& book,
+                                               const std::vector<char>& divisions, Report& report) {
+    std::vector<const ReadBallot*> counted;
+    for (const ReadBallot& read : ballots) {
+        if (!read.ballot.counted) {
+            continue;
+        }
+        std::string division;
+        if (book.from_data()) {
+            const char letter = book.judge(*read.ballot.judge)->division;
+            division = division_word(letter);
+            if (!divisions.empty() && std::ranges::find(divisions, letter) == divisions.end()) {
+                report.judges_not_counted.emplace_back(*read.ballot.judge, division);
+                continue;
+            }
+            report.assignment.emplace_back(read.ballot.assigned_votes, read.ballot.extra_votes);
+        }
+        counted.push_back(&read);
+        report.divisions.push_back(division);
     }
-    const auto [assigned, extra] = report.assignment[judge];
-    return {std::to_string(assigned), std::to_string(extra)};
+    return counted;
 }
 
 } // namespace
 
-std::string csv_text(std::string_view text) {
-    // What a spreadsheet takes for the start of a formula, as OWASP lists it.
-    constexpr std::string_view formula_starts = "=+-@\t\r";
-    std::string shown = printable(text);
-    if (!shown.empty() && formula_starts.find(shown.front()) != std::string_view::npos) {
-        shown.insert(0, 1, '\'');
+void leave_out_judges_twice(std::vector<ReadBallot>& ballots) {
+    std::map<std::string, std::vector<std::size_t>> by_judge;
+    for (std::size_t i = 0; i < ballots.size(); ++i) {
+        if (ballots[i].ballot.counted) {
+            by_judge[*ballots[i].ballot.judge].push_back(i);
+        }
     }
-    return csv_field(shown);
+    for (const auto& [judge, forms] : by_judge) {
+        if (forms.size() < 2) {
+            continue;
+        }
+        std::string names;
+        for (const std::size_t i : forms) {
+            names += (names.empty() ? "" : ", ") + printable(ballots[i].form);
+        }
+        const std::string what = "judge " + printable(judge) + " has " +
+                                 std::to_string(forms.size()) + " forms (" + names + ")";
+        for (const std::size_t i : forms) {
+            Ballot& ballot = ballots[i].ballot;
+            ballot.counted = false;
+            ballot.problems.insert(ballot.problems.begin(), {0, Severity::error, what});
+        }
+    }
 }
 
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
+Report make_report(const std::vector<ReadBallot>& ballots, const SongBook& book,
+                   const TallyOptions& options, const std::vector<char>& divisions) {
+    Report report;
+    const std::vector<const ReadBallot*> counted =
+        counted_ballots(ballots, book, divisions, report);
+    std::vector<JudgeVotes> votes;
+    votes.reserve(counted.size());
+    std::ranges::transform(counted, std::back_inserter(votes),
+                           [](const ReadBallot* read) { return read->ballot.votes; });
+    report.songs = book.songs();
+    report.results = tally(report.songs.size(), votes, options);
+    report.options = options;
+    report.forms = counted.size();
+    report.comments = comments_by_song(counted, report.songs.size());
+    if (!book.from_data()) {
+        report.songs_from_forms = true;
+        report.named_once = songs_named_once(ballots, report.songs.size());
     }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c == '"' ? "\"\"" : std::string(1, c);
-    }
-    return quoted + "\"";
+    std::ranges::transform(divisions, std::back_inserter(report.divisions_counted), division_word);
+    return report;
 }
 
-std::string results_text(const Report& report) {
-    std::string out;
-    out += "Results: " + plural(report.forms, "form") + " counted, " +
-           plural(report.results.judges.size(), "judge") + ", " +
-           plural(report.songs.size(), "song") + "\n";
-    if (!report.counted.empty()) {
-        out += report.counted + "\n";
-    }
-    out += songs_sentence(report);
-    out += rule_sentence(report) + "\n";
-    table_line(out, "#", "Song", "Player", "Jdg", "Score", {"SAM", "TEC", "FRM", "ORI", "PER"},
-               "Norm.");
-    out += std::string(TABLE_WIDTH, '-') + "\n";
-    bool unranked = false;
-    for (const SongResult& song : report.results.songs) {
-        if (!song.rank && !unranked) {
-            unranked = true;
-            out += std::string(TABLE_WIDTH, '-') + "\nNot ranked:\n";
-        }
-        const BookSong& known = report.songs[song.song];
-        std::array<std::string, CATEGORY_COUNT> categories;
-        std::string score;
-        if (song.judges > 0) {
-            score = decimal(song.score(), 3);
-            for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
-                categories[c] = decimal(song.category(c), 2);
-            }
-        }
-        table_line(out, song.rank ? std::to_string(*song.rank) : "-", printable(known.shown),
-                   printable(known.player), std::to_string(song.judges), score, categories,
-                   song.normalized ? fixed3(*song.normalized) : "");
-    }
-    out += std::string(TABLE_WIDTH, '-') + "\n\n";
-
-    out += "Judges\n";
-    out += "Judge  Division  Songs Assigned Extra   Mean  Spread   Corr.\n";
-    std::vector<std::string> left_out;
-    std::vector<std::string> flagged;
-    for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
-        const JudgeResult& judge = report.results.judges[j];
-        std::string line;
-        const auto [assigned, extra] = assignment_of(report, j);
-        append_format(line, "%-6s %-9s %5zu %8s %5s %6s %7s %7s", printable(judge.id).c_str(),
-                      divisions_of(report, j).c_str(), judge.songs, assigned.c_str(), extra.c_str(),
-                      judge.mean ? decimal(*judge.mean, 3).c_str() : "",
-                      judge.spread ? fixed3(*judge.spread).c_str() : "",
-                      judge.correlation ? fixed3(*judge.correlation).c_str() : "");
-        if (judge.flagged) {
-            line += "  flagged";
-            flagged.push_back(printable(judge.id));
-        }
-        while (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-        out += line + "\n";
-        if (!judge.normalizes) {
-            left_out.push_back(printable(judge.id) +
-                               (judge.songs < 2 ? " (fewer than 2 songs)" : " (all alike)"));
-        }
-    }
-    out += "Corr.: Pearson correlation with the other judges' mean on the same songs "
-           "(3 or more).\n";
-    if (!flagged.empty()) {
-        std::string list;
-        for (const std::string& id : flagged) {
-            list += (list.empty() ? "" : ", ") + id;
-        }
-        out += "Flagged (correlation below 0, disagreeing with the others): " + list + "\n";
-    }
-    if (!left_out.empty()) {
-        std::string list;
-        for (const std::string& id : left_out) {
-            list += (list.empty() ? "" : ", ") + id;
-        }
-        out += "Left out of the normalised scores: " + list + "\n";
-    }
-    return out;
+std::string most_songs(const std::vector<ReadBallot>& ballots) {
+    const auto most = std::ranges::max_element(
+        ballots, {}, [](const ReadBallot& read) { return read.ballot.named.size(); });
+    return printable(most->form) + " alone names " + std::to_string(most->ballot.named.size());
 }
 
-std::string results_csv(const Report& report) {
-    std::string out = "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n";
-    for (const SongResult& song : report.results.songs) {
-        const BookSong& known = report.songs[song.song];
-        out += (song.rank ? std::to_string(*song.rank) : "") + "," + csv_text(known.shown) + "," +
-               csv_text(known.player) + "," + std::to_string(song.judges) + ",";
-        out += song.judges > 0 ? decimal(song.score(), 3) : "";
-        for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
-            out += "," + (song.judges > 0 ? decimal(song.category(c), 3) : "");
-        }
-        out += "," + (song.normalized ? fixed3(*song.normalized) : "") + "\r\n";
-    }
-    return out;
-}
-
-std::string judges_csv(const Report& report) {
-    std::string out = "judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n";
-    for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
-        const JudgeResult& judge = report.results.judges[j];
-        const auto [assigned, extra] = assignment_of(report, j);
-        out += csv_text(judge.id) + "," + csv_text(divisions_of(report, j)) + "," +
-               std::to_string(judge.songs) + "," + (judge.mean ? decimal(*judge.mean, 3) : "") +
-               "," + (judge.spread ? fixed3(*judge.spread) : "") + "," +
-               (judge.correlation ? fixed3(*judge.correlation) : "") + "," +
-               (judge.flagged ? "1" : "0") + ",";
-        out += assigned;
-        out += ',';
-        out += extra;
-        out += "\r\n";
-    }
-    return out;
-}
-
-std::string comments_text(const Report& report) {
-    std::string out = "Comments on the songs, in the order of the results\n";
-    for (const SongResult& song : report.results.songs) {
-        const BookSong& known = report.songs[song.song];
-        out += "\n" + (song.rank ? std::to_string(*song.rank) + ". " : std::string("-. ")) +
-               printable(known.shown) + " (" + printable(known.player) + ")\n";
-        const std::vector<std::string>& comments = report.comments[song.song];
-        if (comments.empty()) {
-            out += "\n    (no comments)\n";
-        }
-        for (const std::string& comment : comments) {
-            out += "\n";
-            std::size_t start = 0;
-            while (start <= comment.size()) {
-                const std::size_t end = std::min(comment.find('\n', start), comment.size());
-                out += "    " + printable(comment.substr(start, end - start)) + "\n";
-                start = end + 1;
-            }
-        }
-    }
-    return out;
+std::string division_word(char letter) {
+    const LetterMeaning* meaning = meaning_of(DIVISIONS, letter);
+    return meaning != nullptr ? lower(meaning->word) : printable(std::string(1, letter));
 }
 
 } // namespace qh3::tally

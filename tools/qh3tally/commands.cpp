@@ -9,6 +9,7 @@
 #include "contest/records.h"
 #include "forms/rating_layout.h"
 #include "tally/ballot.h"
+#include "tally/render.h"
 #include "tally/report.h"
 
 #include <CLI/CLI.hpp>
@@ -62,62 +63,12 @@ std::optional<ContestImage> read_contest(const std::string& path, std::ostream& 
     return std::move(decoded.image);
 }
 
-std::string problem_line(const std::string& form, const Problem& problem) {
-    std::string line = printable(form) + ":";
-    if (problem.line > 0) {
-        line += std::to_string(problem.line) + ":";
-    }
-    return line + (problem.severity == Severity::error ? " error: " : " note: ") + problem.what;
-}
-
-// A form of junk has a problem on nearly every line: past this many, one line says
-// how many more.
-constexpr std::size_t PROBLEMS_LISTED = 40;
-
-void list_problems(std::ostream& out, const std::string& form, const std::vector<Problem>& problems,
-                   bool errors_only) {
-    std::size_t listed = 0;
-    for (const Problem& problem : problems) {
-        if (errors_only && problem.severity != Severity::error) {
-            continue;
-        }
-        if (listed++ < PROBLEMS_LISTED) {
-            out << problem_line(form, problem) << "\n";
-        }
-    }
-    if (listed > PROBLEMS_LISTED) {
-        out << printable(form) << ": "
-            << plural(listed - PROBLEMS_LISTED, errors_only ? "more error" : "more problem")
-            << " not listed\n";
-    }
-}
-
-// Without a data file every name a row gives is a song; past what a contest can
-// hold, the forms are not of one contest, or full of misspellings.
-std::optional<std::string> too_many_songs(const SongBook& book) {
-    if (book.from_data() || book.songs().size() <= MAX_SONGS) {
-        return std::nullopt;
-    }
-    return std::to_string(book.songs().size()) +
-           " different songs, more than a contest can hold (" + std::to_string(MAX_SONGS) + ")";
-}
-
-bool has_error(const Ballot& ballot) {
-    return std::ranges::any_of(ballot.problems,
-                               [](const Problem& p) { return p.severity == Severity::error; });
-}
-
 int after_output(std::ostream& out, std::ostream& err, int status) {
     if (out.flush()) {
         return status;
     }
     err << "qh3tally: the output could not be written\n";
     return EXIT_FAULT;
-}
-
-std::string division_word(char letter) {
-    const LetterMeaning* meaning = meaning_of(DIVISIONS, letter);
-    return meaning != nullptr ? lower(meaning->word) : printable(std::string(1, letter));
 }
 
 // An output file that would replace an input, or another output, loses it.
@@ -185,56 +136,6 @@ CLI::Validator named_file() {
             ""};
 }
 
-struct ReadBallot {
-    std::string form;
-    Ballot ballot;
-};
-
-// Without a data file, a misspelt or look-alike name is a song of its own, named by
-// the one form that misspells it.
-std::vector<std::pair<std::size_t, std::string>>
-songs_named_once(const std::vector<ReadBallot>& ballots, std::size_t songs) {
-    std::vector<std::size_t> forms(songs);
-    std::vector<const std::string*> naming(songs);
-    for (const ReadBallot& read : ballots) {
-        for (const std::size_t song : read.ballot.named) {
-            if (forms[song]++ == 0) {
-                naming[song] = &read.form;
-            }
-        }
-    }
-    std::vector<std::pair<std::size_t, std::string>> once;
-    for (std::size_t song = 0; song < songs; ++song) {
-        if (forms[song] == 1) {
-            once.emplace_back(song, *naming[song]);
-        }
-    }
-    return once;
-}
-
-// The form that names the most songs, where too many are named.
-std::string most_songs(const std::vector<ReadBallot>& ballots) {
-    const auto most = std::ranges::max_element(
-        ballots, {}, [](const ReadBallot& read) { return read.ballot.named.size(); });
-    return printable(most->form) + " alone names " + std::to_string(most->ballot.named.size());
-}
-
-// Ordered by their text alone: the order the forms were named in, judge-ID order
-// for *.FRM, would tell who wrote which; the same forms still give the same file.
-std::vector<std::vector<std::string>>
-comments_by_song(const std::vector<const ReadBallot*>& counted, std::size_t songs) {
-    std::vector<std::vector<std::string>> comments(songs);
-    for (const ReadBallot* read : counted) {
-        for (const auto& [song, text] : read->ballot.comments) {
-            comments[song].push_back(text);
-        }
-    }
-    for (std::vector<std::string>& texts : comments) {
-        std::ranges::sort(texts);
-    }
-    return comments;
-}
-
 } // namespace
 
 int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err) {
@@ -258,16 +159,53 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
             ballot.problems.insert(ballot.problems.begin(),
                                    {0, Severity::error, "the form names " + *many});
         }
-        list_problems(out, path, ballot.problems, false);
-        out << printable(path) << ": " << ballot.scored << " of " << plural(ballot.songs, "song")
-            << " fully scored, " << ballot.commented << " commented, "
-            << plural(ballot.problems.size(), "problem") << "\n";
+        out << problem_lines(path, ballot.problems, false) << check_summary(path, ballot);
         if (has_error(ballot)) {
             status = EXIT_FAULT;
         }
     }
     return after_output(out, err, status);
 }
+
+namespace {
+
+// Each form's errors, and a line for each form left out whole; false when any.
+bool say_what_is_left_out(const std::vector<ReadBallot>& ballots, std::ostream& err) {
+    bool clean = true;
+    for (const ReadBallot& read : ballots) {
+        err << problem_lines(read.form, read.ballot.problems, true);
+        clean = clean && !has_error(read.ballot);
+        if (!read.ballot.counted) {
+            err << printable(read.form) << ": the whole form is not counted\n";
+            clean = false;
+        }
+    }
+    return clean;
+}
+
+// The files asked for, each written whole or not at all; false when any is not.
+bool write_files(const ResultsOptions& options, const Report& report, std::ostream& err) {
+    using Writer = std::pair<const std::optional<std::string>*, std::string (*)(const Report&)>;
+    const std::array<Writer, 3> files{{
+        {&options.csv, results_csv},
+        {&options.judges_csv, judges_csv},
+        {&options.comments, comments_text},
+    }};
+    bool written = true;
+    for (const auto& [path, render] : files) {
+        if (!*path) {
+            continue;
+        }
+        const ReplaceResult replaced = replace_file(**path, render(report));
+        if (replaced.outcome != Replaced::done) {
+            err << printable(**path) << ": error: cannot be written: " << replaced.why << "\n";
+            written = false;
+        }
+    }
+    return written;
+}
+
+} // namespace
 
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err) {
     if (!options.divisions.empty() && !options.data) {
@@ -301,106 +239,14 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
             << ". Without --data each name in a row is a song; nothing is tallied.\n";
         return after_output(out, err, EXIT_FAULT);
     }
-
-    // One judge, two forms: which is the right one is the coordinator's call. A form
-    // left out already for its ID takes no other form with it.
-    std::map<std::string, std::vector<std::size_t>> by_judge;
-    for (std::size_t i = 0; i < ballots.size(); ++i) {
-        if (ballots[i].ballot.counted) {
-            by_judge[*ballots[i].ballot.judge].push_back(i);
-        }
+    leave_out_judges_twice(ballots);
+    if (!say_what_is_left_out(ballots, err)) {
+        status = EXIT_FAULT;
     }
-    for (const auto& [judge, forms] : by_judge) {
-        if (forms.size() < 2) {
-            continue;
-        }
-        std::string names;
-        for (const std::size_t i : forms) {
-            names += (names.empty() ? "" : ", ") + printable(ballots[i].form);
-        }
-        for (const std::size_t i : forms) {
-            ballots[i].ballot.counted = false;
-            ballots[i].ballot.problems.insert(ballots[i].ballot.problems.begin(),
-                                              {0, Severity::error,
-                                               "judge " + printable(judge) + " has " +
-                                                   std::to_string(forms.size()) + " forms (" +
-                                                   names + ")"});
-        }
-    }
-
-    std::vector<const ReadBallot*> counted;
-    std::vector<std::string> divisions;
-    std::vector<std::pair<std::size_t, std::size_t>> assignment;
-    std::string not_counted;
-    for (const ReadBallot& read : ballots) {
-        list_problems(err, read.form, read.ballot.problems, true);
-        if (has_error(read.ballot)) {
-            status = EXIT_FAULT;
-        }
-        if (!read.ballot.counted) {
-            err << printable(read.form) << ": the whole form is not counted\n";
-            status = EXIT_FAULT;
-            continue;
-        }
-        std::string division;
-        if (contest) {
-            const char letter = book.judge(*read.ballot.judge)->division;
-            division = division_word(letter);
-            if (!options.divisions.empty() &&
-                std::ranges::find(options.divisions, letter) == options.divisions.end()) {
-                not_counted += (not_counted.empty() ? "" : ", ") + printable(*read.ballot.judge) +
-                               " (" + division + ")";
-                continue;
-            }
-        }
-        counted.push_back(&read);
-        divisions.push_back(division);
-        if (contest) {
-            assignment.emplace_back(read.ballot.assigned_votes, read.ballot.extra_votes);
-        }
-    }
-
-    std::vector<JudgeVotes> votes;
-    votes.reserve(counted.size());
-    std::transform(counted.begin(), counted.end(), std::back_inserter(votes),
-                   [](const ReadBallot* read) { return read->ballot.votes; });
-    Report report;
-    report.songs = book.songs();
-    report.results = tally(report.songs.size(), votes, options.tally);
-    report.options = options.tally;
-    report.divisions = divisions;
-    report.assignment = assignment;
-    report.forms = counted.size();
-    report.comments = comments_by_song(counted, report.songs.size());
-    if (!book.from_data()) {
-        report.songs_from_forms = true;
-        report.named_once = songs_named_once(ballots, report.songs.size());
-    }
-    if (!options.divisions.empty()) {
-        std::string words;
-        for (const char letter : options.divisions) {
-            words += (words.empty() ? "" : ", ") + division_word(letter);
-        }
-        report.counted = "Counted: judges of the divisions " + words +
-                         "; not counted: " + (not_counted.empty() ? "none" : not_counted) + ".";
-    }
-
+    const Report report = make_report(ballots, book, options.tally, options.divisions);
     out << results_text(report);
-    using Writer = std::pair<const std::optional<std::string>*, std::string (*)(const Report&)>;
-    const std::array<Writer, 3> files{{
-        {&options.csv, results_csv},
-        {&options.judges_csv, judges_csv},
-        {&options.comments, comments_text},
-    }};
-    for (const auto& [path, make] : files) {
-        if (!*path) {
-            continue;
-        }
-        const ReplaceResult written = replace_file(**path, make(report));
-        if (written.outcome != Replaced::done) {
-            err << printable(**path) << ": error: cannot be written: " << written.why << "\n";
-            status = EXIT_FAULT;
-        }
+    if (!write_files(options, report, err)) {
+        status = EXIT_FAULT;
     }
     return after_output(out, err, status);
 }
