@@ -1,0 +1,115 @@
+#include "tools/cli/shell.h"
+
+#include "common/text.h"
+#include "tools/cli/exit_status.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+namespace qh3::cli {
+namespace {
+
+constexpr std::string_view MORE = "Run with --help for more information.\n";
+
+std::vector<std::string> command_names(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        names.push_back(command->get_name());
+    }
+    return names;
+}
+
+// "a, b and c", with `last` before the last name.
+std::string listed(const std::vector<std::string>& names, std::string_view last) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == names.size() ? std::string(last) : ", ") + names[i];
+    }
+    return list;
+}
+
+// The message for a first word that is no command; nothing for a command or an
+// option.
+std::optional<std::string> unknown_command(const CLI::App& app, std::string_view word) {
+    const std::vector<std::string> names = command_names(app);
+    if (word.empty() || word[0] == '-' || std::ranges::count(names, word) > 0) {
+        return std::nullopt;
+    }
+    const std::string nearest = nearest_word(word, names);
+    return "unknown command '" + printable(word) + "'" +
+           (nearest.empty() ? "; the commands are " + listed(names, " and ")
+                            : "; did you mean '" + nearest + "'?") +
+           "\n" + std::string(MORE);
+}
+
+// The parser's messages quote the arguments, file names among them, which may hold
+// any bytes: escaped line by line.
+std::string shown_lines(const CLI::App* app, const CLI::Error& error) {
+    const std::string text = CLI::FailureMessage::simple(app, error);
+    std::string shown;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        shown += printable(std::string_view(text).substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return shown;
+}
+
+} // namespace
+
+int run(CLI::App& app, int argc, char** argv, const int& status) {
+    // Chosen after parsing rather than required, so that a mistyped command is
+    // named in the message.
+    app.require_subcommand(0, 1);
+    app.failure_message(shown_lines);
+    if (argc > 1) {
+        if (const auto message = unknown_command(app, argv[1])) {
+            std::cerr << *message;
+            return EXIT_USAGE;
+        }
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? EXIT_SOUND : EXIT_USAGE;
+    }
+    if (app.get_subcommands().empty()) {
+        std::cerr << "Name a command: " << listed(command_names(app), " or ") << "\n" << MORE;
+        return EXIT_USAGE;
+    }
+    return status;
+}
+
+std::optional<std::string> stray_option(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2) {
+        return std::nullopt;
+    }
+    const std::string first = argv[1];
+    const auto named =
+        app.get_subcommands([&](const CLI::App* command) { return command->get_name() == first; });
+    if (named.empty()) {
+        return std::nullopt;
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            return std::nullopt;
+        }
+        // "-" alone and "-1" are no options: CLI11 takes them as values.
+        if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9')) {
+            continue;
+        }
+        const std::string name(arg.starts_with("--") ? arg.substr(0, arg.find('=')) : arg);
+        if (named[0]->get_option_no_throw(name) == nullptr) {
+            return std::string(arg);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace qh3::cli
