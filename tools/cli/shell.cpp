@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,31 +62,8 @@ std::string shown_lines(const CLI::App* app, const CLI::Error& error) {
     return shown;
 }
 
-} // namespace
-
-int run(CLI::App& app, int argc, char** argv, const int& status) {
-    // Chosen after parsing rather than required, so that a mistyped command is
-    // named in the message.
-    app.require_subcommand(0, 1);
-    app.failure_message(shown_lines);
-    if (argc > 1) {
-        if (const auto message = unknown_command(app, argv[1])) {
-            std::cerr << *message;
-            return EXIT_USAGE;
-        }
-    }
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? EXIT_SOUND : EXIT_USAGE;
-    }
-    if (app.get_subcommands().empty()) {
-        std::cerr << "Name a command: " << listed(command_names(app), " or ") << "\n" << MORE;
-        return EXIT_USAGE;
-    }
-    return status;
-}
-
+// An argument of the command named first that looks like an option but is none of
+// its options; nothing after --.
 std::optional<std::string> stray_option(const CLI::App& app, int argc, char** argv) {
     if (argc < 2) {
         return std::nullopt;
@@ -110,6 +89,55 @@ std::optional<std::string> stray_option(const CLI::App& app, int argc, char** ar
         }
     }
     return std::nullopt;
+}
+
+// The message for a stray option, where the tool's commands take files.
+std::optional<std::string> refused_option(const Tool& tool, const CLI::App& app, int argc,
+                                          char** argv) {
+    const auto stray = tool.files.empty() ? std::nullopt : stray_option(app, argc, argv);
+    if (!stray) {
+        return std::nullopt;
+    }
+    const std::string shown = printable(*stray);
+    return std::string(tool.name) + " " + argv[1] + ": '" + shown + "' is no option; name a " +
+           std::string(tool.files) + " that starts with '-' as ./" + shown + " or after --\n" +
+           std::string(MORE);
+}
+
+} // namespace
+
+int run(const Tool& tool, int argc, char** argv) {
+    CLI::App app{std::string(tool.about)};
+    app.set_version_flag("--version", std::string(tool.name) + " " + std::string(tool.version));
+    app.footer(std::string(tool.footer));
+    // Chosen after parsing rather than required, so that a mistyped command is
+    // named in the message.
+    app.require_subcommand(0, 1);
+    app.failure_message(shown_lines);
+    int status = EXIT_SOUND;
+    for (const AddCommand add : tool.commands) {
+        add(app, status);
+    }
+    if (argc > 1) {
+        auto message = unknown_command(app, argv[1]);
+        if (!message) {
+            message = refused_option(tool, app, argc, argv);
+        }
+        if (message) {
+            std::cerr << *message;
+            return EXIT_USAGE;
+        }
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? EXIT_SOUND : EXIT_USAGE;
+    }
+    if (app.get_subcommands().empty()) {
+        std::cerr << "Name a command: " << listed(command_names(app), " or ") << "\n" << MORE;
+        return EXIT_USAGE;
+    }
+    return status;
 }
 
 } // namespace qh3::cli

@@ -35,8 +35,7 @@ struct SettingsOutputs {
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
                  const SettingsOutputs& more, std::ostream& out, std::ostream& err);
 
-// Adds the command to `app`; when it is the one given, parsing runs it and puts its
-// exit status in `status`.
+// Each a cli::AddCommand, for the program's table of commands.
 void add_build_command(CLI::App& app, int& status);
 void add_dump_command(CLI::App& app, int& status);
 void add_check_command(CLI::App& app, int& status);

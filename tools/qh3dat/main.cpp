@@ -2,14 +2,11 @@
 #include "tools/cli/shell.h"
 #include "tools/qh3dat/commands.h"
 
-#include <CLI/CLI.hpp>
-
 #include <array>
 
 namespace {
 
-using AddCommand = void (*)(CLI::App&, int&);
-constexpr std::array<AddCommand, 4> COMMANDS{
+constexpr std::array<qh3::cli::AddCommand, 4> COMMANDS{
     qh3::dat::add_build_command,
     qh3::dat::add_dump_command,
     qh3::dat::add_check_command,
@@ -20,14 +17,14 @@ constexpr std::array<AddCommand, 4> COMMANDS{
 
 // NOLINTNEXTLINE(bugprone-exception-escape): one that gets here is a bug; terminate reports it
 int main(int argc, char** argv) {
-    CLI::App app{"qh3dat makes, shows and checks QH3VOTER.DAT, the contest data file that\n"
-                 "the judge program qh3voter reads."};
-    app.set_version_flag("--version", "qh3dat " QH3_VERSION);
-    app.footer("Exit status: 0 on success, 1 when the command fails or finds an error,\n"
-               "2 for wrong usage. Run 'qh3dat COMMAND --help' for more on a command.");
-    int status = qh3::dat::EXIT_SOUND;
-    for (const AddCommand add : COMMANDS) {
-        add(app, status);
-    }
-    return qh3::cli::run(app, argc, argv, status);
+    return qh3::cli::run(
+        {.name = "qh3dat",
+         .version = QH3_VERSION,
+         .about = "qh3dat makes, shows and checks QH3VOTER.DAT, the contest data file that\n"
+                  "the judge program qh3voter reads.",
+         .footer = "Exit status: 0 on success, 1 when the command fails or finds an error,\n"
+                   "2 for wrong usage. Run 'qh3dat COMMAND --help' for more on a command.",
+         .commands = COMMANDS,
+         .files = {}},
+        argc, argv);
 }

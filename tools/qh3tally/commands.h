@@ -39,8 +39,7 @@ struct ResultsOptions {
 };
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err);
 
-// Adds the command to `app`; when it is the one given, parsing runs it and puts its
-// exit status in `status`.
+// Each a cli::AddCommand, for the program's table of commands.
 void add_check_command(CLI::App& app, int& status);
 void add_results_command(CLI::App& app, int& status);
 
