@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace qh3::tally {
@@ -173,9 +174,9 @@ std::vector<JudgeResult> judge_results(const std::vector<JudgeVotes>& judges,
     Standardised z{std::vector<double>(songs.size(), 0.0),
                    std::vector<std::size_t>(songs.size(), 0)};
     std::vector<JudgeResult> results;
-    for (const JudgeVotes& judge : judges) {
-        results.push_back(judge_result(judge, z));
-    }
+    results.reserve(judges.size());
+    std::ranges::transform(judges, std::back_inserter(results),
+                           [&](const JudgeVotes& judge) { return judge_result(judge, z); });
     for (std::size_t i = 0; i < songs.size(); ++i) {
         if (z.counts[i] > 0) {
             songs[i].normalized = z.sums[i] / static_cast<double>(z.counts[i]);

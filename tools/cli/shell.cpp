@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +19,11 @@ namespace {
 constexpr std::string_view MORE = "Run with --help for more information.\n";
 
 std::vector<std::string> command_names(const CLI::App& app) {
+    const std::vector<const CLI::App*> commands = app.get_subcommands({});
     std::vector<std::string> names;
-    for (const CLI::App* command : app.get_subcommands({})) {
-        names.push_back(command->get_name());
-    }
+    names.reserve(commands.size());
+    std::ranges::transform(commands, std::back_inserter(names),
+                           [](const CLI::App* command) { return command->get_name(); });
     return names;
 }
 
