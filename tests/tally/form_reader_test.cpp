@@ -1,6 +1,6 @@
 // The form reader on small pieces of form, one case per thing a judge's editor can
 // do to one: every row, comment and problem it finds, with their lines.
-#include "tools/qh3tally/form_reader.h"
+#include "tally/form_reader.h"
 
 #include "common/text.h"
 #include "forms/title_lines.h"

@@ -1,4 +1,4 @@
-#include "tools/qh3tally/form_reader.h"
+#include "tally/form_reader.h"
 
 #include "common/text.h"
 #include "contest/format.h"
