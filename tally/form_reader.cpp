@@ -138,8 +138,8 @@ enum class TitleLine : std::uint8_t { none, title, voting_closing, supplemental_
 TitleLine title_line_kind(std::string_view line, std::string_view t) {
     const std::size_t written = static_cast<std::size_t>(t.data() - line.data()) + t.size();
     if ((t.size() != TITLE_WIDTH && written != TITLE_WIDTH) ||
-        !std::ranges::all_of(t, [](char c) { return c >= ' ' && c <= '~'; })) {
-        return TitleLine::none;
+        !std::ranges::all_of(t, [](char c) { return c >= ' ' && c <= '~' && c != '|'; })) {
+        return TitleLine::none; // a bar makes it a table's line
     }
     // The supplemental words end in the voting form's: they are tried first.
     if (is_closing_shape(t, SUPPLEMENTAL_FORM_WORDS)) {
