@@ -1,12 +1,12 @@
 #include "app/data_file.h"
 
 #include "app/fatal.h"
-#include "contest/contest.h"
-
-#include <vector>
 
 namespace qh3 {
 namespace {
+
+// The judge program's own state: one data file, one judge, for the whole run.
+LoadedContest contest;
 
 WholeFile data_file() {
     WholeFile file = read_data_file();
@@ -26,16 +26,20 @@ WholeFile data_file() {
 
 } // namespace
 
+const LoadedContest& loaded_contest() {
+    return contest;
+}
+
 void load_song_list() {
     const WholeFile file = data_file();
-    if (const auto problem = load_songs_from(file.bytes, file.size)) {
+    if (const auto problem = load_songs_from(file.bytes, contest, file.size)) {
         fail_data(DATA_FILE_NAME, describe(*problem));
     }
 }
 
 bool find_judge(const char* typed_id) {
     const WholeFile file = data_file();
-    const JudgeLookup lookup = find_judge_in(file.bytes, typed_id, file.size);
+    const JudgeLookup lookup = find_judge_in(file.bytes, typed_id, contest, file.size);
     if (lookup.problem) {
         fail_data(DATA_FILE_NAME, describe(*lookup.problem));
     }

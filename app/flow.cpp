@@ -3,12 +3,12 @@
 #include "app/data_file.h"
 #include "app/form_writers.h"
 #include "console/console.h"
-#include "contest/contest.h"
 #include "contest/letters.h"
 #include "contest/settings_lines.h"
 #include "forms/settings.h"
 #include "signin/signin.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +20,7 @@ constexpr int LOWEST_ROW = 18;
 
 // The judge's assignment in one sentence; a letter outside the tables ends the
 // program on the spot, its message left on the screen.
-void show_summary() {
+void show_summary(const JudgeRecord& judge) {
     console_printf("Judge ID #%s.\n\n", judge.id.data());
     console_print("You will be voting as ");
     const LetterMeaning* division = meaning_of(DIVISIONS, judge.division[0]);
@@ -72,16 +72,18 @@ void run_judge_program() {
     console_require_size(SCREEN_COLUMNS, LOWEST_ROW);
     console_clear();
     console_set_mode(TEXT_MODE_80x50);
-    sign_in_judge(welcome_line(CONTEST_NAME), judge.id, find_judge);
+    std::array<char, JUDGE_ID_SIZE + 1> typed_id{};
+    sign_in_judge(welcome_line(CONTEST_NAME), typed_id, find_judge);
 
     console_goto(50, 16);
     console_print("Slap a key!");
     console_read_key();
     console_clear();
 
-    show_summary();
+    const LoadedContest& contest = loaded_contest();
+    show_summary(contest.judge);
     const std::string closing =
-        choose_form() == '1' ? write_voting_form() : write_supplemental_form();
+        choose_form() == '1' ? write_voting_form(contest) : write_supplemental_form(contest);
     console_read_last_key(); // the form is written: however the keys end, this ends well
     console_set_mode(TEXT_MODE_80x25);
     console_exit(0, closing);

@@ -42,12 +42,13 @@ std::string closing_line(std::string_view form, const char* name, const std::str
 
 } // namespace
 
-std::string write_voting_form() {
+std::string write_voting_form(const LoadedContest& contest) {
     console_clear();
     console_print("Now its time to create a voting form.\n");
-    const std::string name = voting_form_name();
+    const std::string name = voting_form_name(contest.judge);
     console_printf("We will call the form %s\n\n", name.c_str());
-    const std::string kept_as = write_or_fail(name.c_str(), voting_form_text());
+    const std::string kept_as =
+        write_or_fail(name.c_str(), voting_form_text(contest.judge, contest.view()));
     console_print("OK, your voting form has been created.\n");
     console_print("Everything you need to know should be in there.\n");
     console_print("Hit a key to get out of here and start having FUN!  :)");
@@ -55,7 +56,7 @@ std::string write_voting_form() {
     return closing_line("your voting form", name.c_str(), kept_as);
 }
 
-std::string write_supplemental_form() {
+std::string write_supplemental_form(const LoadedContest& contest) {
     console_clear();
     console_print("Now its time to create a supplemental voting form.\n\n");
     console_print("We would have just asked you to add extra songs yourself,\n");
@@ -65,7 +66,8 @@ std::string write_supplemental_form() {
     console_print("formatted in the same style as those on your own voting\n");
     console_print("form.  Take this form, cut out the extra songs you want to\n");
     console_print("vote on, and paste them in your own voting form.\n\n");
-    const std::string kept_as = write_or_fail(SUPPLEMENTAL_FORM_NAME, supplemental_form_text());
+    const std::string kept_as =
+        write_or_fail(SUPPLEMENTAL_FORM_NAME, supplemental_form_text(contest.view()));
     console_print("The supplemental file was sucessfully created.\n\n");
     console_print("Hit any key to exit...");
     say_kept(SUPPLEMENTAL_FORM_NAME, kept_as);

@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
         static_cast<void>(std::fputs(USAGE, stderr)); // wrong usage, said or not
         return 2;
     }
-    qh3::console_open(); // the terminal is ours from here; it is given back at exit
+    qh3::console_open("qh3voter"); // the terminal is ours from here; it is given back at exit
     qh3::run_judge_program();
 }

@@ -45,9 +45,9 @@ std::vector<std::uint8_t> largest_contest() {
 void find_judge_in_largest_file(benchmark::State& state) {
     const std::vector<std::uint8_t> file = largest_contest();
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): Google Benchmark's loop
-        qh3::reset_contest();
-        benchmark::DoNotOptimize(qh3::load_songs_from(file));
-        benchmark::DoNotOptimize(qh3::find_judge_in(file, "10255"));
+        qh3::LoadedContest tables;
+        benchmark::DoNotOptimize(qh3::load_songs_from(file, tables));
+        benchmark::DoNotOptimize(qh3::find_judge_in(file, "10255", tables));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }

@@ -20,7 +20,7 @@ int mode_rows() {
 
 } // namespace
 
-void console_open() {
+void console_open(std::string_view) {
     initscr();
     raw();
     noecho();

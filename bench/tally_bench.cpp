@@ -6,8 +6,8 @@
 #include "common/text.h"
 #include "contest/rating_table.h"
 #include "contest/records.h"
+#include "tally/form_reader.h"
 #include "tools/qh3tally/commands.h"
-#include "tools/qh3tally/form_reader.h"
 
 #include <algorithm>
 #include <chrono>

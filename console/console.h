@@ -1,5 +1,5 @@
 // The text console every screen is drawn on: a terminal driven with ANSI/VT
-// sequences, its keyboard read in raw mode through termios.
+// sequences, its keyboard read raw.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,9 @@ inline constexpr int SCREEN_COLUMNS = 80;
 // terminal back. A stop gives it back too, until the continue; a continue or a
 // resize draws the screen again from what was drawn. The settings return when the
 // process ends, however it ends. Every other console operation needs it called first.
-void console_open();
+// `program` names the program where the console speaks for it: why it ended, what
+// window it needs.
+void console_open(std::string_view program);
 
 // Blanks the screen in the current colours; the cursor goes to column 1, row 1.
 void console_clear();

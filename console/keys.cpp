@@ -1,6 +1,8 @@
 #include "console/keys.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -8,232 +10,176 @@
 namespace qh3 {
 namespace {
 
-enum class Key : std::uint8_t {
-    up,
-    down,
-    left,
-    right,
-    home,
-    end,
-    page_up,
-    page_down,
-    insert,
-    del,
-    f1,
-    f2,
-    f3,
-    f4,
-    f5,
-    f6,
-    f7,
-    f8,
-    f9,
-    f10,
-    f11,
-    f12,
-    center,
-    back_tab,
-};
-
 constexpr std::uint8_t SHIFT = 1;
 constexpr std::uint8_t ALT = 2;
 constexpr std::uint8_t CTRL = 4;
 
-// BIOS codes of each key, by the modifier held; 0 where the PC keyboard has none.
-struct BiosCodes {
-    std::uint8_t plain, shift, ctrl, alt;
+// What a key gives on the PC keyboard. An extended key is 0, then its BIOS code for
+// the modifiers held (Alt before Ctrl before Shift), or UNKNOWN_KEY where there is
+// none (a 0 here). A keypad key in application mode is its character instead.
+struct Codes {
+    std::uint8_t plain = 0;
+    std::uint8_t shift = 0;
+    std::uint8_t ctrl = 0;
+    std::uint8_t alt = 0;
+    char typed = 0; // an ordinary key's character; 0 for an extended key
 };
-constexpr std::array<BiosCodes, 24> BIOS{{
-    // plain shift ctrl alt        (Shift on a cursor key reports the plain code)
-    {72, 72, 141, 152},   // up
-    {80, 80, 145, 160},   // down
-    {75, 75, 115, 155},   // left
-    {77, 77, 116, 157},   // right
-    {71, 71, 119, 151},   // home
-    {79, 79, 117, 159},   // end
-    {73, 73, 132, 153},   // page up
-    {81, 81, 118, 161},   // page down
-    {82, 82, 146, 162},   // insert
-    {83, 83, 147, 163},   // delete
-    {59, 84, 94, 104},    // F1
-    {60, 85, 95, 105},    // F2
-    {61, 86, 96, 106},    // F3
-    {62, 87, 97, 107},    // F4
-    {63, 88, 98, 108},    // F5
-    {64, 89, 99, 109},    // F6
-    {65, 90, 100, 110},   // F7
-    {66, 91, 101, 111},   // F8
-    {67, 92, 102, 112},   // F9
-    {68, 93, 103, 113},   // F10
-    {133, 135, 137, 139}, // F11
-    {134, 136, 138, 140}, // F12
-    {76, 76, 143, 0},     // keypad 5 with Num Lock off
-    {15, 15, 15, 15},     // Shift+Tab
-}};
 
-// Sequences named by their final byte (after ESC [ or ESC O, before which xterm
-// may put "1;m" for a modifier m), or spelled whole.
-struct Sequence {
-    std::string_view bytes; // after the ESC
-    Key key;
-    std::uint8_t mods;
-};
-// Each entry's comment names the terminals that send it, where not all of them do.
-constexpr std::array<Sequence, 37> SEQUENCES{{
-    {"[A", Key::up, 0}, // normal cursor mode: xterm, VT220, Linux console, rxvt, tmux, screen
-    {"[B", Key::down, 0},
-    {"[C", Key::right, 0},
-    {"[D", Key::left, 0},
-    {"[H", Key::home, 0},   // xterm
-    {"[F", Key::end, 0},    // xterm
-    {"[E", Key::center, 0}, // xterm keypad 5
-    {"[G", Key::center, 0}, // Linux console keypad 5
-    {"[Z", Key::back_tab, 0},
-    {"[P", Key::f1, 0}, // xterm F1-F4 with a modifier: ESC [ 1 ; m P
-    {"[Q", Key::f2, 0},
-    {"[R", Key::f3, 0},
-    {"[S", Key::f4, 0},
-    {"OA", Key::up, 0}, // application cursor mode: xterm, VT220, tmux, screen
-    {"OB", Key::down, 0},
-    {"OC", Key::right, 0},
-    {"OD", Key::left, 0},
-    {"OH", Key::home, 0}, // xterm application mode
-    {"OF", Key::end, 0},
-    {"OE", Key::center, 0},
-    {"OP", Key::f1, 0}, // xterm, VT100/VT220 PF1-PF4, tmux, screen
-    {"OQ", Key::f2, 0},
-    {"OR", Key::f3, 0},
-    {"OS", Key::f4, 0},
-    {"[a", Key::up, SHIFT}, // rxvt: Shift+cursor is CSI with a lower-case final
-    {"[b", Key::down, SHIFT},
-    {"[c", Key::right, SHIFT},
-    {"[d", Key::left, SHIFT},
-    {"Oa", Key::up, CTRL}, // rxvt: Ctrl+cursor is SS3 with a lower-case final
-    {"Ob", Key::down, CTRL},
-    {"Oc", Key::right, CTRL},
-    {"Od", Key::left, CTRL},
-    {"[[A", Key::f1, 0}, // Linux console F1-F5
-    {"[[B", Key::f2, 0},
-    {"[[C", Key::f3, 0},
-    {"[[D", Key::f4, 0},
-    {"[[E", Key::f5, 0},
-}};
+constexpr Codes pc(std::uint8_t plain, std::uint8_t shift, std::uint8_t ctrl, std::uint8_t alt) {
+    return {plain, shift, ctrl, alt};
+}
+// A key that names itself only with Alt held.
+constexpr Codes alt(std::uint8_t code) {
+    return {0, 0, 0, code};
+}
+constexpr Codes typed(char c) {
+    return {0, 0, 0, 0, c};
+}
+// Spellings that hold a modifier of their own (rxvt's).
+constexpr Codes with_shift(Codes key) {
+    key.plain = key.shift;
+    return key;
+}
+constexpr Codes with_ctrl(Codes key) {
+    key.plain = key.ctrl;
+    key.shift = key.ctrl;
+    return key;
+}
 
-// ESC [ n ~, where xterm adds ";m" for a modifier and rxvt ends in $ (Shift),
-// ^ (Ctrl) or @ (Ctrl+Shift) instead of ~.
-struct Numbered {
-    unsigned number;
-    Key key;
-    std::uint8_t mods;
-};
-constexpr std::array<Numbered, 28> NUMBERED{{
-    {1, Key::home, 0}, // VT220, Linux console, tmux, screen
-    {2, Key::insert, 0},
-    {3, Key::del, 0},
-    {4, Key::end, 0}, // VT220, Linux console, tmux,
-                      // screen
-    {5, Key::page_up, 0},
-    {6, Key::page_down, 0},
-    {7, Key::home, 0}, // rxvt
-    {8, Key::end, 0},  // rxvt
-    {11, Key::f1, 0},  // rxvt and old xterm F1-F4
-    {12, Key::f2, 0},
-    {13, Key::f3, 0},
-    {14, Key::f4, 0},
-    {15, Key::f5, 0},
-    {17, Key::f6, 0},
-    {18, Key::f7, 0},
-    {19, Key::f8, 0},
-    {20, Key::f9, 0},
-    {21, Key::f10, 0},
-    {23, Key::f11, 0},    // also Shift+F1 on rxvt and the Linux console: F11
-                          // wins
-    {24, Key::f12, 0},    // also Shift+F2 there
-    {25, Key::f3, SHIFT}, // rxvt, Linux console: Shift+F3-F10 arrive as F13-F20
-    {26, Key::f4, SHIFT},
-    {28, Key::f5, SHIFT},
-    {29, Key::f6, SHIFT},
-    {31, Key::f7, SHIFT},
-    {32, Key::f8, SHIFT},
-    {33, Key::f9, SHIFT},
-    {34, Key::f10, SHIFT},
-}};
+// clang-format off
+// The PC keyboard's codes; Shift on a cursor key gives the plain code.
+//                                plain shift ctrl  alt
+constexpr Codes UP        = pc(    72,   72,  141,  152);
+constexpr Codes DOWN      = pc(    80,   80,  145,  160);
+constexpr Codes LEFT      = pc(    75,   75,  115,  155);
+constexpr Codes RIGHT     = pc(    77,   77,  116,  157);
+constexpr Codes HOME      = pc(    71,   71,  119,  151);
+constexpr Codes END       = pc(    79,   79,  117,  159);
+constexpr Codes PAGE_UP   = pc(    73,   73,  132,  153);
+constexpr Codes PAGE_DOWN = pc(    81,   81,  118,  161);
+constexpr Codes INSERT    = pc(    82,   82,  146,  162);
+constexpr Codes DEL       = pc(    83,   83,  147,  163);
+constexpr Codes F1        = pc(    59,   84,   94,  104);
+constexpr Codes F2        = pc(    60,   85,   95,  105);
+constexpr Codes F3        = pc(    61,   86,   96,  106);
+constexpr Codes F4        = pc(    62,   87,   97,  107);
+constexpr Codes F5        = pc(    63,   88,   98,  108);
+constexpr Codes F6        = pc(    64,   89,   99,  109);
+constexpr Codes F7        = pc(    65,   90,  100,  110);
+constexpr Codes F8        = pc(    66,   91,  101,  111);
+constexpr Codes F9        = pc(    67,   92,  102,  112);
+constexpr Codes F10       = pc(    68,   93,  103,  113);
+constexpr Codes F11       = pc(   133,  135,  137,  139);
+constexpr Codes F12       = pc(   134,  136,  138,  140);
+constexpr Codes CENTER    = pc(    76,   76,  143,    0); // keypad 5 with Num Lock off
+constexpr Codes BACK_TAB  = pc(    15,   15,   15,   15); // Shift+Tab
+// clang-format on
 
-// Keypad keys in application keypad mode (ESC O p ... ESC O y) are ordinary keys.
-struct KeypadKey {
-    char final;
-    std::uint8_t code;
+struct Spelling {
+    std::string_view after_escape;
+    // cppcheck-suppress unusedStructMember ; find_key hands it out
+    Codes key;
 };
-constexpr std::array<KeypadKey, 16> KEYPAD{{
-    {'p', '0'},
-    {'q', '1'},
-    {'r', '2'},
-    {'s', '3'},
-    {'t', '4'},
-    {'u', '5'},
-    {'v', '6'},
-    {'w', '7'},
-    {'x', '8'},
-    {'y', '9'},
-    {'M', 13},
-    {'j', '*'},
-    {'k', '+'},
-    {'m', '-'},
-    {'n', '.'},
-    {'o', '/'},
-}};
+
+// Every key a terminal sends as an escape sequence, spelled as it comes after the ESC,
+// and every key that Alt makes an extended one, as ESC and the key. Each spelling is
+// the plain one: xterm puts a modifier m in as "1;m" before a letter (ESC [ 1 ; 5 A is
+// Ctrl+Up) or as ";m" before the ~, and rxvt ends a numbered one in $ (Shift), ^ (Ctrl)
+// or @ (Ctrl+Shift) instead. Each group names the terminals that send it.
+// clang-format off
+constexpr auto KEYS = std::to_array<Spelling>({
+    // Cursor keys, normal cursor mode: xterm, VT220, Linux console, rxvt, tmux, screen
+    {"[A", UP}, {"[B", DOWN}, {"[C", RIGHT}, {"[D", LEFT},
+    // Application cursor mode: xterm, VT220, tmux, screen
+    {"OA", UP}, {"OB", DOWN}, {"OC", RIGHT}, {"OD", LEFT},
+    // rxvt: Shift+cursor is CSI with a lower-case letter, Ctrl+cursor SS3 with one
+    {"[a", with_shift(UP)}, {"[b", with_shift(DOWN)},
+    {"[c", with_shift(RIGHT)}, {"[d", with_shift(LEFT)},
+    {"Oa", with_ctrl(UP)}, {"Ob", with_ctrl(DOWN)},
+    {"Oc", with_ctrl(RIGHT)}, {"Od", with_ctrl(LEFT)},
+    // xterm's Home, End and keypad 5, in normal and in application cursor mode
+    {"[H", HOME}, {"[F", END}, {"[E", CENTER},
+    {"OH", HOME}, {"OF", END}, {"OE", CENTER},
+    {"[G", CENTER}, // the Linux console's keypad 5
+    {"[Z", BACK_TAB},
+    // VT220, Linux console, tmux, screen
+    {"[1~", HOME}, {"[2~", INSERT}, {"[3~", DEL},
+    {"[4~", END}, {"[5~", PAGE_UP}, {"[6~", PAGE_DOWN},
+    {"[7~", HOME}, {"[8~", END}, // rxvt
+    // F1-F4: xterm, VT100/VT220 PF1-PF4, tmux, screen; xterm with a modifier: ESC [ 1 ; m P
+    {"OP", F1}, {"OQ", F2}, {"OR", F3}, {"OS", F4},
+    {"[P", F1}, {"[Q", F2}, {"[R", F3}, {"[S", F4},
+    // Linux console F1-F5
+    {"[[A", F1}, {"[[B", F2}, {"[[C", F3}, {"[[D", F4}, {"[[E", F5},
+    // rxvt and old xterm F1-F4, then F5-F12 everywhere
+    {"[11~", F1}, {"[12~", F2}, {"[13~", F3}, {"[14~", F4},
+    {"[15~", F5}, {"[17~", F6}, {"[18~", F7}, {"[19~", F8}, {"[20~", F9}, {"[21~", F10},
+    // Also Shift+F1 and Shift+F2 on rxvt and the Linux console: F11 and F12 win
+    {"[23~", F11}, {"[24~", F12},
+    // rxvt, Linux console: Shift+F3-F10 arrive as F13-F20
+    {"[25~", with_shift(F3)}, {"[26~", with_shift(F4)}, {"[28~", with_shift(F5)},
+    {"[29~", with_shift(F6)}, {"[31~", with_shift(F7)}, {"[32~", with_shift(F8)},
+    {"[33~", with_shift(F9)}, {"[34~", with_shift(F10)},
+    // The keypad in application keypad mode, whose keys are ordinary ones
+    {"Op", typed('0')}, {"Oq", typed('1')}, {"Or", typed('2')}, {"Os", typed('3')},
+    {"Ot", typed('4')}, {"Ou", typed('5')}, {"Ov", typed('6')}, {"Ow", typed('7')},
+    {"Ox", typed('8')}, {"Oy", typed('9')}, {"OM", typed('\r')}, {"Oj", typed('*')},
+    {"Ok", typed('+')}, {"Om", typed('-')}, {"On", typed('.')}, {"Oo", typed('/')},
+    // Alt and a key, row by row of the keyboard: ESC and the key, or (xterm's default)
+    // the key's byte with the eighth bit set
+    {"1", alt(120)}, {"2", alt(121)}, {"3", alt(122)}, {"4", alt(123)}, {"5", alt(124)},
+    {"6", alt(125)}, {"7", alt(126)}, {"8", alt(127)}, {"9", alt(128)}, {"0", alt(129)},
+    {"-", alt(130)}, {"=", alt(131)}, {"\x7f", alt(14)}, {"\b", alt(14)}, // Backspace: DEL or ^H
+    {"\t", alt(165)},
+    {"q", alt(16)}, {"w", alt(17)}, {"e", alt(18)}, {"r", alt(19)}, {"t", alt(20)},
+    {"y", alt(21)}, {"u", alt(22)}, {"i", alt(23)}, {"o", alt(24)}, {"p", alt(25)},
+    {"[", alt(26)}, {"]", alt(27)}, {"\r", alt(28)},
+    {"a", alt(30)}, {"s", alt(31)}, {"d", alt(32)}, {"f", alt(33)}, {"g", alt(34)},
+    {"h", alt(35)}, {"j", alt(36)}, {"k", alt(37)}, {"l", alt(38)},
+    {";", alt(39)}, {"'", alt(40)}, {"`", alt(41)}, {"\\", alt(43)},
+    {"z", alt(44)}, {"x", alt(45)}, {"c", alt(46)}, {"v", alt(47)}, {"b", alt(48)},
+    {"n", alt(49)}, {"m", alt(50)}, {",", alt(51)}, {".", alt(52)}, {"/", alt(53)},
+});
+// clang-format on
+static_assert(KEYS.size() == 132, "a spelling came or went: the count is 132");
+
+constexpr bool each_spelled_once() {
+    for (std::size_t i = 0; i < KEYS.size(); ++i) {
+        for (std::size_t j = i + 1; j < KEYS.size(); ++j) {
+            if (KEYS[i].after_escape == KEYS[j].after_escape) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(each_spelled_once(), "a spelling in KEYS twice: the first would hide the second");
+
+const Codes* find_key(std::string_view after_escape) {
+    const auto* const found = std::ranges::find(KEYS, after_escape, &Spelling::after_escape);
+    return found != KEYS.end() ? &found->key : nullptr;
+}
+
+std::uint8_t bios_code(const Codes& key, std::uint8_t mods) {
+    const std::uint8_t code = (mods & ALT)     ? key.alt
+                              : (mods & CTRL)  ? key.ctrl
+                              : (mods & SHIFT) ? key.shift
+                                               : key.plain;
+    return code != 0 ? code : UNKNOWN_KEY;
+}
 
 // Alt+key, which terminals send as ESC followed by the key, or (xterm's default)
-// as the key's byte with the eighth bit set.
-constexpr std::optional<std::uint8_t> alt_code(std::uint8_t c) {
-    constexpr std::array<std::string_view, 3> rows{"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    constexpr std::array<std::uint8_t, 3> row_start{16, 30, 44};
+// as the key's byte with the eighth bit set; Shift held makes no other key.
+std::optional<std::uint8_t> alt_code(std::uint8_t c) {
     if (c >= 'A' && c <= 'Z') {
         c = static_cast<std::uint8_t>(c - 'A' + 'a');
     }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (const auto at = rows[r].find(static_cast<char>(c)); at != std::string_view::npos) {
-            return static_cast<std::uint8_t>(row_start[r] + at);
-        }
-    }
-    if (c >= '1' && c <= '9') {
-        return static_cast<std::uint8_t>(120 + (c - '1'));
-    }
-    switch (c) {
-    case '0':
-        return 129;
-    case '-':
-        return 130;
-    case '=':
-        return 131;
-    case '[':
-        return 26;
-    case ']':
-        return 27;
-    case ';':
-        return 39;
-    case '\'':
-        return 40;
-    case '`':
-        return 41;
-    case '\\':
-        return 43;
-    case ',':
-        return 51;
-    case '.':
-        return 52;
-    case '/':
-        return 53;
-    case 8:
-    case 127:
-        return 14; // Alt+Backspace
-    case 9:
-        return 165; // Alt+Tab
-    case 13:
-        return 28; // Alt+Enter
-    default:
+    const char key = static_cast<char>(c);
+    const Codes* found = find_key(std::string_view(&key, 1));
+    if (found == nullptr || found->alt == 0) {
         return std::nullopt;
     }
+    return found->alt;
 }
 
 // xterm's eightBitInput: the byte as it comes in a Latin-1 locale, or the
@@ -256,15 +202,6 @@ bool is_continuation(std::uint8_t b) {
 
 bool is_digit(std::uint8_t b) {
     return b >= '0' && b <= '9';
-}
-
-std::uint8_t bios_code(Key key, std::uint8_t mods) {
-    const BiosCodes& codes = BIOS[static_cast<std::size_t>(key)];
-    const std::uint8_t code = (mods & ALT)     ? codes.alt
-                              : (mods & CTRL)  ? codes.ctrl
-                              : (mods & SHIFT) ? codes.shift
-                                               : codes.plain;
-    return code != 0 ? code : UNKNOWN_KEY;
 }
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
@@ -306,11 +243,6 @@ Params parse_params(std::span<const std::uint8_t> bytes) {
     return p;
 }
 
-const Sequence* find_sequence(std::string_view bytes) {
-    const auto* const found = std::ranges::find(SEQUENCES, bytes, &Sequence::bytes);
-    return found != SEQUENCES.end() ? found : nullptr;
-}
-
 bool is_final(std::uint8_t b) {
     return b >= 0x40 && b <= 0x7E;
 }
@@ -321,6 +253,59 @@ bool is_intermediate(std::uint8_t b) {
     return b >= 0x20 && b <= 0x2F;
 }
 
+// A complete sequence after ESC, as KEYS spells it, and the modifiers it carries.
+struct Folded {
+    std::array<char, 8> bytes{}; // ESC [ 10009 ~ at most: a number stops growing past 1000
+    std::size_t size = 0;
+    std::uint8_t mods = 0;
+    bool parameters = false; // a keypad key in application mode has none
+    std::string_view spelling() const { return {bytes.data(), size}; }
+};
+
+bool is_numbered_final(std::uint8_t final) {
+    return final == '~' || final == '$' || final == '^' || final == '@';
+}
+
+// Nothing where the sequence cannot name a key.
+std::optional<Folded> fold(std::span<const std::uint8_t> body) {
+    const auto introducer = static_cast<char>(body[0]);
+    const std::uint8_t final = body.back();
+    Folded folded;
+    if (introducer == '[' && body.size() == 3 && body[1] == '[') { // Linux console F1-F5
+        folded.bytes = {'[', '[', static_cast<char>(final)};
+        folded.size = 3;
+        return folded;
+    }
+    const Params params = parse_params(body.subspan(1, body.size() - 2));
+    if (!params.ok) {
+        return std::nullopt;
+    }
+    folded.parameters = params.count > 0;
+    if (introducer == '[' && is_numbered_final(final)) { // ESC [ n ~, ESC [ n ; m ~, ESC [ n $
+        if (params.count == 0) {
+            return std::nullopt;
+        }
+        folded.mods = params.count == 2 ? xterm_mods(params.value[1]) : 0;
+        folded.mods |= final == '$'   ? SHIFT
+                       : final == '^' ? CTRL
+                       : final == '@' ? (CTRL | SHIFT)
+                                      : 0;
+        folded.bytes[0] = '[';
+        char* const end =
+            std::to_chars(folded.bytes.data() + 1, folded.bytes.data() + 7, params.value[0]).ptr;
+        *end = '~';
+        folded.size = static_cast<std::size_t>(end + 1 - folded.bytes.data());
+        return folded;
+    }
+    // ESC [ A, ESC O A, and xterm's ESC [ 1 ; m A / ESC O m A with a modifier.
+    folded.mods = params.count == 2                        ? xterm_mods(params.value[1])
+                  : introducer == 'O' && params.count == 1 ? xterm_mods(params.value[0])
+                                                           : 0;
+    folded.bytes = {introducer, static_cast<char>(final)};
+    folded.size = 2;
+    return folded;
+}
+
 struct Decoded {
     std::uint8_t code;
     bool extended;
@@ -328,46 +313,17 @@ struct Decoded {
 
 // A complete sequence after ESC (and after a second ESC for Alt): the key it names.
 Decoded decode_complete(std::span<const std::uint8_t> body, std::uint8_t alt) {
-    const std::uint8_t introducer = body[0];
-    const std::uint8_t final = body.back();
-    if (introducer == '[' && body.size() == 3 && body[1] == '[') {
-        const std::array<char, 3> whole{'[', '[', static_cast<char>(final)};
-        const Sequence* s = find_sequence(std::string_view(whole.data(), whole.size()));
-        return {s ? bios_code(s->key, static_cast<std::uint8_t>(s->mods | alt)) : UNKNOWN_KEY,
-                true};
-    }
-    const Params params = parse_params(body.subspan(1, body.size() - 2));
-    if (!params.ok) {
+    const std::optional<Folded> folded = fold(body);
+    const Codes* const key = folded ? find_key(folded->spelling()) : nullptr;
+    if (key == nullptr) {
         return {UNKNOWN_KEY, true};
     }
-    if (introducer == '[' && (final == '~' || final == '$' || final == '^' || final == '@')) {
-        std::uint8_t mods = params.count == 2 ? xterm_mods(params.value[1]) : 0;
-        mods |= final == '$' ? SHIFT : final == '^' ? CTRL : final == '@' ? (CTRL | SHIFT) : 0;
-        const auto* const n = params.count >= 1
-                                  ? std::ranges::find(NUMBERED, params.value[0], &Numbered::number)
-                                  : NUMBERED.end();
-        if (n != NUMBERED.end()) {
-            return {bios_code(n->key, static_cast<std::uint8_t>(n->mods | mods | alt)), true};
-        }
-        return {UNKNOWN_KEY, true};
+    if (key->typed != 0) { // with a modifier it is no keypad key
+        return !folded->parameters && alt == 0
+                   ? Decoded{static_cast<std::uint8_t>(key->typed), false}
+                   : Decoded{UNKNOWN_KEY, true};
     }
-    if (introducer == 'O' && params.count == 0 && alt == 0) {
-        const auto* const k = std::ranges::find_if(KEYPAD, [final](const KeypadKey& p) {
-            return static_cast<std::uint8_t>(p.final) == final;
-        });
-        if (k != KEYPAD.end()) {
-            return {k->code, false};
-        }
-    }
-    // ESC [ A, ESC O A, and xterm's ESC [ 1 ; m A / ESC O m A with a modifier.
-    const std::uint8_t mods = params.count == 2                        ? xterm_mods(params.value[1])
-                              : introducer == 'O' && params.count == 1 ? xterm_mods(params.value[0])
-                                                                       : 0;
-    const std::array<char, 2> key{static_cast<char>(introducer), static_cast<char>(final)};
-    if (const Sequence* s = find_sequence(std::string_view(key.data(), key.size()))) {
-        return {bios_code(s->key, static_cast<std::uint8_t>(s->mods | mods | alt)), true};
-    }
-    return {UNKNOWN_KEY, true};
+    return {bios_code(*key, static_cast<std::uint8_t>(folded->mods | alt)), true};
 }
 
 // Mouse reports come where an earlier program left mouse tracking on; a click is no

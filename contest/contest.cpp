@@ -9,12 +9,6 @@
 
 namespace qh3 {
 
-std::array<SongEntry, MAX_SONGS> song_table{};
-std::uint8_t song_count = 0;
-JudgeRecord judge{};
-std::array<PlayerEntry, MAX_PLAYERS> player_table{};
-std::uint8_t player_count = 0;
-
 namespace {
 
 // Contest files copied from DOS media often arrive with lower-case names.
@@ -63,15 +57,21 @@ class Loader : public DataFileVisitor {
 
 class SongLoader : public Loader {
   public:
+    explicit SongLoader(LoadedContest& tables) : tables_(tables) {}
+
     void song(std::size_t index, std::size_t, const SongEntry& entry) override {
-        song_table[index] = entry;
-        song_count = static_cast<std::uint8_t>(index + 1);
+        tables_.songs[index] = entry;
+        tables_.song_count = static_cast<std::uint8_t>(index + 1);
     }
+
+  private:
+    LoadedContest& tables_;
 };
 
 class JudgeFinder : public Loader {
   public:
-    explicit JudgeFinder(const char* typed_id) : typed_id_(typed_id) {}
+    JudgeFinder(const char* typed_id, LoadedContest& tables)
+        : typed_id_(typed_id), tables_(tables) {}
 
     void judge(std::size_t index, std::size_t offset, const JudgeView& record) override {
         // The stored ID is text: a zero byte ends it early, and then it matches no
@@ -86,10 +86,13 @@ class JudgeFinder : public Loader {
             refuse(std::move(over));
             return;
         }
-        qh3::judge.category = record.category;
-        qh3::judge.division = {record.division, '\0'};
-        qh3::judge.song_count = static_cast<std::uint8_t>(record.songs.size());
-        std::copy(record.songs.begin(), record.songs.end(), qh3::judge.songs.begin());
+        // The ID too, so that the tables name the judge they hold.
+        JudgeRecord& held = tables_.judge;
+        held.id = id;
+        held.category = record.category;
+        held.division = {record.division, '\0'};
+        held.song_count = static_cast<std::uint8_t>(record.songs.size());
+        std::copy(record.songs.begin(), record.songs.end(), held.songs.begin());
         found = true;
     }
 
@@ -99,17 +102,18 @@ class JudgeFinder : public Loader {
             refuse(std::move(over));
             return;
         }
-        PlayerEntry& entry = player_table[index];
+        PlayerEntry& entry = tables_.players[index];
         entry.tag = tag;
         entry.name.fill('\0');
         std::copy(name.begin(), name.end(), entry.name.begin());
-        player_count = static_cast<std::uint8_t>(index + 1);
+        tables_.player_count = static_cast<std::uint8_t>(index + 1);
     }
 
     bool found = false;
 
   private:
     const char* typed_id_;
+    LoadedContest& tables_;
 };
 
 } // namespace
@@ -125,35 +129,31 @@ WholeFile read_data_file() {
     return file;
 }
 
-std::optional<Finding> load_songs_from(std::span<const std::uint8_t> file,
+const SongEntry* ContestView::song_at(std::uint8_t position) const {
+    return position < songs.size() ? &songs[position] : nullptr;
+}
+
+const PlayerEntry* ContestView::player_numbered(std::uint8_t number) const {
+    return number >= 1 && number <= players.size() ? &players[number - 1u] : nullptr;
+}
+
+ContestView LoadedContest::view() const {
+    return {{songs.data(), song_count}, {players.data(), player_count}};
+}
+
+std::optional<Finding> load_songs_from(std::span<const std::uint8_t> file, LoadedContest& tables,
                                        std::uint64_t file_size) {
-    SongLoader loader;
+    SongLoader loader(tables);
     walk_data_file(file, loader, Section::songs, file_size);
     return loader.problem;
 }
 
 JudgeLookup find_judge_in(std::span<const std::uint8_t> file, const char* typed_id,
-                          std::uint64_t file_size) {
-    JudgeFinder finder(typed_id);
+                          LoadedContest& tables, std::uint64_t file_size) {
+    JudgeFinder finder(typed_id, tables);
     walk_data_file(file, finder, Section::players, file_size);
     // A refused file names no judge, whatever matched before the refusal.
     return {finder.found && !finder.problem, finder.problem};
-}
-
-const SongEntry* song_at(std::uint8_t position) {
-    return position < song_count ? &song_table[position] : nullptr;
-}
-
-const PlayerEntry* player_numbered(std::uint8_t number) {
-    return number >= 1 && number <= player_count ? &player_table[number - 1u] : nullptr;
-}
-
-void reset_contest() {
-    song_table = {};
-    song_count = 0;
-    judge = {};
-    player_table = {};
-    player_count = 0;
 }
 
 } // namespace qh3

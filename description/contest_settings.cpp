@@ -142,7 +142,7 @@ const std::array<LineSetting, 4> LINE_SETTINGS{{
 }};
 
 // A missing setting is told with the line it fills and a value to start from.
-void missing(RecordReader& record, std::string_view key, std::string_view where,
+void say_missing(RecordReader& record, std::string_view key, std::string_view where,
              const std::string& line, std::string_view example) {
     record.error("'" + std::string(key) + "' is missing: it fills " + std::string(where) + " ('" +
                  line + "'); for example " + std::string(key) + " = \"" + std::string(example) +
@@ -152,7 +152,7 @@ void missing(RecordReader& record, std::string_view key, std::string_view where,
 std::optional<std::string> line_setting(RecordReader& contest, const LineSetting& setting) {
     const std::string placeholder = "<" + std::string(setting.key) + ">";
     if (contest.table().get(setting.key) == nullptr) {
-        missing(contest, setting.key, setting.where, setting.lines[0](placeholder),
+        say_missing(contest, setting.key, setting.where, setting.lines[0](placeholder),
                 setting.example);
         return std::nullopt;
     }
@@ -171,6 +171,13 @@ std::optional<std::string> line_setting(RecordReader& contest, const LineSetting
 
 // Both forms' first and last lines are "<title><words>" and dots, 78 in all.
 void check_form_title(RecordReader& contest, const std::string& title) {
+    if (title.find('|') != std::string::npos) {
+        contest.error(*contest.table().get("form_title"),
+                      "form_title '" + title +
+                          "' holds a '|': the forms' tables are ruled with it, so a title line "
+                          "with one would be read as a table's line");
+        return;
+    }
     for (const std::string_view words : {VOTING_FORM_WORDS, SUPPLEMENTAL_FORM_WORDS}) {
         const std::size_t used = title.size() + words.size();
         if (used + MIN_TITLE_DOTS > TITLE_WIDTH) {
@@ -227,7 +234,7 @@ ContestSettings::ArchiveDirs read_archive_dirs(RecordReader& contest, const std:
     const auto dir = [&](std::string_view key, std::string_view example,
                          std::string (*line)(std::string_view, std::string_view)) {
         if (record.table().get(key) == nullptr) {
-            missing(record, key, "the voting form's checklist",
+            say_missing(record, key, "the voting form's checklist",
                     line(shown_host, "<" + std::string(key) + ">"), example);
             return std::string();
         }
@@ -301,7 +308,7 @@ std::optional<ContestSettings> read_settings(const toml::node& node,
         check_examples_file(contest, settings.examples_file, dir);
     }
     if (contest.table().get("form_title") == nullptr) {
-        missing(contest, "form_title", "both forms' first and last lines",
+        say_missing(contest, "form_title", "both forms' first and last lines",
                 title_line("<form_title>", VOTING_FORM_WORDS), "Quaverholmsby.]I[");
     } else if (auto title = setting_text(contest, "form_title")) {
         check_form_title(contest, *title);

@@ -1,7 +1,8 @@
-// The rating table's rows for songs of the loaded contest, looked up in the judge
-// program's tables.
+// The rating table's rows for songs of a contest, looked up in its song list and
+// players.
 #pragma once
 
+#include "contest/contest.h"
 #include "contest/rating_table.h"
 
 #include <cstdint>
@@ -10,10 +11,11 @@
 
 namespace qh3 {
 
-// The row of the song at `position` in song_table, with its player's name.
-SongRow row_for_position(std::uint8_t position);
+// The row of the song at `position` in the song list, with its player's name.
+SongRow row_for_position(const ContestView& contest, std::uint8_t position);
 
 // The table body for these song positions, in order.
-void write_rating_rows(std::string& form, std::span<const std::uint8_t> positions);
+void write_rating_rows(std::string& form, const ContestView& contest,
+                       std::span<const std::uint8_t> positions);
 
 } // namespace qh3

@@ -1,7 +1,6 @@
 #include "forms/voting_form.h"
 
 #include "common/text.h"
-#include "contest/contest.h"
 #include "contest/letters.h"
 #include "contest/settings_lines.h"
 #include "contest/title_lines.h"
@@ -149,11 +148,11 @@ std::string word_for(LetterTable table, char letter) {
     return meaning != nullptr ? std::string(meaning->word) : "?";
 }
 
-std::span<const std::uint8_t> assigned_songs() {
+std::span<const std::uint8_t> assigned_songs(const JudgeRecord& judge) {
     return {judge.songs.data(), judge.song_count};
 }
 
-void write_general_information(std::string& form) {
+void write_general_information(std::string& form, const JudgeRecord& judge) {
     form += title_line(FORM_TITLE, VOTING_FORM_WORDS);
     form += "\n\n[GENERAL INFORMATION]\n\n";
     append_format(form, " Judge ID : %s\n", std::string(text_of(judge.id)).c_str());
@@ -175,22 +174,23 @@ void write_general_information(std::string& form) {
     form += host_line(ARCHIVE_HOST) + "\n\n\n";
 }
 
-void write_rating_main(std::string& form, const VotingTotals& totals) {
+void write_rating_main(std::string& form, const JudgeRecord& judge, const ContestView& contest,
+                       const VotingTotals& totals) {
     form += VOTING_KEY;
     form += examples_line(EXAMPLES_FILE) + "\n";
     form += RATING_MAIN_HEAD;
     form += RATING_HEADER;
     form += RATING_RULE;
-    write_rating_rows(form, assigned_songs());
+    write_rating_rows(form, contest, assigned_songs(judge));
     form += RATING_RULE;
     append_format(form, "   %2u songs %8" PRIu64 " bytes\n\n\n", unsigned{judge.song_count},
                   totals.length);
 }
 
-void write_comment_blocks(std::string& form) {
+void write_comment_blocks(std::string& form, const JudgeRecord& judge, const ContestView& contest) {
     form += COMMENTS_HEAD;
-    for (const std::uint8_t position : assigned_songs()) {
-        if (const SongEntry* song = song_at(position)) {
+    for (const std::uint8_t position : assigned_songs(judge)) {
+        if (const SongEntry* song = contest.song_at(position)) {
             const std::string name = controls_shown(text_of(song->name));
             append_format(form, " Comments About %.*s - \n", static_cast<int>(name.size()),
                           name.data());
@@ -230,10 +230,10 @@ void write_checklist_and_final_stuff(std::string& form) {
 
 } // namespace
 
-VotingTotals voting_totals() {
+VotingTotals voting_totals(const JudgeRecord& judge, const ContestView& contest) {
     VotingTotals totals;
-    for (const std::uint8_t position : assigned_songs()) {
-        if (const SongEntry* song = song_at(position)) {
+    for (const std::uint8_t position : assigned_songs(judge)) {
+        if (const SongEntry* song = contest.song_at(position)) {
             totals.length += song->length;
             totals.packed_size += song->packed_size;
         }
@@ -241,19 +241,19 @@ VotingTotals voting_totals() {
     return totals;
 }
 
-std::string voting_form_name() {
+std::string voting_form_name(const JudgeRecord& judge) {
     std::string name = "     .FRM";
     const std::string_view id = text_of(judge.id);
     name.replace(0, id.size() < 5 ? id.size() : 5, id.substr(0, 5));
     return name;
 }
 
-std::string voting_form_text() {
-    const VotingTotals totals = voting_totals();
+std::string voting_form_text(const JudgeRecord& judge, const ContestView& contest) {
+    const VotingTotals totals = voting_totals(judge, contest);
     std::string form;
-    write_general_information(form);
-    write_rating_main(form, totals);
-    write_comment_blocks(form);
+    write_general_information(form, judge);
+    write_rating_main(form, judge, contest, totals);
+    write_comment_blocks(form, judge, contest);
     write_statistics(form, totals);
     write_checklist_and_final_stuff(form);
     return form;

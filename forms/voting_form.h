@@ -1,6 +1,8 @@
 // The pieces of the voting form that can be checked without writing a file.
 #pragma once
 
+#include "contest/contest.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,7 +22,7 @@ struct VotingTotals {
     std::uint64_t length = 0;
     std::uint64_t packed_size = 0;
 };
-VotingTotals voting_totals();
+VotingTotals voting_totals(const JudgeRecord& judge, const ContestView& contest);
 
 // Whole minutes to download `packed_size` bytes: 1420 bytes a second at 14.4k,
 // 2840 at 28.8k.
@@ -32,8 +34,9 @@ inline constexpr std::uint64_t download_minutes_28k8(std::uint64_t packed_size) 
 }
 
 // "<ID>.FRM": the judge's five digits over the spaces of "     .FRM".
-std::string voting_form_name();
-// The whole form for the signed-in judge, "\n" line ends, no final line end.
-std::string voting_form_text();
+std::string voting_form_name(const JudgeRecord& judge);
+// The whole form for the judge, whose songs are positions in the contest's song
+// list: "\n" line ends, no final line end.
+std::string voting_form_text(const JudgeRecord& judge, const ContestView& contest);
 
 } // namespace qh3

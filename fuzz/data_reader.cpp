@@ -102,10 +102,10 @@ template <std::size_t N> bool holds(const std::array<char, N>& field, Bytes byte
                       [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
-void check_songs(Bytes file, const PlainFile& plain) {
-    QH3_REQUIRE(song_count == plain.song_records);
-    for (std::size_t i = 0; i < song_count; ++i) {
-        const SongEntry& song = song_table[i];
+void check_songs(Bytes file, const PlainFile& plain, const LoadedContest& tables) {
+    QH3_REQUIRE(tables.song_count == plain.song_records);
+    for (std::size_t i = 0; i < tables.song_count; ++i) {
+        const SongEntry& song = tables.songs[i];
         const Bytes record = file.subspan(1 + i * SONG_RECORD_SIZE, SONG_RECORD_SIZE);
         QH3_REQUIRE(holds(song.name, up_to_zero(record.first(SONG_NAME_SIZE))));
         QH3_REQUIRE(holds(song.ext, up_to_zero(record.subspan(SONG_NAME_SIZE, SONG_EXT_SIZE))));
@@ -115,18 +115,19 @@ void check_songs(Bytes file, const PlainFile& plain) {
     }
 }
 
-void check_tables_in_bounds() {
-    QH3_REQUIRE(song_count <= MAX_SONGS);
-    QH3_REQUIRE(judge.song_count <= MAX_JUDGE_SONGS);
-    QH3_REQUIRE(player_count <= MAX_PLAYERS);
-    for (const PlayerEntry& player : player_table) {
+void check_tables_in_bounds(const LoadedContest& tables) {
+    QH3_REQUIRE(tables.song_count <= MAX_SONGS);
+    QH3_REQUIRE(tables.judge.song_count <= MAX_JUDGE_SONGS);
+    QH3_REQUIRE(tables.player_count <= MAX_PLAYERS);
+    for (const PlayerEntry& player : tables.players) {
         QH3_REQUIRE(std::find(player.name.begin(), player.name.end(), '\0') != player.name.end());
     }
 }
 
-void check_judge_pass(Bytes file, const char* typed_id, const PlainFile& plain) {
-    const JudgeLookup lookup = find_judge_in(file, typed_id);
-    check_tables_in_bounds();
+void check_judge_pass(Bytes file, const char* typed_id, const PlainFile& plain,
+                      LoadedContest& tables) {
+    const JudgeLookup lookup = find_judge_in(file, typed_id, tables);
+    check_tables_in_bounds(tables);
     QH3_REQUIRE(!(lookup.found && lookup.problem));
 
     std::vector<const PlainJudge*> matching;
@@ -149,9 +150,12 @@ void check_judge_pass(Bytes file, const char* typed_id, const PlainFile& plain) 
     }
 
     QH3_REQUIRE(lookup.found == !matching.empty());
+    const JudgeRecord& judge = tables.judge;
     if (lookup.found) {
         // Where several records share the ID, the last one counts.
         const PlainJudge& last = *matching.back();
+        QH3_REQUIRE(std::equal(last.id.begin(), last.id.end(), judge.id.begin()));
+        QH3_REQUIRE(judge.id[JUDGE_ID_SIZE] == '\0');
         QH3_REQUIRE(static_cast<std::uint8_t>(judge.category) == last.category);
         QH3_REQUIRE(static_cast<std::uint8_t>(judge.division[0]) == last.division);
         QH3_REQUIRE(judge.division[1] == '\0');
@@ -160,10 +164,10 @@ void check_judge_pass(Bytes file, const char* typed_id, const PlainFile& plain) 
     } else {
         QH3_REQUIRE(judge.song_count == 0);
     }
-    QH3_REQUIRE(player_count == plain.players.size());
-    for (std::size_t i = 0; i < player_count; ++i) {
-        QH3_REQUIRE(player_table[i].tag == plain.players[i].tag);
-        QH3_REQUIRE(holds(player_table[i].name, plain.players[i].name));
+    QH3_REQUIRE(tables.player_count == plain.players.size());
+    for (std::size_t i = 0; i < tables.player_count; ++i) {
+        QH3_REQUIRE(tables.players[i].tag == plain.players[i].tag);
+        QH3_REQUIRE(holds(tables.players[i].name, plain.players[i].name));
     }
 }
 
@@ -181,17 +185,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes file(data + JUDGE_ID_SIZE, size - JUDGE_ID_SIZE);
     const PlainFile plain = read_plain(file);
 
-    reset_contest();
-    const auto problem = load_songs_from(file);
-    check_tables_in_bounds();
+    LoadedContest tables;
+    const auto problem = load_songs_from(file, tables);
+    check_tables_in_bounds(tables);
     // The first pass refuses exactly a song section that ends early or is too long.
     QH3_REQUIRE(problem.has_value() != (plain.songs_complete && plain.song_records <= MAX_SONGS));
     if (problem) {
         QH3_REQUIRE(problem->offset <= file.size());
         return 0;
     }
-    check_songs(file, plain);
-    check_judge_pass(file, typed_id.data(), plain);
-    check_songs(file, plain);
+    check_songs(file, plain, tables);
+    check_judge_pass(file, typed_id.data(), plain, tables);
+    check_songs(file, plain, tables);
     return 0;
 }

@@ -27,15 +27,15 @@ bool five_digits(const std::string& id) {
 // check reads the file as the judge program does, so it calls sound no file the
 // program refuses.
 void check_judge_program_loads(std::span<const std::uint8_t> file, const ContestImage& image) {
-    reset_contest();
-    QH3_REQUIRE(!load_songs_from(file));
+    LoadedContest tables;
+    QH3_REQUIRE(!load_songs_from(file, tables));
     std::vector<const JudgeImage*> tried;
     if (!image.judges.empty()) {
         tried = {&image.judges.front(), &image.judges.back()};
     }
     for (const JudgeImage* record : tried) {
         if (five_digits(record->id)) {
-            const JudgeLookup lookup = find_judge_in(file, record->id.c_str());
+            const JudgeLookup lookup = find_judge_in(file, record->id.c_str(), tables);
             QH3_REQUIRE(lookup.found && !lookup.problem);
         }
     }

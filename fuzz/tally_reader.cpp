@@ -1,7 +1,7 @@
 // The qh3tally form reader over any text: it never fails, and no number on a
 // table line is taken or dropped without a row or a problem to show for it.
 #include "fuzz/property.h"
-#include "tools/qh3tally/form_reader.h"
+#include "tally/form_reader.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -32,18 +32,15 @@ struct Loaded {
     std::optional<std::string> song_problem;
     bool found = false;
     std::optional<std::string> judge_problem;
+    LoadedContest tables;
 };
 
-// Both passes, as the program runs them, from fresh tables.
+// Both passes, as the program runs them, into fresh tables.
 Loaded load(const std::vector<std::uint8_t>& bytes, const char* id) {
-    reset_contest();
     Loaded loaded;
-    loaded.song_problem = said(load_songs_from(bytes));
+    loaded.song_problem = said(load_songs_from(bytes, loaded.tables));
     if (!loaded.song_problem) {
-        std::array<char, 6> typed{};
-        std::copy_n(id, 5, typed.begin());
-        judge.id = typed;
-        const JudgeLookup lookup = find_judge_in(bytes, id);
+        const JudgeLookup lookup = find_judge_in(bytes, id, loaded.tables);
         loaded.found = lookup.found;
         loaded.judge_problem = said(lookup.problem);
     }
@@ -59,26 +56,27 @@ TEST(Reader, FillsTheTablesFromEachSection) {
     ASSERT_FALSE(r.song_problem);
     ASSERT_FALSE(r.judge_problem);
     EXPECT_TRUE(r.found);
-    EXPECT_EQ(song_count, 3);
-    EXPECT_EQ(text(song_table[1].name), "BETA");
-    EXPECT_EQ(text(song_table[1].ext), "S3M");
-    EXPECT_EQ(song_table[1].length, 2000u);
-    EXPECT_EQ(song_table[1].packed_size, 900u);
-    EXPECT_EQ(song_table[1].player, 2);
-    EXPECT_EQ(text(song_table[2].ext), "XM");
-    EXPECT_EQ(text(judge.id), "22222");
-    EXPECT_EQ(judge.category, 'O'); // stored before the division in the file
-    EXPECT_EQ(text(judge.division), "E");
-    EXPECT_EQ(judge.song_count, 1);
-    EXPECT_EQ(judge.songs[0], 2);
-    EXPECT_EQ(player_count, 2);
-    EXPECT_EQ(player_table[1].tag, 200);
-    EXPECT_EQ(text(player_table[1].name), "ModBox 1.07");
-    EXPECT_EQ(player_numbered(1), player_table.data());
-    EXPECT_EQ(player_numbered(0), nullptr);
-    EXPECT_EQ(player_numbered(3), nullptr);
-    EXPECT_EQ(song_at(2), &song_table[2]);
-    EXPECT_EQ(song_at(3), nullptr);
+    const LoadedContest& t = r.tables;
+    EXPECT_EQ(t.song_count, 3);
+    EXPECT_EQ(text(t.songs[1].name), "BETA");
+    EXPECT_EQ(text(t.songs[1].ext), "S3M");
+    EXPECT_EQ(t.songs[1].length, 2000u);
+    EXPECT_EQ(t.songs[1].packed_size, 900u);
+    EXPECT_EQ(t.songs[1].player, 2);
+    EXPECT_EQ(text(t.songs[2].ext), "XM");
+    EXPECT_EQ(text(t.judge.id), "22222");
+    EXPECT_EQ(t.judge.category, 'O'); // stored before the division in the file
+    EXPECT_EQ(text(t.judge.division), "E");
+    EXPECT_EQ(t.judge.song_count, 1);
+    EXPECT_EQ(t.judge.songs[0], 2);
+    EXPECT_EQ(t.player_count, 2);
+    EXPECT_EQ(t.players[1].tag, 200);
+    EXPECT_EQ(text(t.players[1].name), "ModBox 1.07");
+    EXPECT_EQ(t.view().player_numbered(1), t.players.data());
+    EXPECT_EQ(t.view().player_numbered(0), nullptr);
+    EXPECT_EQ(t.view().player_numbered(3), nullptr);
+    EXPECT_EQ(t.view().song_at(2), &t.songs[2]);
+    EXPECT_EQ(t.view().song_at(3), nullptr);
 }
 
 // Each case: a contest, the typed ID, and what the tables must then hold.
@@ -105,14 +103,15 @@ TEST_P(ReaderCases, MatchAsTheJudgeProgramDoes) {
     ASSERT_FALSE(r.song_problem) << *r.song_problem;
     ASSERT_FALSE(r.judge_problem) << *r.judge_problem;
     EXPECT_EQ(r.found, c.found);
+    const LoadedContest& t = r.tables;
     if (c.found) {
-        EXPECT_EQ(
-            std::vector<std::uint8_t>(judge.songs.begin(), judge.songs.begin() + judge.song_count),
-            c.songs);
+        EXPECT_EQ(std::vector<std::uint8_t>(t.judge.songs.begin(),
+                                            t.judge.songs.begin() + t.judge.song_count),
+                  c.songs);
     }
     // The player section is read from its true start, found or not.
-    EXPECT_EQ(player_count, c.contest.players.size());
-    EXPECT_EQ(text(player_table[0].name), c.contest.players[0].name);
+    EXPECT_EQ(t.player_count, c.contest.players.size());
+    EXPECT_EQ(text(t.players[0].name), c.contest.players[0].name);
 }
 
 TestContest with_judges(std::vector<test::TestJudge> judges) {
@@ -172,28 +171,31 @@ TEST(Reader, KeepsNamesAsStored) {
     TestContest c = small_contest();
     c.songs = {{"AB", "", 0, 0, 1}, {"PAD    ", "S ", 0, 0, 1}, {"SEVENCH", "ABC", 0, 0, 1}};
     c.players = {{0, ""}, {255, std::string(MAX_PLAYER_NAME, 'p')}};
-    ASSERT_FALSE(load(contest_bytes(c), "11111").judge_problem);
-    EXPECT_EQ(text(song_table[0].name), "AB");
-    EXPECT_EQ(text(song_table[0].ext), "");
-    EXPECT_EQ(text(song_table[1].name), "PAD    ");
-    EXPECT_EQ(text(song_table[1].ext), "S ");
-    EXPECT_EQ(text(song_table[2].name), "SEVENCH");
-    EXPECT_EQ(text(player_table[0].name), "");
-    EXPECT_EQ(text(player_table[1].name), std::string(MAX_PLAYER_NAME, 'p'));
+    const Loaded r = load(contest_bytes(c), "11111");
+    ASSERT_FALSE(r.judge_problem);
+    const LoadedContest& t = r.tables;
+    EXPECT_EQ(text(t.songs[0].name), "AB");
+    EXPECT_EQ(text(t.songs[0].ext), "");
+    EXPECT_EQ(text(t.songs[1].name), "PAD    ");
+    EXPECT_EQ(text(t.songs[1].ext), "S ");
+    EXPECT_EQ(text(t.songs[2].name), "SEVENCH");
+    EXPECT_EQ(text(t.players[0].name), "");
+    EXPECT_EQ(text(t.players[1].name), std::string(MAX_PLAYER_NAME, 'p'));
 }
 
 TEST(Reader, TakesTheCountByteAsRecordsMinusOne) {
     TestContest one = small_contest();
     one.songs.resize(1);
-    EXPECT_FALSE(load(contest_bytes(one), "11111").song_problem);
-    EXPECT_EQ(song_count, 1);
+    const Loaded r = load(contest_bytes(one), "11111");
+    EXPECT_FALSE(r.song_problem);
+    EXPECT_EQ(r.tables.song_count, 1);
 
     // Three songs put the judge section's count byte at offset 58.
     std::vector<std::uint8_t> bytes = contest_bytes(small_contest());
     bytes.resize(58);
-    reset_contest();
-    EXPECT_FALSE(load_songs_from(bytes));
-    EXPECT_EQ(said(find_judge_in(bytes, "11111").problem),
+    LoadedContest tables;
+    EXPECT_FALSE(load_songs_from(bytes, tables));
+    EXPECT_EQ(said(find_judge_in(bytes, "11111", tables).problem),
               "judge section, byte offset 58: the file ends where the section's count byte should "
               "stand");
 }
@@ -256,9 +258,10 @@ TEST(Reader, HoldsEveryCapacityExactly) {
     const Loaded r = load(contest_bytes(c), "12345");
     ASSERT_FALSE(r.song_problem);
     ASSERT_FALSE(r.judge_problem);
-    EXPECT_EQ(song_count, MAX_SONGS);
-    EXPECT_EQ(judge.song_count, MAX_JUDGE_SONGS);
-    EXPECT_EQ(player_count, MAX_PLAYERS);
+    const LoadedContest& t = r.tables;
+    EXPECT_EQ(t.song_count, MAX_SONGS);
+    EXPECT_EQ(t.judge.song_count, MAX_JUDGE_SONGS);
+    EXPECT_EQ(t.player_count, MAX_PLAYERS);
 }
 
 // Every cut of a small file is refused with its place named, and never read past.
@@ -284,9 +287,9 @@ TEST(Reader, ARecordRunningPastTheReadLimitIsRefusedAsSuch) {
     c.players[0].name = std::string(DATA_FILE_READ_LIMIT, 'n');
     const std::vector<std::uint8_t> whole = contest_bytes(c);
     const std::span<const std::uint8_t> read(whole.data(), DATA_FILE_READ_LIMIT);
-    reset_contest();
-    ASSERT_FALSE(load_songs_from(read, whole.size()));
-    EXPECT_EQ(said(find_judge_in(read, "11111", whole.size()).problem),
+    LoadedContest tables;
+    ASSERT_FALSE(load_songs_from(read, tables, whole.size()));
+    EXPECT_EQ(said(find_judge_in(read, "11111", tables, whole.size()).problem),
               "player section, record 1, byte offset 87: this runs on past the first 1048576 "
               "bytes, more than any data file the judge program can use");
 }

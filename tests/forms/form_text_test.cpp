@@ -78,8 +78,10 @@ class FormShape : public testing::TestWithParam<ShapeCase> {};
 TEST_P(FormShape, LineCountCrLfAndTitleLines) {
     const auto [voting, n] = GetParam();
     const std::size_t song_total = voting ? 140 : n;
-    load_tables(numbered_contest(song_total, voting ? spread(n, song_total) : spread(0, 1)));
-    const std::string bytes = with_crlf(voting ? voting_form_text() : supplemental_form_text());
+    const LoadedContest tables =
+        load_tables(numbered_contest(song_total, voting ? spread(n, song_total) : spread(0, 1)));
+    const std::string bytes = with_crlf(voting ? voting_form_text(tables.judge, tables.view())
+                                               : supplemental_form_text(tables.view()));
 
     std::size_t line_ends = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -114,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Supplemental, FormShape,
                                          ShapeCase{false, 50}, ShapeCase{false, 140}));
 
 TEST(SupplementalForm, OneSongIsTwelveLinesInOrder) {
-    load_tables(numbered_contest(1, {}));
-    const std::vector<std::string> lines = lines_of(supplemental_form_text());
+    const LoadedContest tables = load_tables(numbered_contest(1, {}));
+    const std::vector<std::string> lines = lines_of(supplemental_form_text(tables.view()));
     const std::string rule(75, '-');
     const std::string bars(BLANK_BAR_ROW.substr(0, 52));
     const std::vector<std::string> expected{
@@ -137,8 +139,8 @@ TEST(SupplementalForm, OneSongIsTwelveLinesInOrder) {
 // ---- The voting form's sections ---------------------------------------------------------
 
 TEST(VotingForm, SectionHeadingsStandOnTheirLines) {
-    load_tables(numbered_contest(3, {}));
-    const std::vector<std::string> lines = lines_of(voting_form_text());
+    const LoadedContest tables = load_tables(numbered_contest(3, {}));
+    const std::vector<std::string> lines = lines_of(voting_form_text(tables.judge, tables.view()));
     // Line numbers from 1, for a judge with no songs.
     const std::vector<std::pair<std::string, std::size_t>> headings{
         {"[GENERAL INFORMATION]", 3}, {"[VOTING KEY]", 47}, {"[RATING - MAIN]", 74},
@@ -159,8 +161,8 @@ TEST(VotingForm, SectionHeadingsStandOnTheirLines) {
 }
 
 TEST(VotingForm, JudgeWithNoSongsHasAnEmptyTableAndZeroStatistics) {
-    load_tables(numbered_contest(3, {}));
-    const std::vector<std::string> lines = lines_of(voting_form_text());
+    const LoadedContest tables = load_tables(numbered_contest(3, {}));
+    const std::vector<std::string> lines = lines_of(voting_form_text(tables.judge, tables.view()));
     const std::string header(RATING_HEADER.substr(0, 64));
     const auto at = std::find(lines.begin(), lines.end(), header);
     ASSERT_NE(at, lines.end());
@@ -198,8 +200,8 @@ TEST_P(JudgeLetters, NameTheDivisionAndCategory) {
     contest.judges[0].id = "40713";
     contest.judges[0].division = c.division;
     contest.judges[0].category = c.category;
-    load_tables(contest);
-    const std::vector<std::string> lines = lines_of(voting_form_text());
+    const LoadedContest tables = load_tables(contest);
+    const std::vector<std::string> lines = lines_of(voting_form_text(tables.judge, tables.view()));
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 8),
               (std::vector<std::string>{" Judge ID : 40713", c.division_line, c.category_line,
                                         " Songs    : 50"}));
@@ -212,15 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
                     LettersCase{'O', 'E', " Division : OBSERVER", " Category : VETERAN"}));
 
 TEST(VotingForm, FileNameIsTheJudgeIdWithFrm) {
-    load_tables(numbered_contest(1, {}));
-    std::copy_n("09876", 6, judge.id.begin());
-    EXPECT_EQ(voting_form_name(), "09876.FRM");
+    LoadedContest tables = load_tables(numbered_contest(1, {}));
+    std::copy_n("09876", 6, tables.judge.id.begin());
+    EXPECT_EQ(voting_form_name(tables.judge), "09876.FRM");
 }
 
 // Every described paragraph keeps its line count and indentation.
 TEST(VotingForm, DescribedEntriesKeepTheirLinesAndIndentation) {
-    load_tables(numbered_contest(1, {}));
-    const std::vector<std::string> lines = lines_of(voting_form_text());
+    const LoadedContest tables = load_tables(numbered_contest(1, {}));
+    const std::vector<std::string> lines = lines_of(voting_form_text(tables.judge, tables.view()));
     const auto entry = [&](std::string_view first_prefix, std::size_t further,
                            std::string_view further_prefix) {
         const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
@@ -274,8 +276,8 @@ TEST(VotingForm, DescribedEntriesKeepTheirLinesAndIndentation) {
 }
 
 TEST(VotingForm, ChecklistHasFourteenBoxesWithTheirFurtherLines) {
-    load_tables(numbered_contest(1, {}));
-    const std::vector<std::string> lines = lines_of(voting_form_text());
+    const LoadedContest tables = load_tables(numbered_contest(1, {}));
+    const std::vector<std::string> lines = lines_of(voting_form_text(tables.judge, tables.view()));
     auto at = std::find(lines.begin(), lines.end(), "[CHECKLIST]") + 5;
     std::vector<std::size_t> further;
     while (at->starts_with(" [ ] ")) {
@@ -292,8 +294,8 @@ TEST(VotingForm, ChecklistHasFourteenBoxesWithTheirFurtherLines) {
 }
 
 TEST(VotingForm, NoFixedLineIsWiderThan78Columns) {
-    load_tables(numbered_contest(1, {}));
-    for (const std::string& line : lines_of(voting_form_text())) {
+    const LoadedContest tables = load_tables(numbered_contest(1, {}));
+    for (const std::string& line : lines_of(voting_form_text(tables.judge, tables.view()))) {
         if (line.find(" | ") == std::string::npos) {
             EXPECT_LE(line.size(), 78u) << line;
         }
@@ -301,8 +303,8 @@ TEST(VotingForm, NoFixedLineIsWiderThan78Columns) {
 }
 
 TEST(VotingForm, SettingsStandInTheirLines) {
-    load_tables(numbered_contest(1, {}));
-    const std::string form = voting_form_text();
+    const LoadedContest tables = load_tables(numbered_contest(1, {}));
+    const std::string form = voting_form_text(tables.judge, tables.view());
     EXPECT_EQ(ARCHIVE_HOST.size(), 13u);
     const std::string host(ARCHIVE_HOST);
     for (const std::string& expected : std::vector<std::string>{
@@ -347,8 +349,9 @@ TEST(PlayerInfoRows, KeepTheirColumnsAndNameTheSamplePlayers) {
     const auto all_of = [](std::string_view text, auto predicate) {
         return !text.empty() && std::all_of(text.begin(), text.end(), predicate);
     };
-    load_tables(numbered_contest(1, {}));
-    const std::vector<std::string> rows = player_rows_of(voting_form_text());
+    const LoadedContest tables = load_tables(numbered_contest(1, {}));
+    const std::vector<std::string> rows =
+        player_rows_of(voting_form_text(tables.judge, tables.view()));
     ASSERT_EQ(rows.size(), PLAYER_ROWS.size());
     std::vector<std::string> names;
     for (const std::string_view row : rows) {
@@ -414,8 +417,8 @@ TEST_P(DownloadTime, DropsTheRemainderOfEachDivision) {
         contest.songs.push_back({"PACKED" + std::to_string(assigned.size()), "MOD", 1, packed, 1});
     }
     contest.judges.push_back({"12345", 'E', 'C', assigned});
-    load_tables(contest);
-    const std::vector<std::string> lines = lines_of(voting_form_text());
+    const LoadedContest tables = load_tables(contest);
+    const std::vector<std::string> lines = lines_of(voting_form_text(tables.judge, tables.view()));
     const auto stats = std::find(lines.begin(), lines.end(), "[STATISTICS]");
     ASSERT_GE(lines.end() - stats, 6);
     EXPECT_EQ(*(stats + 3),
@@ -441,11 +444,11 @@ TEST(VotingTotals, CountARepeatedSongTwiceAndWidenPast32Bits) {
     contest.players = FIXTURE_PLAYERS;
     contest.songs = {{"BIGSONG", "MOD", 4294967295u, 10, 1}, {"LITTLE1", "XM", 2, 20, 2}};
     contest.judges = {{"12345", 'E', 'C', {0, 1, 0}}};
-    load_tables(contest);
-    const VotingTotals totals = voting_totals();
+    const LoadedContest tables = load_tables(contest);
+    const VotingTotals totals = voting_totals(tables.judge, tables.view());
     EXPECT_EQ(totals.length, 8589934592u);
     EXPECT_EQ(totals.packed_size, 40u);
-    const std::string form = voting_form_text();
+    const std::string form = voting_form_text(tables.judge, tables.view());
     EXPECT_NE(form.find("\n    3 songs 8589934592 bytes\n\n\n[RATING - COMMENTS]"),
               std::string::npos);
     EXPECT_NE(form.find("\n" +
@@ -459,8 +462,8 @@ TEST(VotingForm, UnknownSongCountsNothingAndSaysSoInItsRowAndComment) {
     contest.players = FIXTURE_PLAYERS;
     contest.songs = {{"DUSK   ", "S3M", 300, 30, 1}};
     contest.judges = {{"12345", 'E', 'C', {0, 9, 0}}};
-    load_tables(contest);
-    const std::string form = voting_form_text();
+    const LoadedContest tables = load_tables(contest);
+    const std::string form = voting_form_text(tables.judge, tables.view());
     EXPECT_NE(form.find("\n(no song)   |      - |           |     |           | "
                         "(position 9 is not in the song list)\n"),
               std::string::npos);
@@ -493,14 +496,16 @@ TEST(RatingRowsInBothForms, AreIdenticalCharacterForCharacter) {
     contest.judges = {{"12345", 'E', 'C', {6, 0, 3, 6, 1}},
                       {"23456", 'O', 'E', {0, 1, 2, 3, 4, 5, 6}}};
 
-    load_tables(contest, 1);
-    const std::vector<std::string> supplemental = table_body(supplemental_form_text());
+    const LoadedContest every_song = load_tables(contest, 1);
+    const std::vector<std::string> supplemental =
+        table_body(supplemental_form_text(every_song.view()));
     // A judge assigned every song in list order has the very same table body.
-    EXPECT_EQ(table_body(voting_form_text()), supplemental);
+    EXPECT_EQ(table_body(voting_form_text(every_song.judge, every_song.view())), supplemental);
 
     // Any other judge's rows are rows of the supplemental table, bar row included.
-    load_tables(contest, 0);
-    const std::vector<std::string> voting = table_body(voting_form_text());
+    const LoadedContest tables = load_tables(contest, 0);
+    const std::vector<std::string> voting =
+        table_body(voting_form_text(tables.judge, tables.view()));
     std::size_t song_lines = 0;
     for (std::size_t i = 0; i < voting.size(); ++i) {
         if (voting[i] + "\n" == BLANK_BAR_ROW || voting[i] + "\n" == GROUP_DASH_LINE) {

@@ -2,7 +2,6 @@
 #include "forms/table_rows.h"
 #include "forms/voting_form.h"
 
-#include "contest/contest.h"
 #include "tests/support/files.h"
 #include "tests/support/tables.h"
 
@@ -97,9 +96,9 @@ class SongLine : public testing::TestWithParam<SongLineCase> {};
 
 TEST_P(SongLine, IsABlankBarRowThenTheSongLine) {
     const SongLineCase& c = GetParam();
-    load_tables(ROW_CONTEST);
+    const LoadedContest tables = load_tables(ROW_CONTEST);
     std::string form;
-    write_song_row(form, row_for_position(c.position));
+    write_song_row(form, row_for_position(tables.view(), c.position));
     EXPECT_EQ(form, std::string(BLANK_BAR_ROW) + c.line + "\n");
     EXPECT_EQ(bar_columns(c.line), c.bars);
 }
@@ -148,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SongLineCase>& p) { return std::string(p.param.what); });
 
 TEST(SongLine, EndsDirectlyAfterThePlayersName) {
-    load_tables(ROW_CONTEST);
+    const LoadedContest tables = load_tables(ROW_CONTEST);
     std::string form;
-    write_song_row(form, row_for_position(0));
+    write_song_row(form, row_for_position(tables.view(), 0));
     const std::string line = lines_of(form)[1];
     EXPECT_EQ(line.size(), 53u + std::string_view("TrackPlay 2.1").size());
     EXPECT_EQ(cols(line, 54, line.size()), "TrackPlay 2.1");
@@ -187,14 +186,14 @@ class RatingRows : public testing::TestWithParam<BodyCase> {};
 
 TEST_P(RatingRows, GroupThreeRowsAndCloseWithABlankBarRow) {
     const BodyCase& c = GetParam();
-    load_tables(ROW_CONTEST);
+    const LoadedContest tables = load_tables(ROW_CONTEST);
     const std::size_t n = c.n;
     std::vector<std::uint8_t> positions(n);
     for (std::size_t k = 0; k < n; ++k) {
         positions[k] = static_cast<std::uint8_t>(k % 3);
     }
     std::string body;
-    write_rating_rows(body, positions);
+    write_rating_rows(body, tables.view(), positions);
     const std::string kinds = line_kinds(body);
     const std::size_t expected_lines = n == 0 ? 1 : 2 * n + 2 * ((n - 1) / 3) + 1;
     EXPECT_EQ(kinds.size(), expected_lines);
@@ -212,13 +211,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, RatingRows,
                                          BodyCase{140, ""}));
 
 TEST(RatingRows, FollowThePositionsInOrderAndRepeatARepeatedSong) {
-    load_tables(ROW_CONTEST);
+    const LoadedContest tables = load_tables(ROW_CONTEST);
     const std::vector<std::uint8_t> positions{3, 0, 3};
     std::string body;
-    write_rating_rows(body, positions);
+    write_rating_rows(body, tables.view(), positions);
     std::string expected;
     for (const std::uint8_t p : positions) {
-        write_song_row(expected, row_for_position(p));
+        write_song_row(expected, row_for_position(tables.view(), p));
     }
     expected += BLANK_BAR_ROW;
     EXPECT_EQ(body, expected);
@@ -241,9 +240,9 @@ TEST(RatingTableCells, NameTheColumnsTheLinesUse) {
     }
     EXPECT_EQ(song_line_bars, SONG_BARS);
 
-    load_tables(ROW_CONTEST);
+    const LoadedContest tables = load_tables(ROW_CONTEST);
     std::string form;
-    write_song_row(form, row_for_position(0));
+    write_song_row(form, row_for_position(tables.view(), 0));
     const std::string line = lines_of(form)[1];
     EXPECT_EQ(bar_columns(line), song_line_bars);
     const TableCell& player = SONG_LINE_CELLS[PLAYER_CELL];
@@ -257,8 +256,8 @@ TEST(RatingTableCells, NameTheColumnsTheLinesUse) {
 // Whatever bytes the data file holds, the form carries no byte a terminal or
 // editor acts on but its line ends.
 TEST(VotingForm, ControlBytesInStoredNamesReachTheFormAsQuestionMarks) {
-    load_tables(ROW_CONTEST);
-    const std::string form = voting_form_text();
+    const LoadedContest tables = load_tables(ROW_CONTEST);
+    const std::string form = voting_form_text(tables.judge, tables.view());
     EXPECT_NE(form.find(" Comments About AB?[2J - \n"), std::string::npos);
     for (const char c : form) {
         const auto byte = static_cast<unsigned char>(c);

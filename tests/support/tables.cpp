@@ -1,7 +1,5 @@
 #include "tests/support/tables.h"
 
-#include "contest/contest.h"
-
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -17,36 +15,39 @@ template <std::size_t N> void put_text(std::array<char, N>& field, const std::st
 
 } // namespace
 
-void load_tables(const TestContest& contest, std::size_t judge_index) {
+LoadedContest load_tables(const TestContest& contest, std::size_t judge_index) {
     if (contest.songs.size() > MAX_SONGS || contest.players.size() > MAX_PLAYERS) {
         throw std::invalid_argument("more than the tables hold");
     }
-    reset_contest();
+    LoadedContest tables;
     for (std::size_t k = 0; k < contest.songs.size(); ++k) {
         const TestSong& s = contest.songs[k];
-        put_text(song_table[k].name, s.name.substr(0, s.name.find('\0')));
-        put_text(song_table[k].ext, s.ext.substr(0, s.ext.find('\0')));
-        song_table[k].length = s.length;
-        song_table[k].packed_size = s.packed_size;
-        song_table[k].player = s.player;
+        SongEntry& song = tables.songs[k];
+        put_text(song.name, s.name.substr(0, s.name.find('\0')));
+        put_text(song.ext, s.ext.substr(0, s.ext.find('\0')));
+        song.length = s.length;
+        song.packed_size = s.packed_size;
+        song.player = s.player;
     }
-    song_count = static_cast<std::uint8_t>(contest.songs.size());
+    tables.song_count = static_cast<std::uint8_t>(contest.songs.size());
     for (std::size_t i = 0; i < contest.players.size(); ++i) {
-        player_table[i].tag = contest.players[i].tag;
-        put_text(player_table[i].name, contest.players[i].name);
+        tables.players[i].tag = contest.players[i].tag;
+        put_text(tables.players[i].name, contest.players[i].name);
     }
-    player_count = static_cast<std::uint8_t>(contest.players.size());
+    tables.player_count = static_cast<std::uint8_t>(contest.players.size());
     if (judge_index < contest.judges.size()) {
         const TestJudge& j = contest.judges[judge_index];
         if (j.songs.size() > MAX_JUDGE_SONGS) {
             throw std::invalid_argument("more songs than a judge holds");
         }
+        JudgeRecord& judge = tables.judge;
         put_text(judge.id, j.id);
         judge.division = {j.division, '\0'};
         judge.category = j.category;
         judge.song_count = static_cast<std::uint8_t>(j.songs.size());
         std::copy(j.songs.begin(), j.songs.end(), judge.songs.begin());
     }
+    return tables;
 }
 
 } // namespace qh3::test

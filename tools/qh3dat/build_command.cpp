@@ -46,7 +46,8 @@ void add_songs_option(CLI::App& command, std::string& dir) {
         .add_option("--songs", dir,
                     "take a length left out from the size of DIR/NAME.EXT\n"
                     "and a packed size left out from the size of DIR/NAME.ZIP")
-        ->option_text("DIR");
+        ->option_text("DIR")
+        ->check(cli::a_name("folder"));
 }
 
 void add_build_command(CLI::App& app, int& status) {
@@ -60,7 +61,8 @@ void add_build_command(CLI::App& app, int& status) {
     build->add_option("SOURCE", options->source, "the contest description (TOML)")->required();
     build->add_option("-o,--output", options->output, "the data file to write")
         ->option_text("FILE (default QH3VOTER.DAT)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(cli::a_name());
     add_songs_option(*build, options->songs_dir);
     build->footer("A description that would give a file the judge program refuses, or that names\n"
                   "a song or player that does not exist, is refused with SOURCE:LINE messages and\n"

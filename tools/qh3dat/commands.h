@@ -1,6 +1,8 @@
-// The three commands. Each file declares its command's options beside the work it
+// The commands. Each file declares its command's options beside the work it
 // does; the run_ functions are the work alone, so that tests can call them.
 #pragma once
+
+#include "tools/cli/exit_status.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,9 +15,9 @@ class App;
 
 namespace qh3::dat {
 
-inline constexpr int EXIT_SOUND = 0;
-inline constexpr int EXIT_FAULT = 1;
-inline constexpr int EXIT_USAGE = 2;
+using cli::EXIT_FAULT;
+using cli::EXIT_SOUND;
+using cli::EXIT_USAGE;
 
 int run_build(const std::filesystem::path& source, const std::filesystem::path& output,
               const std::optional<std::filesystem::path>& songs_dir, std::ostream& out,
@@ -33,8 +35,7 @@ struct SettingsOutputs {
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
                  const SettingsOutputs& more, std::ostream& out, std::ostream& err);
 
-// Adds the command to `app`; when it is the one given, parsing runs it and puts its
-// exit status in `status`.
+// Each a cli::AddCommand, for the program's table of commands.
 void add_build_command(CLI::App& app, int& status);
 void add_dump_command(CLI::App& app, int& status);
 void add_check_command(CLI::App& app, int& status);

@@ -167,15 +167,18 @@ void add_settings_command(CLI::App& app, int& status) {
         "turn a description's [contest] table into the header the forms are built with");
     settings->add_option("SOURCE", options->source, "the contest description (TOML)")->required();
     settings->add_option("-o,--output", options->output, "the header to write")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(cli::a_name());
     settings
         ->add_option("--judges", options->judges,
                      "also write the judges' instructions for the kit (JUDGES.TXT)")
-        ->option_text("FILE");
+        ->option_text("FILE")
+        ->check(cli::a_name());
     settings
         ->add_option("--examples-to", options->examples_dir,
                      "also copy the examples file the description names into DIR, for the kit")
-        ->option_text("DIR");
+        ->option_text("DIR")
+        ->check(cli::a_name("folder"));
     add_songs_option(*settings, options->songs_dir);
     settings->footer(
         "The build runs this for the description CMake's QH3_CONTEST names, with the\n"

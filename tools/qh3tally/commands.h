@@ -1,8 +1,11 @@
-// The two commands; the run_ functions are the work alone, so that tests and the
-// benchmark can call them.
+// The two commands. Each file declares its command's options beside the work it
+// does; the run_ functions are the work alone, so that tests, the fuzz target and
+// the benchmark can call them.
 #pragma once
 
-#include "tools/qh3tally/tally.h"
+#include "tally/tally.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/files.h"
 
 #include <optional>
 #include <ostream>
@@ -15,9 +18,9 @@ class App;
 
 namespace qh3::tally {
 
-inline constexpr int EXIT_SOUND = 0;
-inline constexpr int EXIT_FAULT = 1;
-inline constexpr int EXIT_USAGE = 2;
+using cli::EXIT_FAULT;
+using cli::EXIT_SOUND;
+using cli::EXIT_USAGE;
 
 struct CheckOptions {
     std::vector<std::string> forms;
@@ -36,7 +39,12 @@ struct ResultsOptions {
 };
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err);
 
+// Each a cli::AddCommand, for the program's table of commands.
 void add_check_command(CLI::App& app, int& status);
 void add_results_command(CLI::App& app, int& status);
+
+inline int after_output(std::ostream& out, std::ostream& err, int status) {
+    return cli::after_output("qh3tally", out, err, status);
+}
 
 } // namespace qh3::tally

@@ -1,4 +1,4 @@
-#include "tools/qh3tally/form_reader.h"
+#include "tally/form_reader.h"
 
 #include "common/text.h"
 #include "contest/format.h"
@@ -138,8 +138,8 @@ enum class TitleLine : std::uint8_t { none, title, voting_closing, supplemental_
 TitleLine title_line_kind(std::string_view line, std::string_view t) {
     const std::size_t written = static_cast<std::size_t>(t.data() - line.data()) + t.size();
     if ((t.size() != TITLE_WIDTH && written != TITLE_WIDTH) ||
-        !std::ranges::all_of(t, [](char c) { return c >= ' ' && c <= '~'; })) {
-        return TitleLine::none;
+        !std::ranges::all_of(t, [](char c) { return c >= ' ' && c <= '~' && c != '|'; })) {
+        return TitleLine::none; // a bar makes it a table's line
     }
     // The supplemental words end in the voting form's: they are tried first.
     if (is_closing_shape(t, SUPPLEMENTAL_FORM_WORDS)) {
@@ -492,7 +492,9 @@ class Reader {
     }
 
     struct NamedId {
+        // cppcheck-suppress unusedStructMember ; read through the optional
         std::string id;
+        // cppcheck-suppress unusedStructMember ; read through the optional
         bool copy; // "<ID> (2).frm" rather than "<ID>.FRM"
     };
 

@@ -1,7 +1,8 @@
-#include "tools/qh3tally/tally.h"
+#include "tally/tally.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace qh3::tally {
@@ -117,8 +118,10 @@ Ratio SongResult::category(std::size_t c) const {
     return {categories.at(c), TENTHS_PER_POINT * static_cast<std::int64_t>(judges)};
 }
 
-Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,
-              const TallyOptions& options) {
+namespace {
+
+// Every song of the contest, with the votes added up.
+std::vector<SongResult> summed(std::size_t song_count, const std::vector<JudgeVotes>& judges) {
     std::vector<SongResult> songs(song_count);
     for (std::size_t i = 0; i < song_count; ++i) {
         songs[i].song = i;
@@ -133,91 +136,131 @@ Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,
             }
         }
     }
+    return songs;
+}
 
-    Results results;
-    std::vector<double> z_sums(song_count, 0.0);
-    std::vector<std::size_t> z_counts(song_count, 0);
-    for (const JudgeVotes& judge : judges) {
-        const JudgeStats stats = stats_of(judge);
-        JudgeResult report;
-        report.id = judge.id;
-        report.songs = judge.votes.size();
-        if (stats.k > 0) {
-            report.mean = Ratio{stats.s1, SUM_PER_POINT * stats.k};
-            report.spread = std::sqrt(static_cast<double>(stats.scaled_variance())) /
-                            static_cast<double>(SUM_PER_POINT * stats.k);
-        }
-        report.normalizes = stats.k >= 2 && stats.scaled_variance() > 0;
-        if (report.normalizes) {
-            // (x - m) / s with both sides scaled by k: exact up to the root.
-            const double root = std::sqrt(static_cast<double>(stats.scaled_variance()));
-            for (const Vote& vote : judge.votes) {
-                z_sums[vote.song] +=
-                    static_cast<double>(stats.k * sum_of(vote.scores) - stats.s1) / root;
-                ++z_counts[vote.song];
-            }
-        }
-        results.judges.push_back(std::move(report));
+// The songs' normalised scores, added up per song over the judges that normalise.
+struct Standardised {
+    std::vector<double> sums;
+    std::vector<std::size_t> counts;
+};
+
+JudgeResult judge_result(const JudgeVotes& judge, Standardised& z) {
+    const JudgeStats stats = stats_of(judge);
+    JudgeResult report;
+    report.id = judge.id;
+    report.songs = judge.votes.size();
+    if (stats.k > 0) {
+        report.mean = Ratio{stats.s1, SUM_PER_POINT * stats.k};
+        report.spread = std::sqrt(static_cast<double>(stats.scaled_variance())) /
+                        static_cast<double>(SUM_PER_POINT * stats.k);
     }
-    for (std::size_t i = 0; i < song_count; ++i) {
-        if (z_counts[i] > 0) {
-            songs[i].normalized = z_sums[i] / static_cast<double>(z_counts[i]);
+    report.normalizes = stats.k >= 2 && stats.scaled_variance() > 0;
+    if (report.normalizes) {
+        // (x - m) / s with both sides scaled by k: exact up to the root.
+        const double root = std::sqrt(static_cast<double>(stats.scaled_variance()));
+        for (const Vote& vote : judge.votes) {
+            z.sums[vote.song] +=
+                static_cast<double>(stats.k * sum_of(vote.scores) - stats.s1) / root;
+            ++z.counts[vote.song];
+        }
+    }
+    return report;
+}
+
+// Each judge's figures; the songs get their normalised scores on the way.
+std::vector<JudgeResult> judge_results(const std::vector<JudgeVotes>& judges,
+                                       std::vector<SongResult>& songs) {
+    Standardised z{std::vector<double>(songs.size(), 0.0),
+                   std::vector<std::size_t>(songs.size(), 0)};
+    std::vector<JudgeResult> results;
+    results.reserve(judges.size());
+    std::ranges::transform(judges, std::back_inserter(results),
+                           [&](const JudgeVotes& judge) { return judge_result(judge, z); });
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        if (z.counts[i] > 0) {
+            songs[i].normalized = z.sums[i] / static_cast<double>(z.counts[i]);
         }
     }
     for (std::size_t j = 0; j < judges.size(); ++j) {
-        results.judges[j].correlation = correlation(judges[j], songs);
-        results.judges[j].flagged =
-            results.judges[j].correlation && *results.judges[j].correlation < 0;
+        results[j].correlation = correlation(judges[j], songs);
+        results[j].flagged = results[j].correlation && *results[j].correlation < 0;
     }
+    return results;
+}
+
+// The order of the results under the options: by score (or normalised score),
+// then by the tie-break, then in the contest's order.
+class Order {
+  public:
+    explicit Order(const TallyOptions& options) : options_(options) {}
 
     // Higher first: 1 when a ranks above b.
-    const auto by_key = [&](const SongResult& a, const SongResult& b) {
-        if (options.normalize && a.normalized && b.normalized) {
+    int by_key(const SongResult& a, const SongResult& b) const {
+        if (options_.normalize && a.normalized && b.normalized) {
             return sign_of(*a.normalized, *b.normalized);
         }
-        if (options.normalize && (a.normalized || b.normalized)) {
+        if (options_.normalize && (a.normalized || b.normalized)) {
             return a.normalized ? 1 : -1;
         }
         return compare(a.score(), b.score());
-    };
-    const auto by_tie = [&](const SongResult& a, const SongResult& b) {
-        switch (options.tie_break) {
+    }
+    int by_tie(const SongResult& a, const SongResult& b) const {
+        switch (options_.tie_break) {
         case TieBreak::judges:
             return sign_of(a.judges, b.judges);
         case TieBreak::category:
-            return compare(a.category(options.category), b.category(options.category));
+            return compare(a.category(options_.category), b.category(options_.category));
         case TieBreak::none:
             break;
         }
         return 0;
-    };
-    const auto ranks = [&](const SongResult& s) {
-        return s.judges >= options.min_ratings && (!options.normalize || s.normalized);
-    };
-    std::vector<SongResult> ranked;
-    std::vector<SongResult> scored;
-    std::vector<SongResult> unscored;
-    for (const SongResult& song : songs) {
-        (ranks(song) ? ranked : song.judges > 0 ? scored : unscored).push_back(song);
     }
-    const auto order = [&](const SongResult& a, const SongResult& b) {
+    bool ranks(const SongResult& s) const {
+        return s.judges >= options_.min_ratings && (!options_.normalize || s.normalized);
+    }
+    bool operator()(const SongResult& a, const SongResult& b) const {
         const int key = by_key(a, b);
         if (key != 0) {
             return key > 0;
         }
         const int tie = by_tie(a, b);
         return tie != 0 ? tie > 0 : a.song < b.song;
-    };
+    }
+
+  private:
+    const TallyOptions& options_;
+};
+
+// Ranked first, in order and with their ranks; then the scored songs that rank
+// not, in the same order; then the songs nobody scored.
+std::vector<SongResult> in_order(const std::vector<SongResult>& songs, const Order& order) {
+    std::vector<SongResult> ranked;
+    std::vector<SongResult> scored;
+    std::vector<SongResult> unscored;
+    for (const SongResult& song : songs) {
+        (order.ranks(song) ? ranked : song.judges > 0 ? scored : unscored).push_back(song);
+    }
     std::ranges::sort(ranked, order);
     std::ranges::sort(scored, order);
     for (std::size_t i = 0; i < ranked.size(); ++i) {
-        const bool shares =
-            i > 0 && by_key(ranked[i - 1], ranked[i]) == 0 && by_tie(ranked[i - 1], ranked[i]) == 0;
+        const bool shares = i > 0 && order.by_key(ranked[i - 1], ranked[i]) == 0 &&
+                            order.by_tie(ranked[i - 1], ranked[i]) == 0;
         ranked[i].rank = shares ? ranked[i - 1].rank : i + 1;
     }
-    results.songs = std::move(ranked);
-    results.songs.insert(results.songs.end(), scored.begin(), scored.end());
-    results.songs.insert(results.songs.end(), unscored.begin(), unscored.end());
+    ranked.insert(ranked.end(), scored.begin(), scored.end());
+    ranked.insert(ranked.end(), unscored.begin(), unscored.end());
+    return ranked;
+}
+
+} // namespace
+
+Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,
+              const TallyOptions& options) {
+    std::vector<SongResult> songs = summed(song_count, judges);
+    Results results;
+    results.judges = judge_results(judges, songs);
+    results.songs = in_order(songs, Order(options));
     return results;
 }
 

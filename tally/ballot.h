@@ -3,8 +3,8 @@
 #pragma once
 
 #include "contest/records.h"
-#include "tools/qh3tally/form_reader.h"
-#include "tools/qh3tally/tally.h"
+#include "tally/form_reader.h"
+#include "tally/tally.h"
 
 #include <cstddef>
 #include <map>
@@ -59,5 +59,10 @@ struct Ballot {
 };
 
 Ballot make_ballot(const Form& form, SongBook& book);
+bool has_error(const Ballot& ballot);
+
+// Without a data file every name a row gives is a song; past what a contest can
+// hold, the forms are not of one contest, or full of misspellings. How many, said.
+std::optional<std::string> too_many_songs(const SongBook& book);
 
 } // namespace qh3::tally

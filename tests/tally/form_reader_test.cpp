@@ -1,6 +1,6 @@
 // The form reader on small pieces of form, one case per thing a judge's editor can
 // do to one: every row, comment and problem it finds, with their lines.
-#include "tools/qh3tally/form_reader.h"
+#include "tally/form_reader.h"
 
 #include "common/text.h"
 #include "contest/title_lines.h"
@@ -269,7 +269,7 @@ TEST_P(TitleTest, ReadsAsTheSampleContestsForm) {
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleTest,
                          ::testing::Values("Brackwater.Cup.2", "Brackwater Cup 2", "X",
-                                           " Brackwater", "...", "[Brackwater] Cup | 2.Voting.Form",
+                                           " Brackwater", "...", "[Brackwater] Cup.Voting.Form",
                                            // The longest: 3 dots on the supplemental form's lines.
                                            std::string(50, 'W')));
 
@@ -305,6 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookAlike{title_line("", VOTING_FORM_WORDS), false},
                       LookAlike{title_line("Brackwater", ".Voting.Form!"), false},
                       LookAlike{closing_line("Brackw\xC3\xA4ter", VOTING_FORM_WORDS), false},
+                      // A bar rules the table; the fuzzer found it taken for a title.
+                      LookAlike{closing_line("ong | Length | SAM", SUPPLEMENTAL_FORM_WORDS), false},
                       LookAlike{closing_line("Brackwater", VOTING_FORM_WORDS), true},
                       LookAlike{"  " + closing_line("Brackwater", SUPPLEMENTAL_FORM_WORDS) + " ",
                                 true},

@@ -3,7 +3,7 @@
 // correlations).
 #pragma once
 
-#include "tools/qh3tally/form_reader.h"
+#include "tally/form_reader.h"
 
 #include <array>
 #include <cstddef>

@@ -457,6 +457,10 @@ std::vector<Fault> faults() {
          {"case.toml:3: contest: form_title makes the line '" + std::string(51, 'T') +
           ".Supplemental.Voting.Form', which leaves 2 dots of the 78 columns; a title line needs "
           "at least 3"}},
+        {"form_title_with_a_bar",
+         settings_edited("Quaverholmsby.]I[", "Quaver|holmsby"),
+         {"case.toml:3: contest: form_title 'Quaver|holmsby' holds a '|': the forms' tables are "
+          "ruled with it, so a title line with one would be read as a table's line"}},
         {"examples_file_with_a_folder",
          settings_edited("qh3vote.txt", "../ex.txt"),
          {"case.toml:5: contest: examples_file '../ex.txt' must be a file name "

@@ -72,11 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"build_help", {"build", "--help"}, 0, "--songs"},
         Usage{"version", {"--version"}, 0, "qh3dat " QH3_VERSION "\n"},
         Usage{"no_command", {}, 2, "Name a command: build, dump, check or settings"},
-        Usage{"unknown_command", {"frobnicate"}, 2, "unknown command 'frobnicate'\nRun with"},
+        Usage{"unknown_command",
+              {"frobnicate"},
+              2,
+              "unknown command 'frobnicate'; the commands are build, dump, check and settings\n"
+              "Run with --help for more information.\n"},
+        Usage{"unknown_command_escaped",
+              {"\x1B[2J"},
+              2,
+              "unknown command '\\x1B[2J'; the commands are build, dump, check and settings\n"},
         Usage{"misspelt_command",
               {"bild", "x.toml"},
               2,
-              "unknown command 'bild'; did you mean 'build'?"},
+              "unknown command 'bild'; did you mean 'build'?\nRun with --help for more "
+              "information.\n"},
         Usage{"misspelt_settings",
               {"setings"},
               2,
@@ -84,8 +93,32 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"build_without_source", {"build"}, 2, "SOURCE"},
         Usage{"unknown_option", {"check", "--fast"}, 2, "--fast"},
         Usage{"two_files", {"dump", "A.DAT", "B.DAT"}, 2, "B.DAT"},
-        Usage{"missing_source", {"build", "absent.toml"}, 1, "absent.toml: cannot be opened"},
-        Usage{"missing_data_file", {"dump"}, 1, "QH3VOTER.DAT: cannot be opened"}),
+        Usage{"two_files_escaped", {"dump", "A.DAT", "\x1B]0;x\x07"}, 2, ": \\x1B]0;x\\x07\n"},
+        Usage{"missing_source",
+              {"build", "absent.toml"},
+              1,
+              "absent.toml: error: cannot be opened: No such file or directory\n"},
+        Usage{"missing_data_file",
+              {"dump"},
+              1,
+              "QH3VOTER.DAT: error: cannot be opened: No such file or directory\n"},
+        // An empty name would otherwise be taken for the option not given.
+        Usage{"empty_output",
+              {"build", "x.toml", "-o", ""},
+              2,
+              "--output: an empty name names no file\n"},
+        Usage{"empty_songs",
+              {"build", "x.toml", "--songs", ""},
+              2,
+              "--songs: an empty name names no folder\n"},
+        Usage{"empty_judges",
+              {"settings", "x.toml", "--judges", ""},
+              2,
+              "--judges: an empty name names no file\n"},
+        Usage{"empty_examples_to",
+              {"settings", "x.toml", "--examples-to", ""},
+              2,
+              "--examples-to: an empty name names no folder\n"}),
     [](const auto& run) { return run.param.label; });
 
 // With no file named, each command works on QH3VOTER.DAT in the current folder.
@@ -318,16 +351,16 @@ INSTANTIATE_TEST_SUITE_P(
                    mkfifo((folder / "PIPE").c_str(), 0600);
                    return std::string("PIPE");
                },
-               "cannot be written: it is not a regular file"},
+               "error: cannot be written: it is not a regular file"},
         Output{"device", [](const std::filesystem::path&) { return std::string("/dev/null"); },
-               "cannot be written: it is not a regular file"},
+               "error: cannot be written: it is not a regular file"},
         Output{"symbolic_link",
                [](const std::filesystem::path& folder) {
                    write_text(folder / "ELSEWHERE.DAT", "kept");
                    std::filesystem::create_symlink("ELSEWHERE.DAT", folder / "LINK.DAT");
                    return std::string("LINK.DAT");
                },
-               "cannot be written: it is a symbolic link"},
+               "error: cannot be written: it is a symbolic link"},
         Output{"the_source",
                [](const std::filesystem::path&) { return std::string("contest.toml"); },
                "is the description itself; name another output"},
@@ -348,7 +381,7 @@ TEST(BuildOutput, AFileSizeLimitFailsTheBuildAndLeavesNoTemporaryFile) {
                                         .folder = dir.path(),
                                         .file_size_limit = 10});
     EXPECT_EQ(run.status, 1) << "the limit's signal must not end the program";
-    EXPECT_EQ(run.err, "QH3VOTER.DAT: cannot be written: File too large\n");
+    EXPECT_EQ(run.err, "QH3VOTER.DAT: error: cannot be written: File too large\n");
     EXPECT_EQ(read_text(dir.path() / "QH3VOTER.DAT"), "earlier");
     EXPECT_EQ(folder_entries(dir.path()), (std::set<std::string>{"QH3VOTER.DAT", "contest.toml"}));
 }

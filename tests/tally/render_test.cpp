@@ -1,5 +1,5 @@
 // The cells of the CSV files: text from outside never runs as a formula.
-#include "tools/qh3tally/report.h"
+#include "tally/render.h"
 
 #include <gtest/gtest.h>
 

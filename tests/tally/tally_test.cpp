@@ -1,6 +1,6 @@
 // The arithmetic where floating point would go wrong or a judge cannot be used:
 // exact ties, judges left out of the normalised scores, correlations left blank.
-#include "tools/qh3tally/tally.h"
+#include "tally/tally.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,38 @@
+// The renderers of the results: each turns the plain data into the bytes of one
+// output. Text from the forms and the data file is escaped here, where it leaves:
+// for the terminal and text files by printable(), for a spreadsheet by csv_text().
+#pragma once
+
+#include "tally/ballot.h"
+#include "tally/form_reader.h"
+#include "tally/report.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qh3::tally {
+
+// For the screen: the rules, the ranked table and the judges' report.
+std::string results_text(const Report& report);
+// The header and one row per song, in output order; CR LF line ends.
+std::string results_csv(const Report& report);
+// The header and one row per judge; CR LF line ends.
+std::string judges_csv(const Report& report);
+// Every song's comments, in the order of the results.
+std::string comments_text(const Report& report);
+
+// A form's problems, one line each (FORM:LINE: error: what), the first few and
+// then how many more; only the errors where `errors_only`.
+std::string problem_lines(std::string_view form, const std::vector<Problem>& problems,
+                          bool errors_only);
+// What check says of a form after its problems: its songs, scores and comments.
+std::string check_summary(std::string_view form, const Ballot& ballot);
+
+// RFC 4180: quoted when it holds a comma, a quote or a line break.
+std::string csv_field(std::string_view text);
+// A text cell from outside, for a spreadsheet: its bytes as the terminal shows them,
+// a leading ' where a spreadsheet would take it for a formula, then csv_field.
+std::string csv_text(std::string_view text);
+
+} // namespace qh3::tally

@@ -1,0 +1,55 @@
+// The results as plain data: the tally of the forms that count, with what the
+// coordinator is told beside it. The renderers (render.h) turn it into the table
+// on the screen, the CSV files and the comments file.
+#pragma once
+
+#include "tally/ballot.h"
+#include "tally/tally.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qh3::tally {
+
+// A form as read, by the name it was given.
+struct ReadBallot {
+    std::string form;
+    Ballot ballot;
+};
+
+struct Report {
+    std::vector<BookSong> songs; // by song index
+    Results results;
+    TallyOptions options;
+    std::vector<std::string> divisions; // per judge of results.judges; empty words without data
+    // Per judge of results.judges, with data: songs counted that were assigned, and
+    // the others.
+    std::vector<std::pair<std::size_t, std::size_t>> assignment;
+    std::vector<std::vector<std::string>> comments; // per song index
+    std::size_t forms = 0;                          // forms counted
+    // With divisions chosen: their words, and the judges of the others (ID, division).
+    std::vector<std::string> divisions_counted;
+    std::vector<std::pair<std::string, std::string>> judges_not_counted;
+    bool songs_from_forms = false; // no data file: the forms' names are the songs
+    std::vector<std::pair<std::size_t, std::string>> named_once; // song, the one form naming it
+};
+
+// One judge, two forms: which is the right one is the coordinator's call. Each is
+// left out with an error that names the others. A form left out already for its ID
+// takes no other form with it.
+void leave_out_judges_twice(std::vector<ReadBallot>& ballots);
+
+// The forms that can be counted, tallied; with data and `divisions` (letters) given,
+// only those of judges of these divisions.
+Report make_report(const std::vector<ReadBallot>& ballots, const SongBook& book,
+                   const TallyOptions& options, const std::vector<char>& divisions);
+
+// The form that names the most songs, where too many are named.
+std::string most_songs(const std::vector<ReadBallot>& ballots);
+
+// A division's word in lower case ("core"); an unknown letter, escaped.
+std::string division_word(char letter);
+
+} // namespace qh3::tally

@@ -1,0 +1,39 @@
+#include "tools/cli/files.h"
+
+#include "common/text.h"
+#include "tools/cli/exit_status.h"
+
+#include <cstring>
+
+namespace qh3::cli {
+
+std::optional<WholeFile> read_input(const std::filesystem::path& file, std::ostream& err,
+                                    std::size_t most) {
+    WholeFile read = read_whole_file(file.string(), {most, false});
+    if (read.status == WholeFile::Status::read) {
+        return read;
+    }
+    err << printable(file.string()) << ": error: cannot be "
+        << (read.status == WholeFile::Status::cannot_open ? "opened: " : "read: ")
+        << std::strerror(read.error) << "\n";
+    return std::nullopt;
+}
+
+bool write_output(const std::filesystem::path& path, std::string_view bytes, std::ostream& err) {
+    const ReplaceResult written = replace_file(path.string(), bytes);
+    if (written.outcome != Replaced::done) {
+        err << printable(path.string()) << ": error: cannot be written: " << written.why << "\n";
+        return false;
+    }
+    return true;
+}
+
+int after_output(std::string_view program, std::ostream& out, std::ostream& err, int status) {
+    if (out.flush()) {
+        return status;
+    }
+    err << program << ": the output could not be written\n";
+    return EXIT_FAULT;
+}
+
+} // namespace qh3::cli

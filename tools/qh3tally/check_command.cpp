@@ -1,0 +1,72 @@
+// qh3tally check: every problem of filled-in forms, for a judge before mailing one.
+#include "tally/ballot.h"
+#include "tally/form_reader.h"
+#include "tally/render.h"
+#include "tools/cli/options.h"
+#include "tools/qh3tally/commands.h"
+#include "tools/qh3tally/inputs.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+namespace qh3::tally {
+
+int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err) {
+    std::optional<ContestImage> contest;
+    if (options.data) {
+        contest = read_contest(*options.data, err);
+        if (!contest) {
+            return EXIT_FAULT;
+        }
+    }
+    int status = EXIT_SOUND;
+    for (const std::string& path : distinct_files(options.forms, out)) {
+        const std::optional<std::string> text = read_form_text(path, out);
+        if (!text) {
+            status = EXIT_FAULT;
+            continue;
+        }
+        SongBook book = contest ? SongBook(*contest) : SongBook();
+        Ballot ballot = make_ballot(read_form(path, *text), book);
+        if (const auto many = too_many_songs(book)) {
+            ballot.problems.insert(ballot.problems.begin(),
+                                   {0, Severity::error, "the form names " + *many});
+        }
+        out << problem_lines(path, ballot.problems, false) << check_summary(path, ballot);
+        if (has_error(ballot)) {
+            status = EXIT_FAULT;
+        }
+    }
+    return after_output(out, err, status);
+}
+
+void add_check_command(CLI::App& app, int& status) {
+    const auto options = std::make_shared<CheckOptions>();
+    const auto data = std::make_shared<std::string>();
+    CLI::App* check = app.add_subcommand(
+        "check", "list every problem of filled-in forms, for a judge before mailing one");
+    check->add_option("FORM", options->forms, "a filled-in voting form (<ID>.FRM)")->required();
+    check
+        ->add_option("--data", *data,
+                     "the contest's QH3VOTER.DAT, to check songs, players and the judge against")
+        ->check(cli::a_name());
+    check->footer(
+        "Each problem is one line, FORM:LINE: error: what (or note: what). Errors keep a\n"
+        "row or the form from counting: a bad score, a row with missing or extra scores,\n"
+        "numbers in a bar row, scores in the Length cell or before the player's name, a\n"
+        "song rated twice, judge IDs that disagree; with --data also a song not in the\n"
+        "contest, a row whose player is not the song's, a judge not in the data file.\n"
+        "Notes: a row not scored, an assigned song with no row, a row outside\n"
+        "[RATING - MAIN] (it still counts), with --data a Length unlike the data file's.\n"
+        "Then a summary line per form.\n"
+        "Exit status: 0 when every form can be counted as it stands, 1 when any has an\n"
+        "error, 2 for wrong usage.");
+    check->callback([options, data, &status] {
+        options->data = cli::given(*data);
+        status = run_check(*options, std::cout, std::cerr);
+    });
+}
+
+} // namespace qh3::tally

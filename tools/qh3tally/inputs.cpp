@@ -1,0 +1,72 @@
+#include "tools/qh3tally/inputs.h"
+
+#include "common/text.h"
+#include "contest/format.h"
+#include "tools/cli/files.h"
+
+#include <map>
+#include <span>
+#include <sys/stat.h>
+#include <utility>
+
+namespace qh3::tally {
+namespace {
+
+// Far more than any form with 140 songs and long comments; what lies past it is
+// no form.
+constexpr std::size_t FORM_READ_LIMIT = std::size_t{1} << 20;
+
+std::optional<std::string> read_text(const std::string& path, std::size_t most, std::ostream& err) {
+    const std::optional<WholeFile> read = cli::read_input(path, err, most + 1);
+    if (!read) {
+        return std::nullopt;
+    }
+    if (read->bytes.size() > most) {
+        err << printable(path) << ": error: larger than " << most / 1024 << " KiB; not read\n";
+        return std::nullopt;
+    }
+    return std::string(reinterpret_cast<const char*>(read->bytes.data()), read->bytes.size());
+}
+
+} // namespace
+
+std::optional<std::string> read_form_text(const std::string& path, std::ostream& err) {
+    return read_text(path, FORM_READ_LIMIT, err);
+}
+
+std::optional<ContestImage> read_contest(const std::string& path, std::ostream& err) {
+    const std::optional<std::string> bytes = read_text(path, DATA_FILE_READ_LIMIT, err);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                             bytes->size());
+    DecodedImage decoded = decode_image(file);
+    if (decoded.ended_early) {
+        err << printable(path)
+            << ": error: not a whole data file: " << describe(*decoded.ended_early) << "\n";
+        return std::nullopt;
+    }
+    return std::move(decoded.image);
+}
+
+std::vector<std::string> distinct_files(const std::vector<std::string>& paths,
+                                        std::ostream& notes) {
+    std::map<std::pair<dev_t, ino_t>, std::string> seen;
+    std::vector<std::string> distinct;
+    for (const std::string& path : paths) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0) {
+            const auto [first, fresh] = seen.try_emplace({info.st_dev, info.st_ino}, path);
+            if (!fresh) {
+                notes << printable(path) << ": note: the same file as " << printable(first->second)
+                      << ", read once\n";
+                continue;
+            }
+        }
+        distinct.push_back(path);
+    }
+    return distinct;
+}
+
+} // namespace qh3::tally

@@ -1,0 +1,244 @@
+// qh3tally results: every form read, counted and tallied, the results shown and
+// the files asked for written.
+#include "common/text.h"
+#include "contest/letters.h"
+#include "contest/rating_layout.h"
+#include "tally/ballot.h"
+#include "tally/form_reader.h"
+#include "tally/render.h"
+#include "tally/report.h"
+#include "tools/cli/options.h"
+#include "tools/qh3tally/commands.h"
+#include "tools/qh3tally/inputs.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <utility>
+
+namespace qh3::tally {
+namespace {
+
+// An output file that would replace an input, or another output, loses it.
+std::optional<std::string> clobbered(const ResultsOptions& options) {
+    const std::array<std::pair<const char*, const std::optional<std::string>*>, 3> outputs{{
+        {"--csv", &options.csv},
+        {"--judges-csv", &options.judges_csv},
+        {"--comments", &options.comments},
+    }};
+    std::vector<std::string> inputs = options.forms;
+    if (options.data) {
+        inputs.push_back(*options.data);
+    }
+    std::vector<std::string> taken;
+    for (const auto& [option, path] : outputs) {
+        if (!*path) {
+            continue;
+        }
+        for (const std::string& input : inputs) {
+            std::error_code ec;
+            if (std::filesystem::equivalent(**path, input, ec)) {
+                return std::string(option) + " " + printable(**path) + " would replace the input " +
+                       printable(input);
+            }
+        }
+        for (const std::string& other : taken) {
+            if (std::filesystem::weakly_canonical(**path) ==
+                std::filesystem::weakly_canonical(other)) {
+                return std::string(option) + " " + printable(**path) +
+                       " is also the name of another output";
+            }
+        }
+        taken.push_back(**path);
+    }
+    return std::nullopt;
+}
+
+// Every form named, read and matched to the book; false when one cannot be read.
+bool read_ballots(const std::vector<std::string>& forms, SongBook& book,
+                  std::vector<ReadBallot>& ballots, std::ostream& err) {
+    bool read_all = true;
+    for (const std::string& path : distinct_files(forms, err)) {
+        const std::optional<std::string> text = read_form_text(path, err);
+        if (!text) {
+            read_all = false;
+            continue;
+        }
+        ballots.push_back({path, make_ballot(read_form(path, *text), book)});
+    }
+    return read_all;
+}
+
+// Each form's errors, and a line for each form left out whole; false when any.
+bool say_what_is_left_out(const std::vector<ReadBallot>& ballots, std::ostream& err) {
+    bool clean = true;
+    for (const ReadBallot& read : ballots) {
+        err << problem_lines(read.form, read.ballot.problems, true);
+        clean = clean && !has_error(read.ballot);
+        if (!read.ballot.counted) {
+            err << printable(read.form) << ": the whole form is not counted\n";
+            clean = false;
+        }
+    }
+    return clean;
+}
+
+// The files asked for, each written whole or not at all; false when any is not.
+bool write_files(const ResultsOptions& options, const Report& report, std::ostream& err) {
+    using Writer = std::pair<const std::optional<std::string>*, std::string (*)(const Report&)>;
+    const std::array<Writer, 3> files{{
+        {&options.csv, results_csv},
+        {&options.judges_csv, judges_csv},
+        {&options.comments, comments_text},
+    }};
+    bool written = true;
+    for (const auto& [path, render] : files) {
+        if (*path && !cli::write_output(**path, render(report), err)) {
+            written = false;
+        }
+    }
+    return written;
+}
+
+} // namespace
+
+int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.divisions.empty() && !options.data) {
+        err << "--divisions needs --data: the judges' divisions are in the data file\n";
+        return EXIT_USAGE;
+    }
+    if (const auto why = clobbered(options)) {
+        err << *why << "\n";
+        return EXIT_USAGE;
+    }
+    std::optional<ContestImage> contest;
+    if (options.data) {
+        contest = read_contest(*options.data, err);
+        if (!contest) {
+            return EXIT_FAULT;
+        }
+    }
+    SongBook book = contest ? SongBook(*contest) : SongBook();
+    std::vector<ReadBallot> ballots;
+    int status = read_ballots(options.forms, book, ballots, err) ? EXIT_SOUND : EXIT_FAULT;
+    if (const auto many = too_many_songs(book)) {
+        err << "error: the forms name " << *many << "; " << most_songs(ballots)
+            << ". Without --data each name in a row is a song; nothing is tallied.\n";
+        return after_output(out, err, EXIT_FAULT);
+    }
+    leave_out_judges_twice(ballots);
+    if (!say_what_is_left_out(ballots, err)) {
+        status = EXIT_FAULT;
+    }
+    const Report report = make_report(ballots, book, options.tally, options.divisions);
+    out << results_text(report);
+    if (!write_files(options, report, err)) {
+        status = EXIT_FAULT;
+    }
+    return after_output(out, err, status);
+}
+
+namespace {
+
+// --tie-break's word: judges, or a category's abbreviation in any case.
+void set_tie_break(TallyOptions& tally, const std::string& word) {
+    const std::string upper_word = upper(word);
+    const auto* const category = std::ranges::find(SCORE_CATEGORIES, upper_word);
+    if (upper_word == "JUDGES") {
+        tally.tie_break = TieBreak::judges;
+    } else if (category != SCORE_CATEGORIES.end()) {
+        tally.tie_break = TieBreak::category;
+        tally.category = static_cast<std::size_t>(category - SCORE_CATEGORIES.begin());
+    } else {
+        throw CLI::ValidationError("--tie-break",
+                                   "'" + word + "' is none of judges, SAM, TEC, FRM, ORI, PER");
+    }
+}
+
+std::vector<char> division_letters(const std::vector<std::string>& words) {
+    std::vector<char> letters;
+    for (const std::string& word : words) {
+        const std::optional<char> letter = letter_of_word(DIVISIONS, word);
+        if (!letter) {
+            throw CLI::ValidationError("--divisions",
+                                       "'" + word + "' is none of " + word_list(DIVISIONS));
+        }
+        letters.push_back(*letter);
+    }
+    return letters;
+}
+
+// The options as typed, before they are turned into ResultsOptions.
+struct Typed {
+    ResultsOptions options;
+    std::string data;
+    std::string tie;
+    std::vector<std::string> divisions;
+    std::string csv;
+    std::string judges;
+    std::string comments;
+};
+
+void add_output_options(CLI::App& results, Typed& typed) {
+    results.add_option("--csv", typed.csv, "write the results table as CSV to this file")
+        ->check(cli::a_name());
+    results.add_option("--judges-csv", typed.judges, "write the judge report as CSV to this file")
+        ->check(cli::a_name());
+    results.add_option("--comments", typed.comments, "write every song's comments to this file")
+        ->check(cli::a_name());
+}
+
+} // namespace
+
+void add_results_command(CLI::App& app, int& status) {
+    const auto typed = std::make_shared<Typed>();
+    ResultsOptions& options = typed->options;
+    CLI::App* results =
+        app.add_subcommand("results", "rank the songs and report on the judges, from all forms");
+    results->add_option("FORM", options.forms, "the filled-in voting forms")->required();
+    results
+        ->add_option("--data", typed->data,
+                     "the contest's QH3VOTER.DAT: every song listed, forms checked against it")
+        ->check(cli::a_name());
+    results->add_option("--tie-break", typed->tie,
+                        "order equal scores by: judges (more first) or SAM, TEC, FRM, ORI, PER "
+                        "(higher mean first)");
+    results
+        ->add_option("--min-ratings", options.tally.min_ratings,
+                     "songs scored by fewer judges are listed unranked")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    results->add_flag("--normalize", options.tally.normalize,
+                      "rank by the normalised score (each judge's scores standardised)");
+    results
+        ->add_option("--divisions", typed->divisions,
+                     "count only judges of these divisions: core, entrant, observer (needs --data)")
+        ->delimiter(',')
+        ->allow_extra_args(false); // the forms that follow are no divisions
+    add_output_options(*results, *typed);
+    results->footer(
+        "Scores are added up in exact tenths: a judge's score for a song is the mean of\n"
+        "the row's five scores (complete rows only), a song's score the mean over its\n"
+        "judges. Equal scores share a rank unless --tie-break orders them.\n"
+        "Rows and forms with errors are left out, each with a line on standard error.\n"
+        "Exit status: 0 when every form was counted cleanly, 1 when anything was left out\n"
+        "or a file could not be written, 2 for wrong usage.");
+    results->callback([typed, &status] {
+        ResultsOptions& chosen = typed->options;
+        chosen.data = cli::given(typed->data);
+        chosen.csv = cli::given(typed->csv);
+        chosen.judges_csv = cli::given(typed->judges);
+        chosen.comments = cli::given(typed->comments);
+        if (!typed->tie.empty()) {
+            set_tie_break(chosen.tally, typed->tie);
+        }
+        chosen.divisions = division_letters(typed->divisions);
+        status = run_results(chosen, std::cout, std::cerr);
+    });
+}
+
+} // namespace qh3::tally
