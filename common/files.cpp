@@ -308,4 +308,14 @@ int create_new_file(const std::string& path, std::string_view bytes, mode_t mode
     return error;
 }
 
+std::string read_failure(std::string_view name, const WholeFile& read) {
+    return printable(name) + ": error: cannot be " +
+           (read.status == WholeFile::Status::cannot_open ? "opened: " : "read: ") +
+           std::strerror(read.error) + "\n";
+}
+
+std::string write_failure(std::string_view name, const ReplaceResult& written) {
+    return printable(name) + ": error: cannot be written: " + written.why + "\n";
+}
+
 } // namespace qh3

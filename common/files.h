@@ -34,6 +34,12 @@ struct ReplaceResult {
     std::string why; // empty when done
 };
 
+// The tools' one wording of a file they could not read or write: "NAME: error:
+// cannot be opened: why" (or read, or written), the name escaped as messages
+// quote names; a line of its own, ended.
+std::string read_failure(std::string_view name, const WholeFile& read);
+std::string write_failure(std::string_view name, const ReplaceResult& written);
+
 // Writes `bytes` to a hidden temporary file beside `path`, syncs it and renames it
 // over `path`; the folder is synced after, best effort. The new file takes over the
 // permissions of the file it replaces, and its owner and group where we may give

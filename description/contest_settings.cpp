@@ -143,7 +143,7 @@ const std::array<LineSetting, 4> LINE_SETTINGS{{
 
 // A missing setting is told with the line it fills and a value to start from.
 void say_missing(RecordReader& record, std::string_view key, std::string_view where,
-             const std::string& line, std::string_view example) {
+                 const std::string& line, std::string_view example) {
     record.error("'" + std::string(key) + "' is missing: it fills " + std::string(where) + " ('" +
                  line + "'); for example " + std::string(key) + " = \"" + std::string(example) +
                  "\"");
@@ -153,7 +153,7 @@ std::optional<std::string> line_setting(RecordReader& contest, const LineSetting
     const std::string placeholder = "<" + std::string(setting.key) + ">";
     if (contest.table().get(setting.key) == nullptr) {
         say_missing(contest, setting.key, setting.where, setting.lines[0](placeholder),
-                setting.example);
+                    setting.example);
         return std::nullopt;
     }
     auto text = setting_text(contest, setting.key);
@@ -235,7 +235,7 @@ ContestSettings::ArchiveDirs read_archive_dirs(RecordReader& contest, const std:
                          std::string (*line)(std::string_view, std::string_view)) {
         if (record.table().get(key) == nullptr) {
             say_missing(record, key, "the voting form's checklist",
-                    line(shown_host, "<" + std::string(key) + ">"), example);
+                        line(shown_host, "<" + std::string(key) + ">"), example);
             return std::string();
         }
         auto text = setting_text(record, key);
@@ -309,7 +309,7 @@ std::optional<ContestSettings> read_settings(const toml::node& node,
     }
     if (contest.table().get("form_title") == nullptr) {
         say_missing(contest, "form_title", "both forms' first and last lines",
-                title_line("<form_title>", VOTING_FORM_WORDS), "Quaverholmsby.]I[");
+                    title_line("<form_title>", VOTING_FORM_WORDS), "Quaverholmsby.]I[");
     } else if (auto title = setting_text(contest, "form_title")) {
         check_form_title(contest, *title);
         settings.form_title = std::move(*title);

@@ -14,7 +14,6 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 
 namespace qh3::dat {
@@ -195,7 +194,7 @@ class Builder {
 } // namespace
 
 std::string format_diagnostic(std::string_view source, const Diagnostic& diagnostic) {
-    return std::string(source) + ":" + std::to_string(diagnostic.line) + ": " +
+    return printable(source) + ":" + std::to_string(diagnostic.line) + ": " +
            (diagnostic.error ? "" : "warning: ") + diagnostic.text;
 }
 
@@ -231,9 +230,7 @@ std::variant<BuildResult, std::string> build_description_file(const std::filesys
     // One byte past the limit is enough to refuse a description that is too large.
     const WholeFile read = read_whole_file(source.string(), {MAX_DESCRIPTION_BYTES + 1, false});
     if (read.status != WholeFile::Status::read) {
-        return source.string() + ": cannot be " +
-               (read.status == WholeFile::Status::cannot_open ? "opened: " : "read: ") +
-               std::strerror(read.error) + "\n";
+        return read_failure(source.string(), read);
     }
     options.description_dir = source.has_parent_path() ? source.parent_path() : ".";
     return build_data_file(

@@ -35,7 +35,7 @@ int make_settings(const std::filesystem::path& source, const std::filesystem::pa
         std::get<qh3::dat::ContestSettings>(settings), source.filename().string());
     const qh3::ReplaceResult written = qh3::replace_file(output.string(), header);
     if (written.outcome != qh3::Replaced::done) {
-        std::cerr << output.string() << ": cannot be written: " << written.why << "\n";
+        std::cerr << qh3::write_failure(output.string(), written);
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

@@ -1,5 +1,7 @@
 #include "description/settings_header.h"
 
+#include "common/text.h"
+
 namespace qh3::dat {
 namespace {
 
@@ -26,12 +28,12 @@ std::variant<ContestSettings, std::string> settings_to_compile(const BuildResult
         }
     }
     if (refused.empty() && !built.settings) {
-        refused = std::string(source) +
+        refused = printable(source) +
                   ":1: no [contest] table: the program's screens and forms need its name, "
                   "form title, dates, archive, coordinators and player rows\n";
     }
     if (!refused.empty()) {
-        return refused + std::string(source) + ": nothing written\n";
+        return refused + printable(source) + ": nothing written\n";
     }
     return *built.settings;
 }
@@ -40,7 +42,7 @@ std::string settings_header(const ContestSettings& settings, std::string_view so
     std::string out =
         "// The contest's settings that the voting form carries, made by `qh3dat settings`\n"
         "// from " +
-        std::string(source) +
+        printable(source) + // a comment line, whatever the file is called
         ": edit that description, not this file.\n"
         "#pragma once\n\n"
         "#include \"contest/settings_lines.h\"\n\n"

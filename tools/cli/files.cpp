@@ -1,9 +1,6 @@
 #include "tools/cli/files.h"
 
-#include "common/text.h"
 #include "tools/cli/exit_status.h"
-
-#include <cstring>
 
 namespace qh3::cli {
 
@@ -13,16 +10,14 @@ std::optional<WholeFile> read_input(const std::filesystem::path& file, std::ostr
     if (read.status == WholeFile::Status::read) {
         return read;
     }
-    err << printable(file.string()) << ": error: cannot be "
-        << (read.status == WholeFile::Status::cannot_open ? "opened: " : "read: ")
-        << std::strerror(read.error) << "\n";
+    err << read_failure(file.string(), read);
     return std::nullopt;
 }
 
 bool write_output(const std::filesystem::path& path, std::string_view bytes, std::ostream& err) {
     const ReplaceResult written = replace_file(path.string(), bytes);
     if (written.outcome != Replaced::done) {
-        err << printable(path.string()) << ": error: cannot be written: " << written.why << "\n";
+        err << write_failure(path.string(), written);
         return false;
     }
     return true;

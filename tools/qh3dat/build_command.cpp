@@ -25,11 +25,11 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
         err << format_diagnostic(name, diagnostic) << "\n";
     }
     if (!result.file) {
-        err << name << ": nothing written\n";
+        err << printable(name) << ": nothing written\n";
         return EXIT_FAULT;
     }
     if (std::error_code ec; std::filesystem::equivalent(source, output, ec)) {
-        err << output.string() << ": is the description itself; name another output\n";
+        err << printable(output.string()) << ": is the description itself; name another output\n";
         return EXIT_FAULT;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(result.file->data()),
@@ -37,7 +37,8 @@ int run_build(const std::filesystem::path& source, const std::filesystem::path& 
     if (!write_output(output, bytes, err)) {
         return EXIT_FAULT;
     }
-    out << "wrote " << output.string() << " (" << plural(result.file->size(), "byte") << ")\n";
+    out << "wrote " << printable(output.string()) << " (" << plural(result.file->size(), "byte")
+        << ")\n";
     return after_output(out, err, EXIT_SOUND);
 }
 

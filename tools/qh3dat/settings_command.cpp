@@ -1,5 +1,6 @@
 // qh3dat settings: the [contest] table of a description as the header the forms
 // are compiled with.
+#include "common/text.h"
 #include "description/description.h"
 #include "description/settings_header.h"
 #include "tools/qh3dat/command_io.h"
@@ -148,7 +149,7 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
         if (!write_output(path, contents, err)) {
             return EXIT_FAULT;
         }
-        out << "wrote " << path.string() << "\n";
+        out << "wrote " << printable(path.string()) << "\n";
     }
     return after_output(out, err, EXIT_SOUND);
 }

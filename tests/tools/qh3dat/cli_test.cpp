@@ -416,5 +416,38 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, UnwritableOutputTest,
                                            Unwritable{"check", {"check"}}),
                          [](const auto& run) { return run.param.label; });
 
+// ---- Names of files ----------------------------------------------------------------
+
+// A file's name never acts on the terminal, and never breaks the header out of its
+// comment line: wherever qh3dat names a file it is shown escaped.
+TEST(FileNames, AreShownEscapedAndTheHeaderCommentStaysOneLine) {
+    ScratchDir dir;
+    const std::string name = "odd\x1b[2J\nname.toml";
+    const std::string shown = "odd\\x1B[2J\\x0Aname.toml";
+    const std::filesystem::path sample = QH3_SAMPLE_SOURCE;
+    std::filesystem::copy_file(sample, dir.path() / name);
+    std::filesystem::copy_file(sample.parent_path() / "qh3vote.txt", dir.path() / "qh3vote.txt");
+
+    const ProgramRun settings = qh3dat(dir.path(), {"settings", name, "-o", "s\x07.h"});
+    ASSERT_EQ(settings.status, 0) << settings.err;
+    EXPECT_EQ(settings.out, "wrote s\\x07.h\n");
+    const std::vector<std::string> header = lines_of(read_text(dir.path() / "s\x07.h"));
+    ASSERT_GE(header.size(), 3u);
+    EXPECT_EQ(header[1], "// from " + shown + ": edit that description, not this file.");
+    EXPECT_EQ(header[2], "#pragma once");
+
+    const ProgramRun built = qh3dat(dir.path(), {"build", name, "-o", "o\x07.DAT"});
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.out.rfind("wrote o\\x07.DAT (", 0), 0u) << built.out;
+    EXPECT_EQ(built.err.rfind(shown + ":", 0), 0u) << built.err; // the sample's warnings
+
+    std::filesystem::remove(dir.path() / "qh3vote.txt");
+    const ProgramRun refused = qh3dat(dir.path(), {"build", name, "-o", "x.DAT"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("\n" + shown + ": nothing written\n"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.err.find('\x1b'), std::string::npos) << refused.err;
+}
+
 } // namespace
 } // namespace qh3::test
