@@ -7,10 +7,12 @@
 #
 #   QH3_FUZZ_JOBS=N   targets run at once (default: the processors, at most 4)
 #   QH3_FUZZ_TARGETS="T ..."  only these targets (default: all of them)
+#   QH3_JOBS=N        N compile jobs at once (default: the processors)
 #   QH3_FUZZ_FORK=N   N worker processes per target that go on past a crash, for
 #                     long runs while a known fault stays unfixed
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 seconds="${1:-60}"
 case "$seconds" in
 '' | *[!0-9]*)
@@ -19,7 +21,8 @@ case "$seconds" in
     ;;
 esac
 
-sh scripts/deps.sh clang
+# fuzz/ is built with the tests, so their libraries are needed too.
+sh scripts/deps.sh tests clang
 
 all_targets="data_reader key_decoder qh3dat_check qh3dat_build tally_reader tally_outputs"
 targets="${QH3_FUZZ_TARGETS:-$all_targets}"
@@ -35,17 +38,9 @@ done
 build="build-fuzz"
 binaries=""
 for t in $targets; do binaries="$binaries fuzz_$t"; done
-log="$(mktemp)"
+quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_FUZZ=ON -DQH3_TESTS=ON
 # shellcheck disable=SC2086
-if ! {
-    cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_FUZZ=ON -DQH3_TESTS=ON &&
-        cmake --build "$build" -j "$(nproc)" --target $binaries
-} >"$log" 2>&1; then
-    cat "$log"
-    rm -f "$log"
-    exit 1
-fi
-rm -f "$log"
+quietly cmake --build "$build" -j "$jobs" --target $binaries
 
 # Inputs longer than the largest file each target is worth reading: a data file
 # with every section full, a long key stream, a description with room for
