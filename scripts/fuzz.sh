@@ -6,7 +6,7 @@
 # script ends non-zero when any target found such an input.
 #
 #   QH3_FUZZ_JOBS=N   targets run at once (default: the processors, at most 4)
-#   QH3_FUZZ_TARGETS="T ..."  only these targets (default: all of them)
+#   QH3_FUZZ_TARGETS="T ..."  only these targets (default: all of fuzz/targets.txt)
 #   QH3_JOBS=N        N compile jobs at once (default: the processors)
 #   QH3_FUZZ_FORK=N   N worker processes per target that go on past a crash, for
 #                     long runs while a known fault stays unfixed
@@ -24,7 +24,7 @@ esac
 # fuzz/ is built with the tests, so their libraries are needed too.
 sh scripts/deps.sh tests clang
 
-all_targets="data_reader key_decoder qh3dat_check qh3dat_build tally_reader tally_outputs"
+all_targets="$(awk '/^[a-z]/ { printf "%s%s", sep, $1; sep = " " }' fuzz/targets.txt)"
 targets="${QH3_FUZZ_TARGETS:-$all_targets}"
 for t in $targets; do
     case " $all_targets " in
@@ -42,17 +42,8 @@ quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_FUZZ=ON -DQH3_
 # shellcheck disable=SC2086
 quietly cmake --build "$build" -j "$jobs" --target $binaries
 
-# Inputs longer than the largest file each target is worth reading: a data file
-# with every section full, a long key stream, a description with room for
-# deeply dotted keys, a filled-in form of 50 songs, two of them.
 max_len() {
-    case "$1" in
-    data_reader | qh3dat_check) echo 8192 ;;
-    key_decoder) echo 1024 ;;
-    qh3dat_build) echo 65536 ;;
-    tally_reader) echo 16384 ;;
-    tally_outputs) echo 32768 ;;
-    esac
+    awk -v target="$1" '$1 == target { print $2 }' fuzz/targets.txt
 }
 
 # A sanitizer's report names where the fault is only with its stack.
