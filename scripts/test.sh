@@ -5,6 +5,7 @@
 #   CXX=clang++       another compiler
 #   QH3_BUILD_TYPE    Release, Debug, ... (default RelWithDebInfo)
 #   QH3_JOBS=N        N compile jobs at once (default: the processors)
+#   QH3_SKIP_LABELS=REGEX  leaves out the tests with a label it matches (ctest -LE)
 #   QH3_SKIP_DEPS=1   installs no package (scripts/deps.sh)
 # The tests are of the sample contest: a folder configured for another contest
 # before (cmake -DQH3_CONTEST=...) is set back to it.
@@ -29,10 +30,16 @@ echo "Building in $build/ ..."
 quietly cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DQH3_TESTS=ON -DQH3_WERROR="$werror" \
     -DQH3_SANITIZE="$sanitize" -DQH3_CONTEST="$(pwd)/examples/contest.toml" -DQH3_CONTEST_OPTIONS=
 quietly cmake --build "$build" -j "$jobs"
+set --
+if [ -n "${QH3_SKIP_LABELS:-}" ]; then
+    echo "Leaving out the tests labelled $QH3_SKIP_LABELS"
+    set -- -LE "$QH3_SKIP_LABELS"
+fi
 echo "Running the tests ..."
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-if ! ctest --test-dir "$build" -j "$tests_at_once" --output-on-failure --timeout 120 >"$log" 2>&1; then
+if ! ctest --test-dir "$build" -j "$tests_at_once" --output-on-failure --timeout 120 "$@" \
+    >"$log" 2>&1; then
     grep -v -E "^ +Start |Passed +[0-9.]+ sec$" "$log"
     exit 1
 fi
