@@ -3,6 +3,7 @@
 # then cppcheck over every source file, tests included. Exits non-zero on any finding.
 # clang-tidy leaves the tests out because they would triple its time (GoogleTest's
 # macros are costly to analyse); QH3_ANALYSE_TESTS=ON takes them in too.
+# QH3_JOBS=N: N files at a time, and N compile jobs (default: the processors).
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/lib.sh

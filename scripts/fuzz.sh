@@ -69,14 +69,14 @@ run_target() {
     echo "$status" >"$dir/status"
 }
 
-jobs="${QH3_FUZZ_JOBS:-$(nproc)}"
-[ "$jobs" -gt 4 ] && jobs=4
-echo "Fuzzing each target for $seconds s, $jobs at a time; working folder: $work"
+at_once="${QH3_FUZZ_JOBS:-$(nproc)}"
+[ "$at_once" -gt 4 ] && at_once=4
+echo "Fuzzing each target for $seconds s, $at_once at a time; working folder: $work"
 running=0
 for t in $targets; do
     run_target "$t" &
     running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
+    if [ "$running" -ge "$at_once" ]; then
         wait
         running=0
     fi
