@@ -24,8 +24,11 @@ build=build
 [ "$type" != RelWithDebInfo ] && build="$build-$(echo "$type" | tr 'A-Z' 'a-z')"
 [ "$sanitize" = ON ] && build="$build-sanitize"
 # Most tests spend their seconds waiting on the judge program's sign-in animation,
-# not computing: several of them to a processor keep the processors busy.
-tests_at_once=$((jobs * 4 + 4))
+# not computing: it takes some 16 of them to a processor to keep the processors
+# busy. 64 at most, each a program or two on a pseudo-terminal, so that the
+# sanitizers' copies fit in memory.
+tests_at_once=$((jobs * 16 + 4))
+[ "$tests_at_once" -gt 64 ] && tests_at_once=64
 echo "Building in $build/ ..."
 quietly cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DQH3_TESTS=ON -DQH3_WERROR="$werror" \
     -DQH3_SANITIZE="$sanitize" -DQH3_CONTEST="$(pwd)/examples/contest.toml" -DQH3_CONTEST_OPTIONS=
