@@ -3,33 +3,23 @@
 # then cppcheck over every source file, tests included. Exits non-zero on any finding.
 # clang-tidy leaves the tests out because they would triple its time (GoogleTest's
 # macros are costly to analyse); QH3_ANALYSE_TESTS=ON takes them in too.
+# QH3_JOBS=N: N files at a time, and N compile jobs (default: the processors).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh
-# clang-tidy reads the compiler's flags from the build, so that build is made for clang.
-packages="clang clang-tidy cppcheck"
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-    $sudo apt-get update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
-fi
+. scripts/lib.sh
+# clang-tidy reads the compiler's flags from the build, so that build is made for
+# clang; it has the tests on.
+sh scripts/deps.sh tests clang analysis
 
 build="build-analysis"
-jobs="$(nproc)"
-folders="common console contest forms signin app tools bench"
+folders="common console contest forms tally signin app tools bench"
 if [ "${QH3_ANALYSE_TESTS:-OFF}" = ON ]; then folders="$folders tests"; fi
 # Tests on, so that cppcheck sees the test code and clang-tidy can.
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # The headers the build makes (the forms' settings) must be there to be read.
-cmake --build "$build" -j "$jobs" --target qh3_form_text_settings qh3_form_text_other_settings \
-    >/dev/null
+quietly cmake --build "$build" -j "$jobs" --target qh3_form_text_settings \
+    qh3_form_text_other_settings
 
 # The files of those folders that the build compiles, relative to the project, each
 # named once, and their compile commands without repeats. clang-tidy analyses a file

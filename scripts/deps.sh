@@ -1,25 +1,40 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, where any is missing.
-# With "clang": also Clang and its sanitizer and fuzzer runtimes, for CI's other
-# builds and the fuzz targets. With "analysis": clang-tidy and cppcheck. With
-# "bench": ncurses and strace, for the sign-in output benchmark.
+# Installs the Debian packages of the sets named, where any is missing:
+#   sh scripts/deps.sh [SET ...]
+#   build      the programs' build alone: CMake, GCC, toml++ and CLI11 (every
+#              other set takes it in too)
+#   tests      GoogleTest and libvterm for the test programs, man for the man pages'
+#              test
+#   terminals  the real-terminal tests: a virtual X display, the emulators, the
+#              multiplexers, and xdotool to press keys (xfonts-base: xterm's default
+#              font, only recommended)
+#   clang      Clang and its sanitizer and fuzzer runtimes, for CI's other builds
+#              and the fuzz targets
+#   analysis   clang-tidy and cppcheck
+#   bench      ncurses, libvterm and strace, for the sign-in output benchmark
+# With no set named: tests and terminals, all that the test suite needs.
 # QH3_SKIP_DEPS=1 skips it all, for a caller (a test) that must not install.
 set -eu
 [ "${QH3_SKIP_DEPS:-}" = 1 ] && exit 0
-packages="cmake g++ make pkg-config libgtest-dev libvterm-dev libtomlplusplus-dev libcli11-dev man-db"
-# The real-terminal tests: a virtual X display, the emulators, the multiplexers, and
-# xdotool to press keys (xfonts-base: xterm's default font, only recommended).
-packages="$packages xvfb xfonts-base xterm rxvt-unicode tmux screen xdotool"
-for extra in "$@"; do
-    case "$extra" in
+[ $# -eq 0 ] && set -- tests terminals
+packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev"
+for set in "$@"; do
+    case "$set" in
+    build) ;;
+    tests) packages="$packages libgtest-dev libvterm-dev man-db" ;;
+    terminals) packages="$packages xvfb xfonts-base xterm rxvt-unicode tmux screen xdotool" ;;
     clang) packages="$packages clang libclang-rt-14-dev" ;;
     analysis) packages="$packages clang-tidy cppcheck" ;;
-    bench) packages="$packages libncurses-dev strace" ;;
-    *) echo "deps.sh: unknown set '$extra'" >&2; exit 2 ;;
+    bench) packages="$packages libncurses-dev libvterm-dev strace" ;;
+    *)
+        echo "deps.sh: unknown set '$set'; the sets are: build tests terminals clang analysis bench" >&2
+        exit 2
+        ;;
     esac
 done
 missing=""
 for p in $packages; do
+    case " $missing " in *" $p "*) continue ;; esac
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0

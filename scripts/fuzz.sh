@@ -6,11 +6,13 @@
 # script ends non-zero when any target found such an input.
 #
 #   QH3_FUZZ_JOBS=N   targets run at once (default: the processors, at most 4)
-#   QH3_FUZZ_TARGETS="T ..."  only these targets (default: all of them)
+#   QH3_FUZZ_TARGETS="T ..."  only these targets (default: all of fuzz/targets.txt)
+#   QH3_JOBS=N        N compile jobs at once (default: the processors)
 #   QH3_FUZZ_FORK=N   N worker processes per target that go on past a crash, for
 #                     long runs while a known fault stays unfixed
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 seconds="${1:-60}"
 case "$seconds" in
 '' | *[!0-9]*)
@@ -19,9 +21,10 @@ case "$seconds" in
     ;;
 esac
 
-sh scripts/deps.sh clang
+# fuzz/ is built with the tests, so their libraries are needed too.
+sh scripts/deps.sh tests clang
 
-all_targets="data_reader key_decoder qh3dat_check qh3dat_build tally_reader tally_outputs"
+all_targets="$(awk '/^[a-z]/ { printf "%s%s", sep, $1; sep = " " }' fuzz/targets.txt)"
 targets="${QH3_FUZZ_TARGETS:-$all_targets}"
 for t in $targets; do
     case " $all_targets " in
@@ -35,29 +38,12 @@ done
 build="build-fuzz"
 binaries=""
 for t in $targets; do binaries="$binaries fuzz_$t"; done
-log="$(mktemp)"
+quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_FUZZ=ON -DQH3_TESTS=ON
 # shellcheck disable=SC2086
-if ! {
-    cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_FUZZ=ON -DQH3_TESTS=ON &&
-        cmake --build "$build" -j "$(nproc)" --target $binaries
-} >"$log" 2>&1; then
-    cat "$log"
-    rm -f "$log"
-    exit 1
-fi
-rm -f "$log"
+quietly cmake --build "$build" -j "$jobs" --target $binaries
 
-# Inputs longer than the largest file each target is worth reading: a data file
-# with every section full, a long key stream, a description with room for
-# deeply dotted keys, a filled-in form of 50 songs, two of them.
 max_len() {
-    case "$1" in
-    data_reader | qh3dat_check) echo 8192 ;;
-    key_decoder) echo 1024 ;;
-    qh3dat_build) echo 65536 ;;
-    tally_reader) echo 16384 ;;
-    tally_outputs) echo 32768 ;;
-    esac
+    awk -v target="$1" '$1 == target { print $2 }' fuzz/targets.txt
 }
 
 # A sanitizer's report names where the fault is only with its stack.
@@ -83,14 +69,14 @@ run_target() {
     echo "$status" >"$dir/status"
 }
 
-jobs="${QH3_FUZZ_JOBS:-$(nproc)}"
-[ "$jobs" -gt 4 ] && jobs=4
-echo "Fuzzing each target for $seconds s, $jobs at a time; working folder: $work"
+at_once="${QH3_FUZZ_JOBS:-$(nproc)}"
+[ "$at_once" -gt 4 ] && at_once=4
+echo "Fuzzing each target for $seconds s, $at_once at a time; working folder: $work"
 running=0
 for t in $targets; do
     run_target "$t" &
     running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
+    if [ "$running" -ge "$at_once" ]; then
         wait
         running=0
     fi

@@ -44,19 +44,11 @@ fresh="-DCMAKE_BUILD_TYPE=Release -DQH3_TESTS=OFF"
 if [ -n "${QH3_KIT_BUILD:-}" ] && [ -f "$build/CMakeCache.txt" ]; then
     fresh=""
 fi
-jobs="${QH3_JOBS:-$(nproc)}"
-sh "$root/scripts/deps.sh"
+. "$root/scripts/lib.sh"
+sh "$root/scripts/deps.sh" build
 echo "Building the judge kit for $contest ..."
-log="$(mktemp)"
 checked="$(mktemp -d)"
-trap 'rm -rf "$log" "$checked"' EXIT
-# A step's output only where it failed.
-quietly() {
-    if ! "$@" >"$log" 2>&1; then
-        cat "$log" >&2
-        exit 1
-    fi
-}
+trap 'rm -rf "$checked"' EXIT
 # cmake starts here, so that the relative paths among the options are taken from here.
 # shellcheck disable=SC2086
 quietly cmake -S "$root" -B "$build" $fresh -DQH3_CONTEST="$contest" \

@@ -3,15 +3,12 @@
 # folder, so the forms it writes stay out of the repository.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh
-log="$(mktemp)"
+. scripts/lib.sh
+# build/ is the test suite's folder too, configured with the tests.
+sh scripts/deps.sh tests
 echo "Building qh3voter and the sample contest in build/ (a minute or two the first time) ..."
-if ! { cmake -S . -B build && cmake --build build -j "$(nproc)" --target qh3voter sample_contest; } >"$log" 2>&1; then
-    cat "$log"
-    rm -f "$log"
-    exit 1
-fi
-rm -f "$log"
+quietly cmake -S . -B build
+quietly cmake --build build -j "$jobs" --target qh3voter sample_contest
 dir="$(mktemp -d "${TMPDIR:-/tmp}/qh3voter-XXXXXX")"
 cp build/examples/QH3VOTER.DAT "$dir/"
 echo "Built. The program runs in $dir, so its forms stay out of the repository."
