@@ -6,6 +6,7 @@
 
 #include "common/signals.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
 #include <termios.h>
@@ -141,15 +143,17 @@ void take_again() {
 
 // ---- Signals that end the program --------------------------------------------------
 
-// `program`, then `what`; a line cut short is still a line.
-void prepare(PreparedLine& line, std::string_view program, const char* what) {
-    std::array<char, LINE_SIZE> text{};
-    // NOLINTBEGIN(cert-err33-c): cut short, see above
-    std::snprintf(text.data(), text.size(), "%.*s: %s", static_cast<int>(program.size()),
-                  program.data(), what);
-    std::snprintf(line.on_screen.data(), line.on_screen.size(), "%s\r\n", text.data());
-    std::snprintf(line.plain.data(), line.plain.size(), "%s\n", text.data());
-    // NOLINTEND(cert-err33-c)
+// `program`, then `what`; a line cut short is still a line. Made before any
+// handler can run, so it may allocate.
+void prepare(PreparedLine& line, std::string_view program, std::string_view what) {
+    std::string text = std::string(program) + ": " + std::string(what);
+    text.resize(std::min(text.size(), LINE_SIZE - 1));
+    const auto put = [](auto& out, const std::string& whole) {
+        std::copy(whole.begin(), whole.end(), out.begin());
+        out[whole.size()] = '\0';
+    };
+    put(line.on_screen, text + "\r\n");
+    put(line.plain, text + "\n");
 }
 
 ClosingLine closing(const PreparedLine& line) {
