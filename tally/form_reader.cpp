@@ -168,11 +168,6 @@ struct CommentBlock {
     std::vector<std::string_view> text; // into the form's text, which outlives the reading
 };
 
-// Five digits, as the judge program asks for and names the form by.
-bool is_judge_id(std::string_view text) {
-    return text.size() == JUDGE_ID_SIZE && is_number(text);
-}
-
 // What a mail program puts after the name of a second file of that name: "(1)",
 // " (2)", "-1", "_1".
 bool is_copy_suffix(std::string_view rest) {
