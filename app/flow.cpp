@@ -25,8 +25,9 @@ void show_summary(const JudgeRecord& judge) {
     console_print("You will be voting as ");
     const LetterMeaning* division = meaning_of(DIVISIONS, judge.division[0]);
     if (division == nullptr) {
-        const std::string message =
-            "Invalid judge type " + std::string(1, judge.division[0]) + " (CORE, etc.)..exiting!";
+        const std::string message = "Invalid judge type " + std::string(1, judge.division[0]) +
+                                    " (" + std::string(DIVISIONS.front().word) +
+                                    ", etc.)..exiting!";
         console_print(message);
         console_exit(1, "qh3voter: " + message);
     }
@@ -37,7 +38,8 @@ void show_summary(const JudgeRecord& judge) {
     const LetterMeaning* category = meaning_of(CATEGORIES, judge.category);
     if (category == nullptr) {
         const std::string message = "Invalid judge category " + std::string(1, judge.category) +
-                                    " (VETERAN, etc.)..exiting!";
+                                    " (" + std::string(CATEGORIES.front().word) +
+                                    ", etc.)..exiting!";
         console_print(message);
         console_exit(1, "qh3voter: " + message);
     }

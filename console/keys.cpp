@@ -1,5 +1,7 @@
 #include "console/keys.h"
 
+#include "common/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -186,14 +188,6 @@ std::optional<std::uint8_t> alt_code(std::uint8_t c) {
 // character U+0080-U+00FF it stands for in a UTF-8 one.
 std::uint8_t eight_bit_alt(std::uint8_t byte) {
     return alt_code(static_cast<std::uint8_t>(byte & 0x7F)).value_or(UNKNOWN_KEY);
-}
-
-// How many bytes the UTF-8 character begun by `lead` has; 0 where it begins none.
-std::size_t utf8_size(std::uint8_t lead) {
-    return lead >= 0xC2 && lead <= 0xDF   ? 2
-           : lead >= 0xE0 && lead <= 0xEF ? 3
-           : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                          : 0;
 }
 
 bool is_continuation(std::uint8_t b) {

@@ -16,6 +16,11 @@ void write_le32(std::span<std::uint8_t, 4> bytes, std::uint32_t value) {
     }
 }
 
+bool is_judge_id(std::string_view text) {
+    return text.size() == JUDGE_ID_SIZE &&
+           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 namespace {
 
 template <std::size_t N>

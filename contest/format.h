@@ -27,6 +27,8 @@ inline constexpr std::size_t SONG_RECORD_SIZE = 19;
 // Judge record: id[5] category[1] division[1] n[1] songs[n]. The category stands
 // before the division in the file.
 inline constexpr std::size_t JUDGE_ID_SIZE = 5;
+// A judge ID as the judge program asks for it and names the form by: five digits.
+bool is_judge_id(std::string_view text);
 inline constexpr std::size_t JUDGE_CATEGORY_OFFSET = 5;
 inline constexpr std::size_t JUDGE_DIVISION_OFFSET = 6;
 inline constexpr std::size_t JUDGE_COUNT_OFFSET = 7;

@@ -1,6 +1,7 @@
 #include "description/check.h"
 
 #include "common/text.h"
+#include "contest/format.h"
 #include "contest/letters.h"
 #include "contest/rating_table.h"
 #include "contest/records.h"
@@ -12,10 +13,6 @@
 
 namespace qh3::dat {
 namespace {
-
-bool five_digits(std::span<const std::uint8_t> id) {
-    return std::all_of(id.begin(), id.end(), [](std::uint8_t b) { return b >= '0' && b <= '9'; });
-}
 
 constexpr std::string_view CONTROL_BYTES =
     "the name holds control bytes, which the forms show as '?'";
@@ -102,9 +99,9 @@ class Checker : public DataFileVisitor {
     void judge(std::size_t index, std::size_t offset, const JudgeView& record) override {
         const Record at{RecordKind::judge, index};
         const std::string where = judge_place(index, record.id);
-        if (five_digits(record.id)) {
-            judges_.push_back(
-                {std::string(record.id.begin(), record.id.end()), index, offset, where});
+        std::string id(record.id.begin(), record.id.end());
+        if (is_judge_id(id)) {
+            judges_.push_back({std::move(id), index, offset, where});
         } else {
             add(Severity::warning,
                 {offset, where, "the ID is not five digits, so no judge can sign in with it"}, at);

@@ -38,8 +38,6 @@ constexpr std::string_view LAST_REMINDERS = " -report any problems with songs im
                                             "\n";
 
 constexpr std::string_view VOTING_KEY =
-    "[VOTING KEY]\n"
-    "\n"
     " Every song is rated on a 10 point scale: 0.0 is the lowest score there is\n"
     " and 10.0 the best possible.  Scores go in steps of 0.1, so 7.3 is fine but\n"
     " 7.35 is not.  Each song is rated in the 5 areas listed below.\n"
@@ -64,18 +62,12 @@ constexpr std::string_view VOTING_KEY =
     " Besides the scores in the 5 categories, please give comments for each song.\n";
 
 constexpr std::string_view RATING_MAIN_HEAD =
-    "\n"
-    "\n"
-    "[RATING - MAIN]\n"
-    "\n"
     " Here is where you enter the scores for each song.  Each column in upper case\n"
     " stands for one of the categories above.  There is a line of dashes after\n"
     " every 3 songs, so you won't get confused when you enter the numbers.\n"
     "\n";
 
 constexpr std::string_view COMMENTS_HEAD =
-    "[RATING - COMMENTS]\n"
-    "\n"
     " Here is where you comment on the songs and their authors.  Your comments\n"
     " will be included when the final results are released -- your ID number\n"
     " won't.  Please try to be objective; a comment may be deleted if it is\n"
@@ -85,8 +77,6 @@ constexpr std::string_view COMMENTS_HEAD =
     "\n";
 
 constexpr std::string_view CHECKLIST_HEAD =
-    "[CHECKLIST]\n"
-    "\n"
     " This is an easy reference list of things to do.  Tick each one off as you\n"
     " go along by putting an X between its brackets.\n"
     "\n"
@@ -107,13 +97,12 @@ constexpr std::string_view CHECKLIST_MIDDLE =
     " [ ] Deleted the [GENERAL INFORMATION] section from this form.\n"
     " [ ] Deleted the [STATISTICS] section from this form.\n";
 
+constexpr std::string_view CHECKLIST_TAIL = "       the final results together.\n"
+                                            " [ ] Deleted this section of the form ([CHECKLIST])\n"
+                                            "\n"
+                                            "\n";
+
 constexpr std::string_view FINAL_STUFF =
-    "       the final results together.\n"
-    " [ ] Deleted this section of the form ([CHECKLIST])\n"
-    "\n"
-    "\n"
-    "[FINAL STUFF]\n"
-    "\n"
     " Please take a moment to fill out this little questionnaire; it helps us\n";
 
 constexpr std::string_view QUESTIONNAIRE =
@@ -142,6 +131,12 @@ constexpr std::string_view QUESTIONNAIRE =
 
 // ---- The parts that vary -------------------------------------------------------------
 
+// A section's heading and the blank line under it.
+void open_section(std::string& form, std::string_view heading) {
+    form += heading;
+    form += "\n\n";
+}
+
 // The judge summary has already ended the program for a letter outside the table.
 std::string word_for(LetterTable table, char letter) {
     const LetterMeaning* meaning = meaning_of(table, letter);
@@ -154,8 +149,10 @@ std::span<const std::uint8_t> assigned_songs(const JudgeRecord& judge) {
 
 void write_general_information(std::string& form, const JudgeRecord& judge) {
     form += title_line(FORM_TITLE, VOTING_FORM_WORDS);
-    form += "\n\n[GENERAL INFORMATION]\n\n";
-    append_format(form, " Judge ID : %s\n", std::string(text_of(judge.id)).c_str());
+    form += "\n\n";
+    open_section(form, GENERAL_SECTION);
+    append_format(form, " %.*s : %s\n", static_cast<int>(JUDGE_ID_LABEL.size()),
+                  JUDGE_ID_LABEL.data(), std::string(text_of(judge.id)).c_str());
     append_format(form, " Division : %s\n", word_for(DIVISIONS, judge.division[0]).c_str());
     append_format(form, " Category : %s\n", word_for(CATEGORIES, judge.category).c_str());
     append_format(form, " Songs    : %u\n\n", unsigned{judge.song_count});
@@ -176,8 +173,11 @@ void write_general_information(std::string& form, const JudgeRecord& judge) {
 
 void write_rating_main(std::string& form, const JudgeRecord& judge, const ContestView& contest,
                        const VotingTotals& totals) {
+    open_section(form, VOTING_KEY_SECTION);
     form += VOTING_KEY;
     form += examples_line(EXAMPLES_FILE) + "\n";
+    form += "\n\n";
+    open_section(form, RATING_SECTION);
     form += RATING_MAIN_HEAD;
     form += RATING_HEADER;
     form += RATING_RULE;
@@ -188,14 +188,16 @@ void write_rating_main(std::string& form, const JudgeRecord& judge, const Contes
 }
 
 void write_comment_blocks(std::string& form, const JudgeRecord& judge, const ContestView& contest) {
+    open_section(form, COMMENTS_SECTION);
     form += COMMENTS_HEAD;
     for (const std::uint8_t position : assigned_songs(judge)) {
         if (const SongEntry* song = contest.song_at(position)) {
             const std::string name = controls_shown(text_of(song->name));
-            append_format(form, " Comments About %.*s - \n", static_cast<int>(name.size()),
-                          name.data());
+            append_format(form, " %.*s%.*s - \n", static_cast<int>(COMMENT_HEADING.size()),
+                          COMMENT_HEADING.data(), static_cast<int>(name.size()), name.data());
         } else {
-            append_format(form, " Comments About (no song at position %u) - \n",
+            append_format(form, " %.*s(no song at position %u) - \n",
+                          static_cast<int>(COMMENT_HEADING.size()), COMMENT_HEADING.data(),
                           unsigned{position});
         }
         form += "\n\n\n\n\n";
@@ -203,7 +205,7 @@ void write_comment_blocks(std::string& form, const JudgeRecord& judge, const Con
 }
 
 void write_statistics(std::string& form, const VotingTotals& totals) {
-    form += "[STATISTICS]\n\n";
+    open_section(form, STATISTICS_SECTION);
     append_format(form, " Total Uncompressed Size of Songs  : %8" PRIu64 " bytes\n", totals.length);
     append_format(form, " Total Compressed   Size of Songs  : %8" PRIu64 " bytes\n",
                   totals.packed_size);
@@ -214,6 +216,7 @@ void write_statistics(std::string& form, const VotingTotals& totals) {
 }
 
 void write_checklist_and_final_stuff(std::string& form) {
+    open_section(form, CHECKLIST_SECTION);
     form += CHECKLIST_HEAD;
     form += veteran_path_line(ARCHIVE_HOST, ARCHIVE_VETERAN_DIR) + "\n";
     form += rookie_path_line(ARCHIVE_HOST, ARCHIVE_ROOKIE_DIR) + "\n";
@@ -222,6 +225,8 @@ void write_checklist_and_final_stuff(std::string& form) {
     form += CHECKLIST_MIDDLE;
     form += finish_by_line(DUE_DATE) + "\n";
     form += send_to_line(VOTING_COORDINATOR_EMAIL, VOTING_COORDINATOR_NICK) + "\n";
+    form += CHECKLIST_TAIL;
+    open_section(form, FINAL_SECTION);
     form += FINAL_STUFF;
     form += next_edition_line(NEXT_EDITION) + "\n";
     form += QUESTIONNAIRE;

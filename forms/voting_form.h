@@ -15,7 +15,18 @@ namespace qh3 {
 inline constexpr std::array<std::string_view, 7> VOTING_FORM_SECTIONS{
     "[GENERAL INFORMATION]", "[VOTING KEY]", "[RATING - MAIN]", "[RATING - COMMENTS]",
     "[STATISTICS]",          "[CHECKLIST]",  "[FINAL STUFF]"};
+inline constexpr std::string_view GENERAL_SECTION = VOTING_FORM_SECTIONS[0];
+inline constexpr std::string_view VOTING_KEY_SECTION = VOTING_FORM_SECTIONS[1];
 inline constexpr std::string_view RATING_SECTION = VOTING_FORM_SECTIONS[2];
+inline constexpr std::string_view COMMENTS_SECTION = VOTING_FORM_SECTIONS[3];
+inline constexpr std::string_view STATISTICS_SECTION = VOTING_FORM_SECTIONS[4];
+inline constexpr std::string_view CHECKLIST_SECTION = VOTING_FORM_SECTIONS[5];
+inline constexpr std::string_view FINAL_SECTION = VOTING_FORM_SECTIONS[6];
+
+// The words a reader finds the judge's ID and each song's comments by: " Judge ID : "
+// in the general information, " Comments About NAME - " over each song's comments.
+inline constexpr std::string_view JUDGE_ID_LABEL = "Judge ID";
+inline constexpr std::string_view COMMENT_HEADING = "Comments About ";
 
 // Summed over the judge's assigned songs in 64 bits: a 32-bit total would wrap.
 struct VotingTotals {

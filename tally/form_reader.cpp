@@ -13,11 +13,6 @@
 namespace qh3::tally {
 namespace {
 
-constexpr std::string_view COMMENT_HEADING = "Comments About ";
-constexpr std::string_view JUDGE_ID_LABEL = "Judge ID";
-constexpr std::size_t MOST_NAME = 7;
-constexpr std::size_t MOST_EXT = 3;
-
 // By hand rather than find_first_not_of, which searches its set once per byte:
 // trimming is most of what the reader does.
 constexpr bool is_blank(char c) {
@@ -167,11 +162,6 @@ struct CommentBlock {
     std::string name;
     std::vector<std::string_view> text; // into the form's text, which outlives the reading
 };
-
-// Five digits, as the judge program asks for and names the form by.
-bool is_judge_id(std::string_view text) {
-    return text.size() == JUDGE_ID_SIZE && is_number(text);
-}
 
 // What a mail program puts after the name of a second file of that name: "(1)",
 // " (2)", "-1", "_1".
@@ -324,8 +314,8 @@ class Reader {
             }
             return LineKind::unplaced;
         }
-        if (first == "Song" && line.find(SCORE_CATEGORIES.front()) != std::string_view::npos &&
-            !has_digit(line)) {
+        if (first == SONG_LINE_CELLS[SONG_CELL].name &&
+            line.find(SCORE_CATEGORIES.front()) != std::string_view::npos && !has_digit(line)) {
             in_table_ = true;
             seen_header_ = true;
             return LineKind::fixed;
@@ -335,7 +325,7 @@ class Reader {
             dot == std::string_view::npos ? "" : trim(first.substr(0, dot));
         const std::string_view ext =
             dot == std::string_view::npos ? "" : trim(first.substr(dot + 1));
-        if (name.empty() || name.size() > MOST_NAME || ext.size() > MOST_EXT) {
+        if (name.empty() || name.size() > SONG_NAME_SIZE || ext.size() > SONG_EXT_SIZE) {
             if (has_digit(line)) {
                 problem(n, Severity::error,
                         "a line with bars that is no song line: " + quoted(line) +
@@ -416,7 +406,8 @@ class Reader {
         }
         if (in_length) {
             problem(n, Severity::error,
-                    typed_scores_message(song, "Length", trim(cells[LENGTH_CELL])));
+                    typed_scores_message(song, SONG_LINE_CELLS[LENGTH_CELL].name,
+                                         trim(cells[LENGTH_CELL])));
         }
         const std::string_view player = trim(cells.back());
         const std::size_t leading = leading_scores(player);

@@ -32,13 +32,21 @@ constexpr std::string_view HEADER =
 #   player     the player's name, or its number.
 # [[judge]]    a judge; where several share an ID, the last one counts.
 #   id         the judge's five digits.
-#   division   core, entrant or observer; a single letter is stored as written.
-#   category   veteran or rookie; a single letter is stored as written.
-#   songs      the judge's songs in voting-form order, by file name, or by number
+#   division   )";
+constexpr std::string_view HEADER_TAIL =
+    R"(#   songs      the judge's songs in voting-form order, by file name, or by number
 #              where two songs share a name.
 )";
 
 constexpr std::size_t LINE_WIDTH = 100;
+
+// The guide at the top; the letters' words are the tables' own, which `build` reads.
+std::string header_text() {
+    constexpr std::string_view as_written = "; a single letter is stored as written.\n";
+    return std::string(HEADER) + word_list(DIVISIONS) + std::string(as_written) +
+           "#   category   " + word_list(CATEGORIES) + std::string(as_written) +
+           std::string(HEADER_TAIL);
+}
 
 std::string latin1_to_utf8(std::string_view bytes) {
     std::string out;
@@ -110,7 +118,7 @@ std::string describe(const ContestImage& contest) {
         ++songs_named[song_file_name(song)];
     }
 
-    std::string out(HEADER);
+    std::string out = header_text();
     if (!contest.trailing.empty()) {
         std::vector<std::string> bytes;
         std::ranges::transform(contest.trailing, std::back_inserter(bytes), hex_byte);
