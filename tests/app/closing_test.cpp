@@ -33,7 +33,7 @@ using Prepare = void (*)(const fs::path& folder);
 using Steps = ::testing::AssertionResult (*)(TerminalSession& s);
 
 struct ClosingCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     Prepare prepare;
     Steps steps;
@@ -258,7 +258,7 @@ TEST(Closing, WithoutATerminalTheReasonGoesToStandardError) {
 // end the program as its last key would, as do keys that end where any key ends it;
 // before, the end of the keys is the reason.
 struct PipedCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string keys;
     int status;
@@ -409,7 +409,7 @@ TEST(Redraw, AContinueBeforeTheWaitForAKeyDrawsTheScreenAgain) {
 enum class When { at_the_menu, in_the_animation };
 
 struct ResizeCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     When when;
     int columns;

@@ -73,7 +73,7 @@ TEST(DataFileNotRegular, AFifoIsRefusedAtOnce) {
 // ---- Data file damaged -----------------------------------------------------------------
 
 struct DamagedCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<std::uint8_t> bytes;
     std::string id; // typed when the damage shows only at the lookup
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 enum class Stage { entry, animation, menu };
 
 struct SignalCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     int signal;
     Stage stage;

@@ -1,5 +1,6 @@
 // The forms as the real program writes them: keys on standard input, the screen on
 // standard output, the files in a scratch folder.
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
@@ -20,6 +21,8 @@
 
 namespace qh3::test {
 namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 namespace fs = std::filesystem;
 
@@ -204,14 +207,11 @@ enum class Earlier {
 };
 
 struct BackupCase {
-    const char* what;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    const char* name;
     FormCase form;
     Earlier earlier;
 };
-
-void PrintTo(const BackupCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 std::string stem_of(const std::string& name) {
     return name.substr(0, name.rfind('.'));
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BackupCase{"voting_all_taken", VOTING_12345, Earlier::all_taken},
                     BackupCase{"supplemental_edited", SUPPLEMENTAL, Earlier::edited},
                     BackupCase{"supplemental_all_taken", SUPPLEMENTAL, Earlier::all_taken}),
-    [](const testing::TestParamInfo<BackupCase>& p) { return std::string(p.param.what); });
+    CaseName{});
 
 // ---- A write that fails part way ------------------------------------------------------------
 
@@ -403,7 +403,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, CannotCreate, testing::Values(VOTING_12345, SUPP
 
 // Whatever is refused stays as it was, and nothing is added beside it.
 struct RefusalCase {
-    const char* what;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    const char* name;
     FormCase form;
     void (*prepare)(const fs::path& folder, const std::string& name);
     bool unprivileged; // run as nobody where the tests run as root
@@ -411,10 +412,6 @@ struct RefusalCase {
     bool append_only;  // the folder marked append-only once prepared
     std::string says;  // after the form's name, broken between words to fit
 };
-
-void PrintTo(const RefusalCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 const std::string FILLED_IN = "a form the judge filled in\r\n1 | 9 | 8";
 
@@ -517,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     " could not be opened: its folder is append-only, where no file can be\n"
                     "replaced... hit a key to exit."}),
-    [](const testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.what); });
+    CaseName{});
 
 // ---- Permissions -----------------------------------------------------------------------------
 

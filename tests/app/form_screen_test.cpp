@@ -38,7 +38,7 @@ ExpectedScreen supplemental_screen() {
 }
 
 struct FormCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string choice;
     std::string last_key;

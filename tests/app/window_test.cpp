@@ -136,7 +136,7 @@ TEST(SmallWindow, KeysBeyondWhatTheQueueHoldsAreKept) {
 }
 
 struct SizeCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     int columns;
     int rows;
