@@ -1,9 +1,11 @@
 // The qh3dat command line: its defaults, its help and its exit statuses.
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/usage.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 
 namespace qh3::test {
 namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 const std::filesystem::path QH3DAT = QH3DAT_PROGRAM;
 
@@ -42,36 +46,30 @@ ProgramRun qh3dat(const std::filesystem::path& folder, std::vector<std::string> 
     return run_program({.program = QH3DAT, .arguments = std::move(arguments), .folder = folder});
 }
 
-struct Usage {
-    std::string label;
-    std::vector<std::string> arguments;
-    int status;
-    std::string says; // found on standard output for help, on standard error otherwise
-    // Names the case in test listings instead of dumping its bytes.
-    friend void PrintTo(const Usage& c, std::ostream* os) { *os << c.label; }
-};
-
 class UsageTest : public ::testing::TestWithParam<Usage> {};
 
 TEST_P(UsageTest, ExitStatusAndMessage) {
     ScratchDir dir;
     const ProgramRun run = qh3dat(dir.path(), GetParam().arguments);
-    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
-    const std::string& text = GetParam().status == 0 ? run.out : run.err;
-    EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+    EXPECT_TRUE(answers(run, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, UsageTest,
     ::testing::Values(
-        Usage{"help", {"--help"}, 0, "Exit status: 0 on success, 1 when the command fails"},
+        Usage{"help", {"--help"}, 0, "Exit status: 0 on success, 1 when the command fails", true},
         Usage{"check_help",
               {"check", "--help"},
               0,
-              "0 when the file is sound (no errors; warnings allowed), 1 when"},
-        Usage{"build_help", {"build", "--help"}, 0, "--songs"},
+              "0 when the file is sound (no errors; warnings allowed), 1 when",
+              true},
+        Usage{"build_help", {"build", "--help"}, 0, "--songs", true},
         Usage{"version", {"--version"}, 0, "qh3dat " QH3_VERSION "\n"},
-        Usage{"no_command", {}, 2, "Name a command: build, dump, check or settings"},
+        Usage{"no_command",
+              {},
+              2,
+              "Name a command: build, dump, check or settings\n"
+              "Run with --help for more information.\n"},
         Usage{"unknown_command",
               {"frobnicate"},
               2,
@@ -80,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"unknown_command_escaped",
               {"\x1B[2J"},
               2,
-              "unknown command '\\x1B[2J'; the commands are build, dump, check and settings\n"},
+              "unknown command '\\x1B[2J'; the commands are build, dump, check and settings\n"
+              "Run with --help for more information.\n"},
         Usage{"misspelt_command",
               {"bild", "x.toml"},
               2,
@@ -89,11 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"misspelt_settings",
               {"setings"},
               2,
-              "unknown command 'setings'; did you mean 'settings'?"},
-        Usage{"build_without_source", {"build"}, 2, "SOURCE"},
-        Usage{"unknown_option", {"check", "--fast"}, 2, "--fast"},
-        Usage{"two_files", {"dump", "A.DAT", "B.DAT"}, 2, "B.DAT"},
-        Usage{"two_files_escaped", {"dump", "A.DAT", "\x1B]0;x\x07"}, 2, ": \\x1B]0;x\\x07\n"},
+              "unknown command 'setings'; did you mean 'settings'?\n"
+              "Run with --help for more information.\n"},
+        Usage{"build_without_source",
+              {"build"},
+              2,
+              "SOURCE is required\n"
+              "Run with --help for more information.\n"},
+        Usage{"unknown_option",
+              {"check", "--fast"},
+              2,
+              "The following argument was not expected: --fast\n"
+              "Run with --help for more information.\n"},
+        Usage{"two_files",
+              {"dump", "A.DAT", "B.DAT"},
+              2,
+              "The following argument was not expected: B.DAT\n"
+              "Run with --help for more information.\n"},
+        Usage{"two_files_escaped",
+              {"dump", "A.DAT", "\x1B]0;x\x07"},
+              2,
+              "The following argument was not expected: \\x1B]0;x\\x07\n"
+              "Run with --help for more information.\n"},
         Usage{"missing_source",
               {"build", "absent.toml"},
               1,
@@ -106,20 +122,24 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"empty_output",
               {"build", "x.toml", "-o", ""},
               2,
-              "--output: an empty name names no file\n"},
+              "--output: an empty name names no file\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_songs",
               {"build", "x.toml", "--songs", ""},
               2,
-              "--songs: an empty name names no folder\n"},
+              "--songs: an empty name names no folder\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_judges",
               {"settings", "x.toml", "--judges", ""},
               2,
-              "--judges: an empty name names no file\n"},
+              "--judges: an empty name names no file\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_examples_to",
               {"settings", "x.toml", "--examples-to", ""},
               2,
-              "--examples-to: an empty name names no folder\n"}),
-    [](const auto& run) { return run.param.label; });
+              "--examples-to: an empty name names no folder\n"
+              "Run with --help for more information.\n"}),
+    CaseName{});
 
 // With no file named, each command works on QH3VOTER.DAT in the current folder.
 TEST(CommandLineDefaults, BuildDumpAndCheckTheCurrentFolder) {

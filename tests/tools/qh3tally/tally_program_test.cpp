@@ -1,10 +1,12 @@
 // qh3tally itself on forms the real judge program wrote, filled in here with known
 // scores and edited the ways judges edit them. Every figure expected below was
 // worked out by hand from the scores in FILLED.
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/usage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 
 namespace qh3::test {
 namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 namespace fs = std::filesystem;
 
@@ -725,83 +729,96 @@ TEST(TallyInput, AFifoWithAWriterIsReadToItsEnd) {
 
 // ---- the command line ----------------------------------------------------------------------
 
-struct Usage {
-    std::string label;
-    std::vector<std::string> arguments;
-    int status;
-    std::string says; // on standard output for help and version, on standard error otherwise
-    friend void PrintTo(const Usage& c, std::ostream* os) { *os << c.label; }
-};
-
 class UsageTest : public ::testing::TestWithParam<Usage> {};
 
 TEST_P(UsageTest, ExitStatusAndMessage) {
     const TallyFolder folder;
     folder.put_filled();
     const ProgramRun run = folder.run(GetParam().arguments);
-    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
-    const std::string& text = GetParam().status == 0 ? run.out : run.err;
-    EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+    EXPECT_TRUE(answers(run, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, UsageTest,
     ::testing::Values(
-        Usage{"help", {"--help"}, 0, "2 for wrong usage. Run 'qh3tally COMMAND --help'"},
-        Usage{"check_help", {"check", "--help"}, 0, "0 when every form can be counted as it"},
-        Usage{"results_help", {"results", "--help"}, 0, "--tie-break"},
+        Usage{"help", {"--help"}, 0, "2 for wrong usage. Run 'qh3tally COMMAND --help'", true},
+        Usage{"check_help", {"check", "--help"}, 0, "0 when every form can be counted as it", true},
+        Usage{"results_help", {"results", "--help"}, 0, "--tie-break", true},
         Usage{"version", {"--version"}, 0, "qh3tally " QH3_VERSION "\n"},
-        Usage{"no_command", {}, 2, "Name a command: check or results"},
+        Usage{"no_command",
+              {},
+              2,
+              "Name a command: check or results\n"
+              "Run with --help for more information.\n"},
         Usage{"unknown_command",
               {"tally"},
               2,
-              "unknown command 'tally'; the commands are check and results\n"},
+              "unknown command 'tally'; the commands are check and results\n"
+              "Run with --help for more information.\n"},
         Usage{"misspelt_command",
               {"reslts"},
               2,
-              "unknown command 'reslts'; did you mean 'results'?\n"},
-        Usage{"no_forms", {"results"}, 2, "FORM is required"},
+              "unknown command 'reslts'; did you mean 'results'?\n"
+              "Run with --help for more information.\n"},
+        Usage{"no_forms",
+              {"results"},
+              2,
+              "FORM is required\n"
+              "Run with --help for more information.\n"},
         Usage{"divisions_without_data",
               {"results", "11111.FRM", "--divisions", "core"},
               2,
-              "--divisions needs --data"},
+              "--divisions needs --data: the judges' divisions are in the data file\n"},
         Usage{"unknown_division",
               {"results", "11111.FRM", "--data", "QH3VOTER.DAT", "--divisions", "core,jury"},
               2,
-              "'jury' is none of core, entrant or observer"},
+              "--divisions: 'jury' is none of core, entrant or observer\n"
+              "Run with --help for more information.\n"},
         Usage{"unknown_tie_break",
               {"results", "11111.FRM", "--tie-break", "XYZ"},
               2,
-              "'XYZ' is none of judges, SAM, TEC, FRM, ORI, PER"},
+              "--tie-break: 'XYZ' is none of judges, SAM, TEC, FRM, ORI, PER\n"
+              "Run with --help for more information.\n"},
         Usage{"output_over_a_form",
               {"results", "11111.FRM", "22222.FRM", "--csv", "./22222.FRM"},
               2,
-              "--csv ./22222.FRM would replace the input 22222.FRM"},
+              "--csv ./22222.FRM would replace the input 22222.FRM\n"},
         Usage{"two_outputs_alike",
               {"results", "11111.FRM", "--csv", "out.csv", "--comments", "out.csv"},
               2,
-              "--comments out.csv is also the name of another output"},
+              "--comments out.csv is also the name of another output\n"},
         Usage{"empty_csv",
               {"results", "11111.FRM", "--csv", ""},
               2,
-              "--csv: an empty name names no file\n"},
+              "--csv: an empty name names no file\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_data",
               {"check", "11111.FRM", "--data", ""},
               2,
-              "--data: an empty name names no file\n"},
-        Usage{"min_ratings_zero", {"results", "11111.FRM", "--min-ratings", "0"}, 2, "0"},
+              "--data: an empty name names no file\n"
+              "Run with --help for more information.\n"},
+        Usage{"min_ratings_zero",
+              {"results", "11111.FRM", "--min-ratings", "0"},
+              2,
+              "--min-ratings: Value 0 not in range 0.000000 to "
+              "179769313486231570814527423731704356798070567525844996598917476803157260780028538760"
+              "589558632766878171540458953514382464234321326889464182768467546703537516986049910576"
+              "551282076245490090389328944075868508455133942304583236903222948165808559332123348274"
+              "797826204144723168738177180919299881250404026184124858368.000000\n"
+              "Run with --help for more information.\n"},
         Usage{"missing_form",
               {"results", "11111.FRM", "55555.FRM"},
               1,
-              "55555.FRM: error: cannot be opened: No such file or directory"},
+              "55555.FRM: error: cannot be opened: No such file or directory\n"},
         Usage{"missing_data",
               {"check", "11111.FRM", "--data", "NONE.DAT"},
               1,
-              "NONE.DAT: error: cannot be opened: No such file or directory"},
+              "NONE.DAT: error: cannot be opened: No such file or directory\n"},
         Usage{"data_cut_short",
               {"results", "11111.FRM", "--data", "11111.FRM"},
               1,
-              "11111.FRM: error: not a whole data file: "}));
+              "11111.FRM: error: not a whole data file: judge section, record 46, byte offset "
+              "4982: the file ends at byte offset 5073, inside this record\n"}));
 
 } // namespace
 } // namespace qh3::test
