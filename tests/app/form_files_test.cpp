@@ -5,6 +5,7 @@
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/voter_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -49,24 +50,9 @@ constexpr std::string_view CLEAR = "\x1b[H\x1b[2J";
 
 // What the writers show, from the cleared screen on.
 std::string voting_screen(const std::string& name) {
-    return std::string(CLEAR) + "Now its time to create a voting form.\nWe will call the form " +
-           name + "\n\n";
+    return std::string(CLEAR) + std::string(VOTING_START) + name + "\n\n";
 }
-constexpr std::string_view VOTING_DONE = "OK, your voting form has been created.\n"
-                                         "Everything you need to know should be in there.\n"
-                                         "Hit a key to get out of here and start having FUN!  :)";
-
-const std::string SUPPLEMENTAL_SCREEN =
-    std::string(CLEAR) + "Now its time to create a supplemental voting form.\n\n"
-                         "We would have just asked you to add extra songs yourself,\n"
-                         "but then you wouldn't know which players to use.\n\n"
-                         "We are going to create a file called SUPMENT.FRM.\n"
-                         "It will contain a list of ALL songs entered in the contest\n"
-                         "formatted in the same style as those on your own voting\n"
-                         "form.  Take this form, cut out the extra songs you want to\n"
-                         "vote on, and paste them in your own voting form.\n\n";
-constexpr std::string_view SUPPLEMENTAL_DONE =
-    "The supplemental file was sucessfully created.\n\nHit any key to exit...";
+const std::string SUPPLEMENTAL_SCREEN = std::string(CLEAR) + std::string(SUPPLEMENTAL_START);
 
 struct FormCase {
     const char* what;
