@@ -5,6 +5,7 @@
 #include "tests/support/contest_bytes.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
+#include "tests/support/form_edits.h"
 #include "tests/support/run_program.h"
 #include "tests/support/usage.h"
 
@@ -32,80 +33,8 @@ std::string blank(const std::string& name) {
     return read_text(BLANK_FORMS / name);
 }
 
-// The form's lines, CR LF ends taken off; and back.
-std::vector<std::string> split_form(const std::string& form) {
-    std::vector<std::string> lines = lines_of(form);
-    for (std::string& line : lines) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-    }
-    return lines;
-}
-std::string join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i] + (i + 1 < lines.size() ? end : "");
-    }
-    return text;
-}
-
-// `cells` put between the song line's length cell and its player cell.
-std::string fill(const std::string& form, const std::string& song, const std::string& cells) {
-    std::vector<std::string> lines = split_form(form);
-    for (std::string& line : lines) {
-        if (line.starts_with(song + " ")) {
-            const std::size_t second = line.find('|', line.find('|') + 1);
-            line.replace(second + 1, line.rfind('|') - second - 1, cells);
-            return join(lines);
-        }
-    }
-    throw std::runtime_error("no row for " + song);
-}
-
-std::string fill_all(std::string form,
-                     const std::vector<std::pair<std::string, std::string>>& rows) {
-    for (const auto& [song, cells] : rows) {
-        form = fill(form, song, cells);
-    }
-    return form;
-}
-
-// The section from its heading to the next one left out.
-std::string without_section(const std::string& form, const std::string& heading) {
-    std::vector<std::string> kept;
-    bool skipping = false;
-    for (const std::string& line : split_form(form)) {
-        if (line.starts_with("[")) {
-            skipping = line == heading;
-        }
-        if (line.starts_with("....")) {
-            skipping = false;
-        }
-        if (!skipping) {
-            kept.push_back(line);
-        }
-    }
-    return join(kept);
-}
-
-std::string after_line(const std::string& form, const std::string& starting,
-                       const std::vector<std::string>& added) {
-    std::vector<std::string> lines = split_form(form);
-    const auto at = std::ranges::find_if(
-        lines, [&](const std::string& line) { return line.starts_with(starting); });
-    if (at == lines.end()) {
-        throw std::runtime_error("no line " + starting);
-    }
-    lines.insert(at + 1, added.begin(), added.end());
-    return join(lines);
-}
-
 std::string supplemental_row(const std::string& song) {
-    const std::vector<std::string> lines = split_form(blank("SUPMENT.FRM"));
-    const auto at = std::ranges::find_if(
-        lines, [&](const std::string& line) { return line.starts_with(song + " "); });
-    return *at;
+    return row_of(blank("SUPMENT.FRM"), song);
 }
 
 // Scores of the three judges; sums of five in brackets:
@@ -118,29 +47,29 @@ std::string supplemental_row(const std::string& song) {
 std::string filled(const std::string& id) {
     if (id == "11111") {
         std::string form =
-            fill_all(blank("11111.FRM"), {{"ALPHA.MOD", " 8  8      | 8   | 8  8      "},
-                                          {"BETA.S3M", " 6 6 | 6 | 6 6 "},
-                                          {"GAMMA.XM", " 8 7 | 7 | 7 6"},
-                                          {"DELTA.IT", "5 5|5|5 5"}});
+            fill_rows(blank("11111.FRM"), {{"ALPHA.MOD", " 8  8      | 8   | 8  8      "},
+                                           {"BETA.S3M", " 6 6 | 6 | 6 6 "},
+                                           {"GAMMA.XM", " 8 7 | 7 | 7 6"},
+                                           {"DELTA.IT", "5 5|5|5 5"}});
         form = without_section(without_section(form, "[STATISTICS]"), "[CHECKLIST]");
-        return join(split_form(form), "\n");
+        return form_text(form_lines(form), "\n");
     }
     if (id == "22222") {
-        std::string form = fill_all(blank("22222.FRM"), {{"ALPHA.MOD", "\t9 | 9\t| 9 | 9 | 9\t"},
-                                                         {"BETA.S3M", " 7.0 7 | 7 | 7 7   "},
-                                                         {"GAMMA.XM", " 7 7 | 7 | 7 | 7 "},
-                                                         {"EPSILN.MOD", " 4 4 | 4 | 4 4 "}});
-        std::vector<std::string> lines = split_form(form);
+        std::string form = fill_rows(blank("22222.FRM"), {{"ALPHA.MOD", "\t9 | 9\t| 9 | 9 | 9\t"},
+                                                          {"BETA.S3M", " 7.0 7 | 7 | 7 7   "},
+                                                          {"GAMMA.XM", " 7 7 | 7 | 7 | 7 "},
+                                                          {"EPSILN.MOD", " 4 4 | 4 | 4 4 "}});
+        std::vector<std::string> lines = form_lines(form);
         for (std::string& line : lines) {
             line += "  ";
         }
-        return join(lines);
+        return form_text(lines);
     }
-    std::string form = fill_all(blank("33333.FRM"), {{"ALPHA.MOD", " 7 7 | 7 | 7 7 "},
-                                                     {"BETA.S3M", " 8 8 | 8 | 8 8 "},
-                                                     {"DELTA.IT", " 9 9 | 9 | 9 9 "},
-                                                     {"EPSILN.MOD", " 6 6 | 6 | 6 6 "},
-                                                     {"ZETA.MTM", " 10 10.0 | 10 | 10 10 "}});
+    std::string form = fill_rows(blank("33333.FRM"), {{"ALPHA.MOD", " 7 7 | 7 | 7 7 "},
+                                                      {"BETA.S3M", " 8 8 | 8 | 8 8 "},
+                                                      {"DELTA.IT", " 9 9 | 9 | 9 9 "},
+                                                      {"EPSILN.MOD", " 6 6 | 6 | 6 6 "},
+                                                      {"ZETA.MTM", " 10 10.0 | 10 | 10 10 "}});
     form = without_section(form, "[GENERAL INFORMATION]");
     form = after_line(form, " Comments About ALPHA", {" Bright, \"clean\" lead.", "", " Short."});
     return after_line(form, " Comments About ZETA", {" The best."});
@@ -199,21 +128,7 @@ TEST_P(RankingTest, RanksAsWorkedOutByHand) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::string> rows;
-    for (const std::string& line : split_form(read_text(folder.path() / "out.csv"))) {
-        std::vector<std::string> cells;
-        std::string cell;
-        bool quoted = false;
-        for (const char c : line) {
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == ',' && !quoted) {
-                cells.push_back(cell);
-                cell.clear();
-            } else {
-                cell += c;
-            }
-        }
-        cells.push_back(cell);
+    for (const std::vector<std::string>& cells : csv_rows(read_text(folder.path() / "out.csv"))) {
         if (cells.size() == 11 && cells[0] != "rank") {
             rows.push_back(cells[0] + "," + cells[1] + "," + cells[3] + "," + cells[4] + "," +
                            cells[10]);
@@ -320,7 +235,7 @@ TEST(TallyResults, FilesThatCannotBeWrittenLeaveNothing) {
 // What is left out is said, line by line, and the rest still counts.
 TEST(TallyResults, SaysWhatIsLeftOut) {
     const TallyFolder folder;
-    folder.put("11111.FRM", fill(filled("11111"), "BETA.S3M", " 6 6 | 66 | 6 6 "));
+    folder.put("11111.FRM", fill_row(filled("11111"), "BETA.S3M", " 6 6 | 66 | 6 6 "));
     folder.put("22222.FRM", filled("22222"));
     fs::create_directory(folder.path() / "again");
     folder.put("33333.FRM", filled("33333"));
@@ -348,9 +263,8 @@ TEST(TallyResults, SaysWhatIsLeftOut) {
 // taken for a row the judge left blank.
 TEST(TallyResults, SaysWhenScoresWereTypedWhereNoneGo) {
     const TallyFolder folder;
-    std::vector<std::string> lines = split_form(filled("11111"));
-    lines[82] = "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\"";
-    folder.put("11111.FRM", join(lines));
+    folder.put("11111.FRM", with_line(filled("11111"), "ALPHA.MOD ",
+                                      "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\""));
     const ProgramRun run = folder.run({"results", "11111.FRM"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "11111.FRM:83: error: ALPHA.MOD: '8 8 8 8 8' in the player cell can only "
@@ -364,10 +278,10 @@ TEST(TallyResults, SaysWhenScoresWereTypedWhereNoneGo) {
 TEST(TallyResults, CountsExtraRowsButSaysWhereTheyStand) {
     const TallyFolder folder;
     folder.put_filled();
-    std::vector<std::string> lines = split_form(filled("11111"));
-    lines[82] = "ALPHA.MOD |    999 | 8 8 | 8 | 8 8 | Spin \"One\"";
+    std::vector<std::string> lines = form_lines(with_line(
+        filled("11111"), "ALPHA.MOD ", "ALPHA.MOD |    999 | 8 8 | 8 | 8 8 | Spin \"One\""));
     lines.push_back(supplemental_row("ZETA.MTM"));
-    folder.put("11111.FRM", fill(join(lines), "ZETA.MTM", " 1 1 | 1 | 1 1 "));
+    folder.put("11111.FRM", fill_row(form_text(lines), "ZETA.MTM", " 1 1 | 1 | 1 1 "));
     const std::size_t zeta = lines.size();
     const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "11111.FRM"});
     EXPECT_EQ(check.status, 0);
@@ -400,7 +314,7 @@ TEST(TallyResults, CountsExtraRowsButSaysWhereTheyStand) {
 TEST(TallyResults, CountsRowsThatStandOutOfLine) {
     const auto bars = [](const std::string& form, const std::string& starting) {
         std::vector<std::size_t> columns;
-        for (const std::string& line : split_form(form)) {
+        for (const std::string& line : form_lines(form)) {
             if (line.starts_with(starting)) {
                 for (std::size_t at = line.find('|'); at != std::string::npos;
                      at = line.find('|', at + 1)) {
@@ -481,7 +395,7 @@ TEST(TallyResults, TakesTheJudgeFromACopysName) {
 // The output states the rules it ranked by and the judges it could not use.
 TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
     const TallyFolder folder;
-    folder.put("11111.FRM", fill(blank("11111.FRM"), "GAMMA.XM", " 5 5 | 5 | 5 5 "));
+    folder.put("11111.FRM", fill_row(blank("11111.FRM"), "GAMMA.XM", " 5 5 | 5 | 5 5 "));
     folder.put("22222.FRM", filled("22222"));
     folder.put("33333.FRM", filled("33333"));
     const ProgramRun run =
@@ -554,12 +468,14 @@ INSTANTIATE_TEST_SUITE_P(
                "11111.FRM",
                [] {
                    std::string form =
-                       fill_all(blank("11111.FRM"), {{"ALPHA.MOD", " 11 7 | 7 | 7 7 "},
-                                                     {"BETA.S3M", " 7 7 | 7 | 7 "},
-                                                     {"DELTA.IT", " 7 7 | 7 | 7 7 7 "}});
-                   std::vector<std::string> lines = split_form(form);
-                   lines[85] = "            |        | 7 7 | 7   | 7   | 7 7 |     |";
-                   return join(lines);
+                       fill_rows(blank("11111.FRM"), {{"ALPHA.MOD", " 11 7 | 7 | 7 7 "},
+                                                      {"BETA.S3M", " 7 7 | 7 | 7 "},
+                                                      {"DELTA.IT", " 7 7 | 7 | 7 7 7 "}});
+                   // The bar row under BETA's.
+                   std::vector<std::string> lines = form_lines(form);
+                   lines[line_starting(lines, "BETA.S3M ") + 1] =
+                       "            |        | 7 7 | 7   | 7   | 7 7 |     |";
+                   return form_text(lines);
                }(),
                {},
                "11111.FRM:83: error: ALPHA.MOD: '11' is no score (0 to 10, at most one digit "
@@ -580,11 +496,11 @@ INSTANTIATE_TEST_SUITE_P(
                        filled("11111"), "ALPHA.MOD",
                        {supplemental_row("OMEGA.MOD"), "NOSUCH.MOD |  1 | 1 1 | 1 | 1 1 | x",
                         "ALPHA.MOD |   1000 | 1 1 | 1 | 1 1 | Spin \"One\""});
-                   form = fill(form, "OMEGA.MOD", " 5 5 | 5 | 5 5 ");
-                   std::vector<std::string> lines = split_form(form);
-                   lines[87] = lines[87].substr(0, lines[87].rfind('|')) + "| Other 3.0";
-                   lines.erase(lines.begin() + 93);
-                   return join(lines);
+                   form = fill_row(form, "OMEGA.MOD", " 5 5 | 5 | 5 5 ");
+                   const std::string beta = row_of(form, "BETA.S3M");
+                   form = with_line(form, "BETA.S3M ",
+                                    beta.substr(0, beta.rfind('|')) + "| Other 3.0");
+                   return without_line(form, "DELTA.IT ");
                }(),
                DATA,
                "11111.FRM: note: DELTA.IT is assigned to this judge but has no row\n"
@@ -600,10 +516,10 @@ INSTANTIATE_TEST_SUITE_P(
         // data file gives.
         Broken{"scores_typed_into_the_player_cell", "11111.FRM",
                [] {
-                   std::vector<std::string> lines = split_form(filled("11111"));
-                   lines[82] = "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\"";
-                   lines[84] = "BETA.S3M |  22000 | 6 Loop, 2";
-                   return join(lines);
+                   const std::string form =
+                       with_line(filled("11111"), "ALPHA.MOD ",
+                                 "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\"");
+                   return with_line(form, "BETA.S3M ", "BETA.S3M |  22000 | 6 Loop, 2");
                }(),
                DATA,
                "11111.FRM:83: error: ALPHA.MOD: '8 8 8 8 8' in the player cell can only be "
@@ -859,7 +775,7 @@ namespace {
 std::string typed_form(const std::string& id, const std::vector<std::string>& rows) {
     std::vector<std::string> lines{" Judge ID : " + id, "[RATING - MAIN]"};
     lines.insert(lines.end(), rows.begin(), rows.end());
-    return join(lines);
+    return form_text(lines);
 }
 
 std::string first_line_with(const std::string& text, const std::string& part) {
@@ -903,11 +819,8 @@ TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
                            [](const Typed& c) { return " " + c.typed; });
     const std::string form = after_line(filled("33333"), " Comments About ALPHA", typed);
     folder.put("33333.FRM", form);
-    const std::vector<std::string> lines = split_form(form);
-    const std::size_t heading = static_cast<std::size_t>(
-        std::ranges::find_if(
-            lines, [](const std::string& l) { return l.starts_with(" Comments About ALPHA"); }) -
-        lines.begin());
+    const std::vector<std::string> lines = form_lines(form);
+    const std::size_t heading = line_starting(lines, " Comments About ALPHA");
 
     const ProgramRun results =
         folder.run({"results", "--data", "QH3VOTER.DAT", "33333.FRM", "--comments", "c.txt"});
