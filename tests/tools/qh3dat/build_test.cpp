@@ -2,6 +2,7 @@
 // one line by line without writing anything.
 #include "description/description.h"
 #include "tests/support/contest_bytes.h"
+#include "tests/support/description.h"
 #include "tests/support/files.h"
 #include "tools/qh3dat/commands.h"
 
@@ -165,23 +166,8 @@ TEST(BuildMeaning, TextOutsideAsciiAndLiteralStringsStoreTheirBytes) {
                                    {{0, "C:\\PLAY\\caf\xE9 \"x\""}, {0, "\xFF\xE9"}}}));
 }
 
-// A valid description whose lines the faulty cases edit; line numbers below count
-// from its first line.
-constexpr std::string_view BASE = R"([[player]]
-name = "TrackPlay 2.1"
-
-[[song]]
-file = "AURORAS.MOD"
-length = 100
-packed = 50
-player = "TrackPlay 2.1"
-
-[[judge]]
-id = "10001"
-division = "core"
-category = "veteran"
-songs = ["AURORAS.MOD"]
-)";
+// The description the faulty cases edit.
+constexpr std::string_view BASE = test::MINIMAL_DESCRIPTION;
 
 std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
     std::string out(text);

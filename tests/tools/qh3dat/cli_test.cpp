@@ -1,6 +1,7 @@
 // The qh3dat command line: its defaults, its help and its exit statuses.
 #include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
+#include "tests/support/description.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
@@ -25,21 +26,7 @@ using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints 
 
 const std::filesystem::path QH3DAT = QH3DAT_PROGRAM;
 
-constexpr std::string_view DESCRIPTION = R"([[player]]
-name = "Spindle 0.95"
-
-[[song]]
-file = "COPPERS.IT"
-length = 598210
-packed = 287946
-player = "Spindle 0.95"
-
-[[judge]]
-id = "20001"
-division = "entrant"
-category = "veteran"
-songs = ["COPPERS.IT"]
-)";
+constexpr std::string_view DESCRIPTION = MINIMAL_DESCRIPTION;
 
 // qh3dat with these arguments, in `folder`.
 ProgramRun qh3dat(const std::filesystem::path& folder, std::vector<std::string> arguments) {
@@ -147,11 +134,11 @@ TEST(CommandLineDefaults, BuildDumpAndCheckTheCurrentFolder) {
     write_text(dir.path() / "contest.toml", DESCRIPTION);
     ProgramRun run = qh3dat(dir.path(), {"build", "contest.toml"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (45 bytes)\n");
+    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (46 bytes)\n");
     const auto built = read_bytes(dir.path() / "QH3VOTER.DAT");
-    EXPECT_EQ(built, contest_bytes({{{"COPPERS", "IT", 598210, 287946, 1}},
-                                    {{"20001", 'E', 'E', {0}}},
-                                    {{0, "Spindle 0.95"}}}));
+    EXPECT_EQ(built, contest_bytes({{{"AURORAS", "MOD", 100, 50, 1}},
+                                    {{"10001", 'E', 'C', {0}}},
+                                    {{0, "TrackPlay 2.1"}}}));
 
     run = qh3dat(dir.path(), {"check"});
     EXPECT_EQ(run.status, 0);
@@ -207,7 +194,7 @@ TEST(CommandInput, AFifoWithoutAWriterIsAnEmptyFileAndOneWithAWriterIsReadWhole)
                                         .folder = dir.path(),
                                         .time_limit = std::chrono::seconds(10)});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (45 bytes)\n");
+    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (46 bytes)\n");
 }
 
 // ---- settings ------------------------------------------------------------------------
