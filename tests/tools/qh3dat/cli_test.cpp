@@ -324,11 +324,11 @@ TEST(SettingsCommand, TheBuildsHeaderMakerWritesAndRefusesAsSettingsDoes) {
 // ---- Where build may write ---------------------------------------------------------
 
 struct Output {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     // Makes the output path in the folder (which holds contest.toml); gives its name.
     std::string (*make)(const std::filesystem::path& folder);
     std::string says;
-    friend void PrintTo(const Output& c, std::ostream* os) { *os << c.label; }
 };
 
 class OutputTest : public ::testing::TestWithParam<Output> {};
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return std::string("SAME.DAT");
                },
                "is the description itself; name another output"}),
-    [](const auto& run) { return run.param.label; });
+    CaseName{});
 
 TEST(BuildOutput, AFileSizeLimitFailsTheBuildAndLeavesNoTemporaryFile) {
     ScratchDir dir;
@@ -396,9 +396,9 @@ TEST(BuildOutput, AFileSizeLimitFailsTheBuildAndLeavesNoTemporaryFile) {
 // ---- Output that cannot be written -------------------------------------------------------
 
 struct Unwritable {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::vector<std::string> arguments;
-    friend void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.label; }
 };
 
 class UnwritableOutputTest : public ::testing::TestWithParam<Unwritable> {};
@@ -421,7 +421,7 @@ TEST_P(UnwritableOutputTest, EndsWithStatusOne) {
 INSTANTIATE_TEST_SUITE_P(CommandLine, UnwritableOutputTest,
                          ::testing::Values(Unwritable{"dump", {"dump"}},
                                            Unwritable{"check", {"check"}}),
-                         [](const auto& run) { return run.param.label; });
+                         CaseName{});
 
 } // namespace
 } // namespace qh3::test

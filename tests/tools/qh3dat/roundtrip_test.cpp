@@ -2,6 +2,7 @@
 #include "contest/records.h"
 #include "description/check.h"
 #include "description/description.h"
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/fixture.h"
 #include "tools/qh3dat/describe.h"
@@ -15,14 +16,15 @@
 namespace qh3::dat {
 namespace {
 
+using test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
 using test::TestContest;
 
 struct RoundTrip {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     TestContest contest;
     std::vector<std::uint8_t> trailing;
-    // Names the case in test listings instead of dumping its bytes.
-    friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.label; }
 };
 
 std::string digits(std::size_t n) {
@@ -112,7 +114,7 @@ TEST_P(RoundTripTest, DumpThenBuildGivesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contests, RoundTripTest, ::testing::ValuesIn(round_trips()),
-                         [](const auto& run) { return run.param.label; });
+                         test::CaseName{});
 
 // Every count byte value a sound file can hold, in each section.
 TEST(RoundTripCounts, EveryCountTheJudgeProgramHolds) {

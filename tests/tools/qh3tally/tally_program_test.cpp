@@ -106,11 +106,11 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 // ---- results: the ranking under each rule ------------------------------------------------
 
 struct Ranking {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::vector<std::string> options;
     // rank,song,judges,score,normalized per song, in output order.
     std::vector<std::string> rows;
-    friend void PrintTo(const Ranking& c, std::ostream* os) { *os << c.label; }
 };
 
 class RankingTest : public ::testing::TestWithParam<Ranking> {};
@@ -426,21 +426,21 @@ TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
 // ---- check: a table of broken forms -----------------------------------------------------
 
 struct Broken {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    std::string file;
     std::string form;
     std::vector<std::string> options;
     std::string out;
     int status;
-    friend void PrintTo(const Broken& c, std::ostream* os) { *os << c.label; }
 };
 
 class CheckTest : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(CheckTest, ListsEachProblemWithItsLine) {
     const TallyFolder folder;
-    folder.put(GetParam().name, GetParam().form);
-    const ProgramRun run = folder.run(with({"check", GetParam().name}, GetParam().options));
+    folder.put(GetParam().file, GetParam().form);
+    const ProgramRun run = folder.run(with({"check", GetParam().file}, GetParam().options));
     EXPECT_EQ(run.out, GetParam().out);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, GetParam().status);
@@ -592,10 +592,10 @@ TEST(TallyCommandLine, ADivisionListLeavesTheFormsAfterItToBeForms) {
 // ---- inputs that are no regular file --------------------------------------------------------
 
 struct FromFifo {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::vector<std::string> arguments;
     std::string says; // on either stream
-    friend void PrintTo(const FromFifo& c, std::ostream* os) { *os << c.label; }
 };
 
 class FifoTest : public ::testing::TestWithParam<FromFifo> {};
@@ -793,7 +793,8 @@ bool has_control_byte(const std::string& text) {
 }
 
 struct Typed {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::string typed;
     std::string shown;
 };
@@ -832,13 +833,13 @@ TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
     EXPECT_FALSE(has_control_byte(check.out)) << check.out;
     for (std::size_t k = 0; k < HOSTILE_COMMENTS.size(); ++k) {
         const Typed& c = HOSTILE_COMMENTS[k];
-        EXPECT_NE(comments.find("\n    " + c.shown + "\n"), std::string::npos) << c.label << "\n"
+        EXPECT_NE(comments.find("\n    " + c.shown + "\n"), std::string::npos) << c.name << "\n"
                                                                                << comments;
         EXPECT_NE(check.out.find("33333.FRM:" + std::to_string(heading + 2 + k) +
                                  ": note: comment text goes into the results escaped: '" + c.shown +
                                  "'\n"),
                   std::string::npos)
-            << c.label << "\n"
+            << c.name << "\n"
             << check.out;
     }
     // Plain text is no note.
