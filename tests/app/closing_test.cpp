@@ -382,8 +382,7 @@ TEST(Redraw, AStopShowsTheUsersScreenAndAContinueTheProgramsAgain) {
     ASSERT_TRUE(s->wait_for([&] { return s->on_alternate_screen() && shows(*s, e); }, SHORT_WAIT))
         << screen_difference(e, *s) << s->dump();
     s->send("2");
-    ASSERT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
-        << s->dump();
+    ASSERT_TRUE(s->wait_for_text(1, 12, SUPPLEMENTAL_WRITTEN)) << s->dump();
 }
 
 // The stop and the continue come while the program is between the menu it has just

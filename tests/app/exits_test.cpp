@@ -285,8 +285,7 @@ TEST(JobControl, ABurstOfStopsAndContinuesLeavesItRunningWithTheTerminalTaken) {
         << settings_difference(s->settings_before(), s->settings_now()) << "\n"
         << screen_difference(e, *s) << s->dump();
     s->send("2");
-    ASSERT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
-        << s->dump();
+    ASSERT_TRUE(s->wait_for_text(1, 12, SUPPLEMENTAL_WRITTEN)) << s->dump();
     s->send(" ");
     ASSERT_TRUE(exits_with(*s, 0));
     EXPECT_TRUE(settings_restored(*s));
@@ -330,8 +329,7 @@ TEST(JobControl, ABurstUnderAnInteractiveShellEndsWithTheProgramBackAtFg) {
         << settings_difference(s.settings_before(), s.settings_now()) << "\n"
         << screen_difference(e, s) << s.dump();
     s.send("2");
-    ASSERT_TRUE(s.wait_for_text(1, 12, "The supplemental file was sucessfully created."))
-        << s.dump();
+    ASSERT_TRUE(s.wait_for_text(1, 12, SUPPLEMENTAL_WRITTEN)) << s.dump();
     s.send(" ");
     const std::string closing = "qh3voter: wrote the song list, SUPMENT.FRM.";
     ASSERT_TRUE(s.wait_for(

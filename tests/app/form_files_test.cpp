@@ -67,7 +67,7 @@ const FormCase VOTING_12345{"voting_12345", "12345  1 ", "12345.FRM", voting_scr
 const FormCase VOTING_NO_SONGS{"voting_no_songs", "54321  1 ", "54321.FRM",
                                voting_screen("54321.FRM"), std::string(VOTING_DONE)};
 const FormCase SUPPLEMENTAL{"supplemental", "54321  2 ", "SUPMENT.FRM", SUPPLEMENTAL_SCREEN,
-                            std::string(SUPPLEMENTAL_DONE)};
+                            SUPPLEMENTAL_DONE};
 // A NUL (Ctrl+Space) before the ID is one extended key, so no digit is taken with it.
 const FormCase VOTING_AFTER_NUL{"voting_after_nul",
                                 std::string("\0"

@@ -18,8 +18,7 @@ ExpectedScreen voting_screen() {
 }
 
 ExpectedScreen supplemental_screen() {
-    return ExpectedScreen{}.put(1, 1,
-                                std::string(SUPPLEMENTAL_START) + std::string(SUPPLEMENTAL_DONE));
+    return ExpectedScreen{}.put(1, 1, std::string(SUPPLEMENTAL_START) + SUPPLEMENTAL_DONE);
 }
 
 struct FormCase {

@@ -179,8 +179,7 @@ TEST_P(ShrunkLater, TheMenuWaitsAndIsDrawnAgain) {
     ASSERT_TRUE(still_waits(*s, c.columns, c.rows));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "SUPMENT.FRM"));
     s->resize(80, 25);
-    EXPECT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
-        << s->dump();
+    EXPECT_TRUE(s->wait_for_text(1, 12, SUPPLEMENTAL_WRITTEN)) << s->dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShrunkLater, SIZES, CaseName{});

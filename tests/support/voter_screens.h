@@ -70,8 +70,10 @@ inline constexpr std::string_view SUPPLEMENTAL_START =
     "formatted in the same style as those on your own voting\n"
     "form.  Take this form, cut out the extra songs you want to\n"
     "vote on, and paste them in your own voting form.\n\n";
-inline constexpr std::string_view SUPPLEMENTAL_DONE =
-    "The supplemental file was sucessfully created.\n\nHit any key to exit...";
+inline constexpr std::string_view SUPPLEMENTAL_WRITTEN =
+    "The supplemental file was sucessfully created.";
+inline const std::string SUPPLEMENTAL_DONE =
+    std::string(SUPPLEMENTAL_WRITTEN) + "\n\nHit any key to exit...";
 
 using KeyFrame = std::array<std::string_view, 6>;
 inline constexpr Position KEY_AT{20, 11}; // a frame's top left corner
