@@ -337,14 +337,15 @@ class OutputTest : public ::testing::TestWithParam<Output> {};
 // would otherwise replace the machine's /dev/null), and the description is never
 // overwritten with its own data file.
 TEST_P(OutputTest, IsRefusedAndLeftAsItWas) {
+    const Output& c = GetParam();
     ScratchDir dir;
     write_text(dir.path() / "contest.toml", DESCRIPTION);
-    const std::string output = GetParam().make(dir.path());
+    const std::string output = c.make(dir.path());
     const auto type_before = std::filesystem::symlink_status(dir.path() / output).type();
     const std::set<std::string> entries_before = folder_entries(dir.path());
     const ProgramRun run = qh3dat(dir.path(), {"build", "contest.toml", "-o", output});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, output + ": " + GetParam().says + "\n");
+    EXPECT_EQ(run.err, output + ": " + c.says + "\n");
     EXPECT_EQ(std::filesystem::symlink_status(dir.path() / output).type(), type_before);
     EXPECT_EQ(read_text(dir.path() / "contest.toml"), DESCRIPTION);
     EXPECT_EQ(folder_entries(dir.path()), entries_before);
@@ -405,10 +406,11 @@ class UnwritableOutputTest : public ::testing::TestWithParam<Unwritable> {};
 
 // A full disk is a failure, not a success with nothing shown.
 TEST_P(UnwritableOutputTest, EndsWithStatusOne) {
+    const Unwritable& c = GetParam();
     ScratchDir dir;
     write_bytes(dir.path() / "QH3VOTER.DAT", contest_bytes(fixture_contest()));
     std::string command = "exec '" + QH3DAT.string() + "'";
-    for (const std::string& argument : GetParam().arguments) {
+    for (const std::string& argument : c.arguments) {
         command += " " + argument;
     }
     const ProgramRun run = run_program(

@@ -108,8 +108,9 @@ void expect_round_trip(const std::vector<std::uint8_t>& file) {
 }
 
 TEST_P(RoundTripTest, DumpThenBuildGivesTheSameBytes) {
-    std::vector<std::uint8_t> file = test::contest_bytes(GetParam().contest);
-    file.insert(file.end(), GetParam().trailing.begin(), GetParam().trailing.end());
+    const RoundTrip& c = GetParam();
+    std::vector<std::uint8_t> file = test::contest_bytes(c.contest);
+    file.insert(file.end(), c.trailing.begin(), c.trailing.end());
     expect_round_trip(file);
 }
 

@@ -120,11 +120,11 @@ class RankingTest : public ::testing::TestWithParam<Ranking> {};
 // and spread s of sums (11111: m 32.5, s 5.590; 22222: m 33.75, s 8.927; 33333:
 // m 40, s 7.071): ALPHA (1.342 + 1.260 - 0.707) / 3 = 0.632, and so on.
 TEST_P(RankingTest, RanksAsWorkedOutByHand) {
+    const Ranking& c = GetParam();
     const TallyFolder folder;
     folder.put_filled();
-    const ProgramRun run =
-        folder.run(with(with({"results", "--data", "QH3VOTER.DAT", "--csv", "out.csv"}, ALL_FORMS),
-                        GetParam().options));
+    const ProgramRun run = folder.run(with(
+        with({"results", "--data", "QH3VOTER.DAT", "--csv", "out.csv"}, ALL_FORMS), c.options));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::string> rows;
@@ -134,7 +134,7 @@ TEST_P(RankingTest, RanksAsWorkedOutByHand) {
                            cells[10]);
         }
     }
-    EXPECT_EQ(rows, GetParam().rows);
+    EXPECT_EQ(rows, c.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -438,12 +438,13 @@ struct Broken {
 class CheckTest : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(CheckTest, ListsEachProblemWithItsLine) {
+    const Broken& c = GetParam();
     const TallyFolder folder;
-    folder.put(GetParam().file, GetParam().form);
-    const ProgramRun run = folder.run(with({"check", GetParam().file}, GetParam().options));
-    EXPECT_EQ(run.out, GetParam().out);
+    folder.put(c.file, c.form);
+    const ProgramRun run = folder.run(with({"check", c.file}, c.options));
+    EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.status, c.status);
 }
 
 const std::vector<std::string> DATA{"--data", "QH3VOTER.DAT"};
@@ -602,17 +603,18 @@ class FifoTest : public ::testing::TestWithParam<FromFifo> {};
 
 // No writer: an empty file, refused at once rather than waited on for ever.
 TEST_P(FifoTest, WithoutAWriterIsAnEmptyFileReadAtOnce) {
+    const FromFifo& c = GetParam();
     const TallyFolder folder;
     folder.put_filled();
     ASSERT_EQ(mkfifo((folder.path() / "fifo.FRM").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
     const ProgramRun run = run_program({.program = QH3TALLY_PROGRAM,
-                                        .arguments = GetParam().arguments,
+                                        .arguments = c.arguments,
                                         .folder = folder.path(),
                                         .time_limit = std::chrono::seconds(10)});
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE((run.out + run.err).find(GetParam().says), std::string::npos) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
