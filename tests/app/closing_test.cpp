@@ -33,7 +33,7 @@ using Prepare = void (*)(const fs::path& folder);
 using Steps = ::testing::AssertionResult (*)(TerminalSession& s);
 
 struct ClosingCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     Prepare prepare;
     Steps steps;
@@ -258,7 +258,7 @@ TEST(Closing, WithoutATerminalTheReasonGoesToStandardError) {
 // end the program as its last key would, as do keys that end where any key ends it;
 // before, the end of the keys is the reason.
 struct PipedCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string keys;
     int status;
@@ -382,8 +382,7 @@ TEST(Redraw, AStopShowsTheUsersScreenAndAContinueTheProgramsAgain) {
     ASSERT_TRUE(s->wait_for([&] { return s->on_alternate_screen() && shows(*s, e); }, SHORT_WAIT))
         << screen_difference(e, *s) << s->dump();
     s->send("2");
-    ASSERT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
-        << s->dump();
+    ASSERT_TRUE(s->wait_for_text(1, 12, SUPPLEMENTAL_WRITTEN)) << s->dump();
 }
 
 // The stop and the continue come while the program is between the menu it has just
@@ -409,7 +408,7 @@ TEST(Redraw, AContinueBeforeTheWaitForAKeyDrawsTheScreenAgain) {
 enum class When { at_the_menu, in_the_animation };
 
 struct ResizeCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     When when;
     int columns;

@@ -1,5 +1,6 @@
 // qh3voter takes no arguments but --help and --version; anything else is a usage
 // error, reported before the terminal is touched.
+#include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
@@ -12,9 +13,12 @@
 namespace qh3::test {
 namespace {
 
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
 // The members are read through GetParam(), which cppcheck does not follow.
 struct Arguments {
-    const char* what;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    const char* name;
     // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::string> arguments;
     // cppcheck-suppress unusedStructMember ; read through GetParam()
@@ -24,10 +28,6 @@ struct Arguments {
     // cppcheck-suppress unusedStructMember ; read through GetParam()
     bool usage_on_err;
 };
-
-void PrintTo(const Arguments& c, std::ostream* os) {
-    *os << c.what;
-}
 
 constexpr std::string_view USAGE_START = "Usage: qh3voter\n";
 
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         Arguments{"unknown_option", {"-x"}, 2, "", true},
         Arguments{"a_file_name", {"QH3VOTER.DAT"}, 2, "", true},
         Arguments{"help_and_more", {"--help", "now"}, 2, "", true}),
-    [](const testing::TestParamInfo<Arguments>& p) { return std::string(p.param.what); });
+    CaseName{});
 
 } // namespace
 } // namespace qh3::test

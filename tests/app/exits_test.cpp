@@ -12,39 +12,71 @@ namespace {
 
 using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
-// ---- Data file missing ----------------------------------------------------------------
+// ---- Data file missing or not a file ------------------------------------------------
+
+enum class Unusable {
+    missing,       // from the start
+    gone_at_entry, // removed while the judge types the ID: seen at the lookup
+    fifo,          // would hang the second pass with Ctrl+C off: refused at the start,
+                   // without waiting for a writer
+};
+
+struct UnusableCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    Unusable unusable;
+    std::string message; // from row 3, column 1
+    std::string key;     // any key ends the program
+    std::string closing;
+};
+
+ContestFolder folder_for(Unusable unusable) {
+    if (unusable == Unusable::gone_at_entry) {
+        return ContestFolder{};
+    }
+    return ContestFolder::empty();
+}
+
+class UnusableDataFile : public ::testing::TestWithParam<UnusableCase> {};
+
+TEST_P(UnusableDataFile, ShowsTheMessageAndEndsAfterOneKey) {
+    const UnusableCase& c = GetParam();
+    const ContestFolder folder = folder_for(c.unusable);
+    if (c.unusable == Unusable::fifo) {
+        ASSERT_EQ(mkfifo((folder.path() / DATA_FILE).c_str(), 0600), 0);
+    }
+    const auto s = folder.start();
+    if (c.unusable == Unusable::gone_at_entry) {
+        ASSERT_TRUE(reach_lock_screen(*s));
+        std::filesystem::remove(folder.path() / DATA_FILE);
+        s->send(PLAIN_ID);
+    }
+    const ExpectedScreen e = ExpectedScreen{}.put(1, 3, c.message);
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); },
+                            c.unusable == Unusable::gone_at_entry ? LONG_WAIT : SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
+    s->poll_output();
+    EXPECT_FALSE(s->exited()) << "the program must wait for a key";
+    s->send(c.key);
+    ASSERT_TRUE(exits_with(*s, 1));
+    EXPECT_TRUE(closed_with(*s, c.closing));
+    EXPECT_TRUE(settings_restored(*s));
+}
 
 const std::string CANNOT_OPEN = "QH3VOTER.DAT could not be opened... hit a key to exit.";
 const std::string CANNOT_OPEN_CLOSING = "qh3voter: QH3VOTER.DAT could not be opened.";
 
-TEST(MissingDataFile, AtStartShowsTheMessageAndEndsAfterOneKey) {
-    const ContestFolder folder = ContestFolder::empty();
-    const auto s = folder.start();
-    const ExpectedScreen e = ExpectedScreen{}.put(1, 3, CANNOT_OPEN);
-    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT))
-        << screen_difference(e, *s) << s->dump();
-    s->poll_output();
-    EXPECT_FALSE(s->exited()) << "the program must wait for a key";
-    s->send("k");
-    ASSERT_TRUE(exits_with(*s, 1));
-    EXPECT_TRUE(closed_with(*s, CANNOT_OPEN_CLOSING));
-    EXPECT_TRUE(settings_restored(*s));
-}
-
-TEST(MissingDataFile, AtTheLookupEndsBeforeTheKeyTurns) {
-    const ContestFolder folder;
-    const auto s = folder.start();
-    ASSERT_TRUE(reach_lock_screen(*s));
-    std::filesystem::remove(folder.path() / DATA_FILE);
-    s->send(PLAIN_ID);
-    const ExpectedScreen e = ExpectedScreen{}.put(1, 3, CANNOT_OPEN);
-    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, LONG_WAIT))
-        << screen_difference(e, *s) << s->dump();
-    s->send("\r");
-    ASSERT_TRUE(exits_with(*s, 1));
-    EXPECT_TRUE(closed_with(*s, CANNOT_OPEN_CLOSING));
-    EXPECT_TRUE(settings_restored(*s));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableDataFile,
+    ::testing::Values(
+        UnusableCase{"MissingAtStart", Unusable::missing, CANNOT_OPEN, "k", CANNOT_OPEN_CLOSING},
+        UnusableCase{"MissingAtTheLookup", Unusable::gone_at_entry, CANNOT_OPEN, "\r",
+                     CANNOT_OPEN_CLOSING},
+        UnusableCase{"AFifo", Unusable::fifo,
+                     "QH3VOTER.DAT cannot be used: it is not a regular file.\n\n"
+                     "Hit a key to exit.",
+                     " ", "qh3voter: QH3VOTER.DAT cannot be used: it is not a regular file."}),
+    CaseName{});
 
 TEST(MissingDataFile, ALowerCaseNameIsRead) {
     const ContestFolder folder;
@@ -53,27 +85,10 @@ TEST(MissingDataFile, ALowerCaseNameIsRead) {
     EXPECT_TRUE(reach_summary(*s, PLAIN_ID));
 }
 
-// A FIFO would hang the second pass with Ctrl+C off: it is refused at the start,
-// without waiting for a writer.
-TEST(DataFileNotRegular, AFifoIsRefusedAtOnce) {
-    const ContestFolder folder = ContestFolder::empty();
-    ASSERT_EQ(mkfifo((folder.path() / DATA_FILE).c_str(), 0600), 0);
-    const auto s = folder.start();
-    const ExpectedScreen e =
-        ExpectedScreen{}.put(1, 3,
-                             "QH3VOTER.DAT cannot be used: it is not a regular file.\n\n"
-                             "Hit a key to exit.");
-    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT))
-        << screen_difference(e, *s) << s->dump();
-    s->send(" ");
-    ASSERT_TRUE(exits_with(*s, 1));
-    EXPECT_TRUE(settings_restored(*s));
-}
-
 // ---- Data file damaged -----------------------------------------------------------------
 
 struct DamagedCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<std::uint8_t> bytes;
     std::string id; // typed when the damage shows only at the lookup
@@ -163,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 enum class Stage { entry, animation, menu };
 
 struct SignalCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     int signal;
     Stage stage;
@@ -270,8 +285,7 @@ TEST(JobControl, ABurstOfStopsAndContinuesLeavesItRunningWithTheTerminalTaken) {
         << settings_difference(s->settings_before(), s->settings_now()) << "\n"
         << screen_difference(e, *s) << s->dump();
     s->send("2");
-    ASSERT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
-        << s->dump();
+    ASSERT_TRUE(s->wait_for_text(1, 12, SUPPLEMENTAL_WRITTEN)) << s->dump();
     s->send(" ");
     ASSERT_TRUE(exits_with(*s, 0));
     EXPECT_TRUE(settings_restored(*s));
@@ -315,8 +329,7 @@ TEST(JobControl, ABurstUnderAnInteractiveShellEndsWithTheProgramBackAtFg) {
         << settings_difference(s.settings_before(), s.settings_now()) << "\n"
         << screen_difference(e, s) << s.dump();
     s.send("2");
-    ASSERT_TRUE(s.wait_for_text(1, 12, "The supplemental file was sucessfully created."))
-        << s.dump();
+    ASSERT_TRUE(s.wait_for_text(1, 12, SUPPLEMENTAL_WRITTEN)) << s.dump();
     s.send(" ");
     const std::string closing = "qh3voter: wrote the song list, SUPMENT.FRM.";
     ASSERT_TRUE(s.wait_for(

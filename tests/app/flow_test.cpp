@@ -14,7 +14,7 @@ constexpr auto ESCAPE_PAUSE = 300ms; // see signin_test.cpp
 // ---- Judge summary -----------------------------------------------------------------------
 
 struct SummaryCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string id;
     std::string sentence; // row 3, from column 1
@@ -107,7 +107,7 @@ std::optional<Form> form_chosen(TerminalSession& s, Step step = Step::chunk) {
 }
 
 struct MenuCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string keys;
     bool lone_escape; // the keys end in a lone Escape
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 enum class When { before_start, with_the_id };
 
 struct AheadCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string keys; // the ID and every later key
     When when;

@@ -1,9 +1,11 @@
 // The forms as the real program writes them: keys on standard input, the screen on
 // standard output, the files in a scratch folder.
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/voter_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 
 namespace qh3::test {
 namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 namespace fs = std::filesystem;
 
@@ -46,24 +50,9 @@ constexpr std::string_view CLEAR = "\x1b[H\x1b[2J";
 
 // What the writers show, from the cleared screen on.
 std::string voting_screen(const std::string& name) {
-    return std::string(CLEAR) + "Now its time to create a voting form.\nWe will call the form " +
-           name + "\n\n";
+    return std::string(CLEAR) + std::string(VOTING_START) + name + "\n\n";
 }
-constexpr std::string_view VOTING_DONE = "OK, your voting form has been created.\n"
-                                         "Everything you need to know should be in there.\n"
-                                         "Hit a key to get out of here and start having FUN!  :)";
-
-const std::string SUPPLEMENTAL_SCREEN =
-    std::string(CLEAR) + "Now its time to create a supplemental voting form.\n\n"
-                         "We would have just asked you to add extra songs yourself,\n"
-                         "but then you wouldn't know which players to use.\n\n"
-                         "We are going to create a file called SUPMENT.FRM.\n"
-                         "It will contain a list of ALL songs entered in the contest\n"
-                         "formatted in the same style as those on your own voting\n"
-                         "form.  Take this form, cut out the extra songs you want to\n"
-                         "vote on, and paste them in your own voting form.\n\n";
-constexpr std::string_view SUPPLEMENTAL_DONE =
-    "The supplemental file was sucessfully created.\n\nHit any key to exit...";
+const std::string SUPPLEMENTAL_SCREEN = std::string(CLEAR) + std::string(SUPPLEMENTAL_START);
 
 struct FormCase {
     const char* what;
@@ -78,7 +67,7 @@ const FormCase VOTING_12345{"voting_12345", "12345  1 ", "12345.FRM", voting_scr
 const FormCase VOTING_NO_SONGS{"voting_no_songs", "54321  1 ", "54321.FRM",
                                voting_screen("54321.FRM"), std::string(VOTING_DONE)};
 const FormCase SUPPLEMENTAL{"supplemental", "54321  2 ", "SUPMENT.FRM", SUPPLEMENTAL_SCREEN,
-                            std::string(SUPPLEMENTAL_DONE)};
+                            SUPPLEMENTAL_DONE};
 // A NUL (Ctrl+Space) before the ID is one extended key, so no digit is taken with it.
 const FormCase VOTING_AFTER_NUL{"voting_after_nul",
                                 std::string("\0"
@@ -204,14 +193,11 @@ enum class Earlier {
 };
 
 struct BackupCase {
-    const char* what;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    const char* name;
     FormCase form;
     Earlier earlier;
 };
-
-void PrintTo(const BackupCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 std::string stem_of(const std::string& name) {
     return name.substr(0, name.rfind('.'));
@@ -289,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BackupCase{"voting_all_taken", VOTING_12345, Earlier::all_taken},
                     BackupCase{"supplemental_edited", SUPPLEMENTAL, Earlier::edited},
                     BackupCase{"supplemental_all_taken", SUPPLEMENTAL, Earlier::all_taken}),
-    [](const testing::TestParamInfo<BackupCase>& p) { return std::string(p.param.what); });
+    CaseName{});
 
 // ---- A write that fails part way ------------------------------------------------------------
 
@@ -403,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, CannotCreate, testing::Values(VOTING_12345, SUPP
 
 // Whatever is refused stays as it was, and nothing is added beside it.
 struct RefusalCase {
-    const char* what;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    const char* name;
     FormCase form;
     void (*prepare)(const fs::path& folder, const std::string& name);
     bool unprivileged; // run as nobody where the tests run as root
@@ -411,10 +398,6 @@ struct RefusalCase {
     bool append_only;  // the folder marked append-only once prepared
     std::string says;  // after the form's name, broken between words to fit
 };
-
-void PrintTo(const RefusalCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 const std::string FILLED_IN = "a form the judge filled in\r\n1 | 9 | 8";
 
@@ -517,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     " could not be opened: its folder is append-only, where no file can be\n"
                     "replaced... hit a key to exit."}),
-    [](const testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.what); });
+    CaseName{});
 
 // ---- Permissions -----------------------------------------------------------------------------
 

@@ -12,33 +12,17 @@ namespace {
 using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 ExpectedScreen voting_screen() {
-    ExpectedScreen e;
-    e.put(1, 1, "Now its time to create a voting form.\n");
-    e.put(1, 2, "We will call the form " + std::string(PLAIN_ID) + ".FRM\n\n");
-    e.put(1, 4, "OK, your voting form has been created.\n");
-    e.put(1, 5, "Everything you need to know should be in there.\n");
-    e.put(1, 6, "Hit a key to get out of here and start having FUN!  :)");
-    return e;
+    return ExpectedScreen{}.put(1, 1,
+                                std::string(VOTING_START) + std::string(PLAIN_ID) + ".FRM\n\n" +
+                                    std::string(VOTING_DONE));
 }
 
 ExpectedScreen supplemental_screen() {
-    ExpectedScreen e;
-    e.put(1, 1,
-          "Now its time to create a supplemental voting form.\n\n"
-          "We would have just asked you to add extra songs yourself,\n"
-          "but then you wouldn't know which players to use.\n\n"
-          "We are going to create a file called SUPMENT.FRM.\n"
-          "It will contain a list of ALL songs entered in the contest\n"
-          "formatted in the same style as those on your own voting\n"
-          "form.  Take this form, cut out the extra songs you want to\n"
-          "vote on, and paste them in your own voting form.\n\n"
-          "The supplemental file was sucessfully created.\n\n"
-          "Hit any key to exit...");
-    return e;
+    return ExpectedScreen{}.put(1, 1, std::string(SUPPLEMENTAL_START) + SUPPLEMENTAL_DONE);
 }
 
 struct FormCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string choice;
     std::string last_key;

@@ -136,7 +136,7 @@ TEST(SmallWindow, KeysBeyondWhatTheQueueHoldsAreKept) {
 }
 
 struct SizeCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     int columns;
     int rows;
@@ -179,8 +179,7 @@ TEST_P(ShrunkLater, TheMenuWaitsAndIsDrawnAgain) {
     ASSERT_TRUE(still_waits(*s, c.columns, c.rows));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "SUPMENT.FRM"));
     s->resize(80, 25);
-    EXPECT_TRUE(s->wait_for_text(1, 12, "The supplemental file was sucessfully created."))
-        << s->dump();
+    EXPECT_TRUE(s->wait_for_text(1, 12, SUPPLEMENTAL_WRITTEN)) << s->dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShrunkLater, SIZES, CaseName{});

@@ -1,6 +1,7 @@
 // Whole-file reads that stop where they must, and a file replaced all or nothing.
 #include "common/files.h"
 
+#include "tests/support/cases.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
 
@@ -18,6 +19,8 @@
 
 namespace qh3::test {
 namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 namespace fs = std::filesystem;
 
@@ -52,14 +55,11 @@ TEST(ReadWholeFile, RegularOnlyRefusesAFifoWithoutWaitingForAWriter) {
 }
 
 struct InTheWay {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     const char* name;
     void (*make)(const fs::path&);
     const char* why;
 };
-
-void PrintTo(const InTheWay& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ReplaceFileRefuses : public testing::TestWithParam<InTheWay> {};
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  fs::create_symlink("aim", p);
                              },
                              "it is a symbolic link"}),
-    [](const testing::TestParamInfo<InTheWay>& p) { return std::string(p.param.name); });
+    CaseName{});
 
 TEST(ReplaceFile, RefusesADeviceAsRootWouldOtherwiseReplaceIt) {
     const ReplaceResult result = replace_file("/dev/null", "x");
@@ -140,15 +140,12 @@ TEST(ReadWholeFile, AFifoWithoutAWriterIsEmptyAndOneWithAWriterIsReadToItsEnd) {
 // ---- What the new file takes over ------------------------------------------------------
 
 struct ModeCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     const char* name;
     mode_t earlier; // 0: no file before
     mode_t mask;
     mode_t expected;
 };
-
-void PrintTo(const ModeCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ReplaceFileMode : public testing::TestWithParam<ModeCase> {};
 
@@ -173,13 +170,14 @@ TEST_P(ReplaceFileMode, IsTheReplacedFilesOrWhatTheUmaskGivesANewOne) {
     EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"OUT.CSV"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ReplaceFileMode,
-    testing::Values(ModeCase{"private", 0600, 022, 0600}, ModeCase{"group_only", 0640, 022, 0640},
-                    ModeCase{"wider_than_the_umask", 0666, 077, 0666},
-                    ModeCase{"set_group_id_folder_style", 02750, 022, 02750},
-                    ModeCase{"new_file", 0, 022, 0644}, ModeCase{"new_private_file", 0, 077, 0600}),
-    [](const testing::TestParamInfo<ModeCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, ReplaceFileMode,
+                         testing::Values(ModeCase{"private", 0600, 022, 0600},
+                                         ModeCase{"group_only", 0640, 022, 0640},
+                                         ModeCase{"wider_than_the_umask", 0666, 077, 0666},
+                                         ModeCase{"set_group_id_folder_style", 02750, 022, 02750},
+                                         ModeCase{"new_file", 0, 022, 0644},
+                                         ModeCase{"new_private_file", 0, 077, 0600}),
+                         CaseName{});
 
 // Runs `work` in a child process as the user nobody; false where that cannot be
 // had (not root).

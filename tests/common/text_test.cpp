@@ -1,7 +1,7 @@
 // Messages broken into lines that fit a screen.
 #include "common/text.h"
 
-#include "tests/support/screens.h"
+#include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 struct WrapCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string text;
     std::size_t width;

@@ -1,7 +1,7 @@
 // One character of UTF-8 at a time, strictly.
 #include "common/utf8.h"
 
-#include "tests/support/screens.h"
+#include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 struct Utf8Case {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string bytes;
     std::optional<char32_t> code; // nothing: no character begins here

@@ -1,5 +1,7 @@
 #include "console/keys.h"
 
+#include "tests/support/cases.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +9,8 @@
 
 namespace qh3 {
 namespace {
+
+using test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 // Feeds the bytes, lets the escape timeout pass at the end, and collects the codes.
 std::vector<int> decode(const std::string& bytes) {
@@ -27,20 +31,16 @@ std::vector<int> decode(const std::string& bytes) {
 }
 
 struct KeyCase {
-    const char* what;
+    const char* name;
     std::string bytes;
     std::vector<int> codes;
 };
-
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.what;
-}
 
 class KeyDecoding : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyDecoding, GivesThePcKeyboardCodes) {
     const KeyCase& c = GetParam();
-    EXPECT_EQ(decode(c.bytes), c.codes) << c.what;
+    EXPECT_EQ(decode(c.bytes), c.codes) << c.name;
 }
 
 const std::vector<KeyCase> KEY_CASES{

@@ -2,6 +2,7 @@
 // emulator is exactly the picture, and each move is the cheapest one.
 #include "console/picture.h"
 
+#include "tests/support/cases.h"
 #include "tests/support/virtual_terminal.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 namespace qh3::test {
 namespace {
 
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 using LineEnd = ShownScreen::LineEnd;
 
 // What the terminal receives: with output processing on, "\n" goes out as CR LF.
@@ -103,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, Frames, ::testing::Values(LineEnd::down, Line
 // One change from a known screen: "ABCDEFGHIJ" on row 2 from column 11, the cursor
 // at column 21 of row 2 after it.
 struct MoveCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     int column;
     int row;
@@ -133,10 +136,6 @@ TEST_P(Moves, TakeTheCheapestWay) {
     EXPECT_EQ(bytes, c.sent);
 }
 
-void PrintTo(const MoveCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, Moves,
     ::testing::Values(
@@ -164,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[9D\x1b[K"},
         MoveCase{"ThreeBlanksAreWritten", 18, 2, "   ", {21, 2}, LineEnd::down, "\b\b\b   "},
         MoveCase{"JustPastTheLastColumn", 80, 2, "Q", {81, 2}, LineEnd::down, "\x1b[59CQ"}),
-    [](const ::testing::TestParamInfo<MoveCase>& p) { return p.param.name; });
+    CaseName{});
 
 } // namespace
 } // namespace qh3::test

@@ -1,5 +1,6 @@
 #include "contest/contest.h"
 
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/files.h"
 
@@ -13,6 +14,7 @@ namespace qh3 {
 namespace {
 
 using test::contest_bytes;
+using test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 using test::TestContest;
 
 TestContest small_contest() {
@@ -81,17 +83,14 @@ TEST(Reader, FillsTheTablesFromEachSection) {
 
 // Each case: a contest, the typed ID, and what the tables must then hold.
 struct ReadCase {
-    const char* what;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    const char* name;
     TestContest contest;
     const char* id;
     bool found;
     std::vector<std::uint8_t> songs; // of the judge, when found
     std::vector<std::uint8_t> trailing = {};
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << c.what;
-}
 
 class ReaderCases : public testing::TestWithParam<ReadCase> {};
 
@@ -202,15 +201,12 @@ TEST(Reader, TakesTheCountByteAsRecordsMinusOne) {
 
 // Each case: a file the judge program cannot hold, and the start of what it says.
 struct RefusedCase {
-    const char* what;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    const char* name;
     TestContest contest;
     const char* id;
     std::string problem;
 };
-
-void PrintTo(const RefusedCase& c, std::ostream* os) {
-    *os << c.what;
-}
 
 class RefusedFiles : public testing::TestWithParam<RefusedCase> {};
 

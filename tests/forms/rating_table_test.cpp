@@ -2,6 +2,7 @@
 #include "forms/table_rows.h"
 #include "forms/voting_form.h"
 
+#include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/tables.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using test::lines_of;
 using test::load_tables;
+using test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 using test::TestContest;
 
 std::vector<int> bar_columns(std::string_view line) {
@@ -81,16 +83,12 @@ const TestContest ROW_CONTEST{
 };
 
 struct SongLineCase {
-    const char* what;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    const char* name;
     std::uint8_t position;
     std::string line;
     std::vector<int> bars;
 };
-
-// Cases print as what they stand for, in test listings too.
-void PrintTo(const SongLineCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 class SongLine : public testing::TestWithParam<SongLineCase> {};
 
@@ -144,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "(no song)   |      - |           |     |           | "
                      "(position 255 is not in the song list)",
                      SONG_BARS}),
-    [](const testing::TestParamInfo<SongLineCase>& p) { return std::string(p.param.what); });
+    test::CaseName{});
 
 TEST(SongLine, EndsDirectlyAfterThePlayersName) {
     const LoadedContest tables = load_tables(ROW_CONTEST);

@@ -73,7 +73,7 @@ struct EntryStep {
     int cursor_column;
 };
 struct EntryCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<EntryStep> steps;
     std::string rest; // completes the ID 13456
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Entry: keys that must do nothing --------------------------------------------------
 
 struct IgnoredCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string keys;
     bool lone_escape = false; // the keys end in a lone Escape
@@ -189,7 +189,7 @@ TEST(Slide, LeavesBlanksTheBowAndTheLockUnchanged) {
 // ---- The verdict ---------------------------------------------------------------------------
 
 struct VerdictCase {
-    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in screens.h
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::string id;
     bool found;

@@ -2,6 +2,7 @@
 // the checks every screen test makes at the end of a run.
 #pragma once
 
+#include "tests/support/cases.h"
 #include "tests/support/terminal_session.h"
 
 #include <array>
@@ -53,21 +54,5 @@ bool shows(const TerminalSession& session, const ExpectedScreen& expected);
 // line, wrapped as given, from column 1 of whichever row it stands on, with the
 // cursor below it.
 ::testing::AssertionResult closed_alone(const TerminalSession& s, std::string_view line);
-
-// Names a parameterised case by its "name" field.
-struct CaseName {
-    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
-
-// Prints a case by its name in test listings.
-template <class Case>
-requires requires(const Case& c) {
-    c.name;
-}
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
 
 } // namespace qh3::test

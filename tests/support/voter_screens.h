@@ -53,6 +53,28 @@ inline constexpr std::string_view SELECTION = " YOUR SELECTION : ";
 inline constexpr Position ENTRY_START{4, 14};
 inline constexpr Position MENU_CURSOR{19, 8};
 
+// What the form writers show on a cleared screen, rows ended by "\n": the voting
+// form's name comes between the start and "\n\n".
+inline constexpr std::string_view VOTING_START = "Now its time to create a voting form.\n"
+                                                 "We will call the form ";
+inline constexpr std::string_view VOTING_DONE =
+    "OK, your voting form has been created.\n"
+    "Everything you need to know should be in there.\n"
+    "Hit a key to get out of here and start having FUN!  :)";
+inline constexpr std::string_view SUPPLEMENTAL_START =
+    "Now its time to create a supplemental voting form.\n\n"
+    "We would have just asked you to add extra songs yourself,\n"
+    "but then you wouldn't know which players to use.\n\n"
+    "We are going to create a file called SUPMENT.FRM.\n"
+    "It will contain a list of ALL songs entered in the contest\n"
+    "formatted in the same style as those on your own voting\n"
+    "form.  Take this form, cut out the extra songs you want to\n"
+    "vote on, and paste them in your own voting form.\n\n";
+inline constexpr std::string_view SUPPLEMENTAL_WRITTEN =
+    "The supplemental file was sucessfully created.";
+inline const std::string SUPPLEMENTAL_DONE =
+    std::string(SUPPLEMENTAL_WRITTEN) + "\n\nHit any key to exit...";
+
 using KeyFrame = std::array<std::string_view, 6>;
 inline constexpr Position KEY_AT{20, 11}; // a frame's top left corner
 extern const std::array<std::string_view, 9> LOCK_PICTURE;

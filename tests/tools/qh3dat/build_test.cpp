@@ -1,7 +1,9 @@
 // build turns a description into exactly the bytes it describes, and refuses a faulty
 // one line by line without writing anything.
 #include "description/description.h"
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
+#include "tests/support/description.h"
 #include "tests/support/files.h"
 #include "tools/qh3dat/commands.h"
 
@@ -17,6 +19,8 @@
 
 namespace qh3::dat {
 namespace {
+
+using test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 namespace fs = std::filesystem;
 
@@ -165,23 +169,8 @@ TEST(BuildMeaning, TextOutsideAsciiAndLiteralStringsStoreTheirBytes) {
                                    {{0, "C:\\PLAY\\caf\xE9 \"x\""}, {0, "\xFF\xE9"}}}));
 }
 
-// A valid description whose lines the faulty cases edit; line numbers below count
-// from its first line.
-constexpr std::string_view BASE = R"([[player]]
-name = "TrackPlay 2.1"
-
-[[song]]
-file = "AURORAS.MOD"
-length = 100
-packed = 50
-player = "TrackPlay 2.1"
-
-[[judge]]
-id = "10001"
-division = "core"
-category = "veteran"
-songs = ["AURORAS.MOD"]
-)";
+// The description the faulty cases edit.
+constexpr std::string_view BASE = test::MINIMAL_DESCRIPTION;
 
 std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
     std::string out(text);
@@ -242,12 +231,11 @@ std::string settings_edited(std::string_view from, std::string_view to) {
 }
 
 struct Fault {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::string description;
     std::vector<std::string> messages; // each line as printed
     bool message_start_only = false;   // for the TOML library's own wording
-    // Names the case in test listings instead of dumping its bytes.
-    friend void PrintTo(const Fault& c, std::ostream* os) { *os << c.label; }
 };
 
 std::vector<Fault> faults() {
@@ -519,7 +507,7 @@ TEST_P(BuildFaultTest, RefusesWithLineNumbersAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultyDescriptions, BuildFaultTest, ::testing::ValuesIn(faults()),
-                         [](const auto& run) { return run.param.label; });
+                         test::CaseName{});
 
 // The kit carries the examples file, so a description whose file is not beside it
 // is refused by the command, whatever else is right.
@@ -557,10 +545,10 @@ std::string renamed(std::string_view from, std::string_view to,
 
 // A description the judge program takes, and what build warns of in it.
 struct Warned {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::string description;
     std::vector<std::string> messages; // each line as printed
-    friend void PrintTo(const Warned& c, std::ostream* os) { *os << c.label; }
 };
 
 std::vector<Warned> warned() {
@@ -624,7 +612,7 @@ TEST_P(BuildWarningTest, WarnsAtTheLineAndWritesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WarnedDescriptions, BuildWarningTest, ::testing::ValuesIn(warned()),
-                         [](const auto& run) { return run.param.label; });
+                         test::CaseName{});
 
 // The sample's [contest] table without its player rows: settings that the judge
 // program takes, for the cases below to add rows of their own to.
@@ -636,14 +624,14 @@ std::string sample_settings() {
 
 // The voting form's list of player programs against the players the songs' rows name.
 struct RowsAndPlayers {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::vector<std::string> rows; // a [[contest.player_row]] of each name
     std::string more;              // after the base description
     // Each warning's line, counted from the last line of the sample's settings: the
     // k-th row's name stands on line 4k - 2, the base description's player's on
     // line 4n + 3, and `more` starts on line 4n + 16.
     std::vector<std::pair<std::size_t, std::string>> warnings;
-    friend void PrintTo(const RowsAndPlayers& c, std::ostream* os) { *os << c.label; }
 };
 
 class BuildPlayerRowsTest : public ::testing::TestWithParam<RowsAndPlayers> {};
@@ -692,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "form lists a player program that no song's row names"},
              {7, "player 1: no [[contest.player_row]] is named 'TrackPlay 2.1', so the voting "
                  "form does not list where to get it"}}}),
-    [](const auto& run) { return run.param.label; });
+    test::CaseName{});
 
 // Sizes left out are taken from the song folder, whatever the letter case of its files.
 TEST(BuildSongsFolder, TakesSizesFromSongAndArchiveFiles) {

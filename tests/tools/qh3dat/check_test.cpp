@@ -1,5 +1,6 @@
 // check reads a damaged file as the judge program would and names each problem.
 #include "description/check.h"
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/files.h"
 #include "tools/qh3dat/commands.h"
@@ -16,6 +17,8 @@
 
 namespace qh3::dat {
 namespace {
+
+using test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 using test::TestContest;
 
@@ -42,12 +45,11 @@ std::vector<std::uint8_t> cut(std::size_t size) {
 }
 
 struct Damage {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::vector<std::uint8_t> file;
     std::vector<std::string> problems;
     int status;
-    // Names the case in test listings instead of dumping its bytes.
-    friend void PrintTo(const Damage& c, std::ostream* os) { *os << c.label; }
 };
 
 std::vector<Damage> damages() {
@@ -295,8 +297,7 @@ TEST_P(CheckTest, NamesEachProblemWithItsOffset) {
     EXPECT_EQ(err.str(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(DamagedFiles, CheckTest, ::testing::ValuesIn(damages()),
-                         [](const auto& run) { return run.param.label; });
+INSTANTIATE_TEST_SUITE_P(DamagedFiles, CheckTest, ::testing::ValuesIn(damages()), test::CaseName{});
 
 TEST(CheckFile, MissingFileIsAnError) {
     test::ScratchDir dir;

@@ -1,9 +1,12 @@
 // The qh3dat command line: its defaults, its help and its exit statuses.
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
+#include "tests/support/description.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/usage.h"
 
 #include <gtest/gtest.h>
 
@@ -19,59 +22,41 @@
 namespace qh3::test {
 namespace {
 
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
 const std::filesystem::path QH3DAT = QH3DAT_PROGRAM;
 
-constexpr std::string_view DESCRIPTION = R"([[player]]
-name = "Spindle 0.95"
-
-[[song]]
-file = "COPPERS.IT"
-length = 598210
-packed = 287946
-player = "Spindle 0.95"
-
-[[judge]]
-id = "20001"
-division = "entrant"
-category = "veteran"
-songs = ["COPPERS.IT"]
-)";
+constexpr std::string_view DESCRIPTION = MINIMAL_DESCRIPTION;
 
 // qh3dat with these arguments, in `folder`.
 ProgramRun qh3dat(const std::filesystem::path& folder, std::vector<std::string> arguments) {
     return run_program({.program = QH3DAT, .arguments = std::move(arguments), .folder = folder});
 }
 
-struct Usage {
-    std::string label;
-    std::vector<std::string> arguments;
-    int status;
-    std::string says; // found on standard output for help, on standard error otherwise
-    // Names the case in test listings instead of dumping its bytes.
-    friend void PrintTo(const Usage& c, std::ostream* os) { *os << c.label; }
-};
-
 class UsageTest : public ::testing::TestWithParam<Usage> {};
 
 TEST_P(UsageTest, ExitStatusAndMessage) {
     ScratchDir dir;
     const ProgramRun run = qh3dat(dir.path(), GetParam().arguments);
-    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
-    const std::string& text = GetParam().status == 0 ? run.out : run.err;
-    EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+    EXPECT_TRUE(answers(run, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, UsageTest,
     ::testing::Values(
-        Usage{"help", {"--help"}, 0, "Exit status: 0 on success, 1 when the command fails"},
+        Usage{"help", {"--help"}, 0, "Exit status: 0 on success, 1 when the command fails", true},
         Usage{"check_help",
               {"check", "--help"},
               0,
-              "0 when the file is sound (no errors; warnings allowed), 1 when"},
-        Usage{"build_help", {"build", "--help"}, 0, "--songs"},
+              "0 when the file is sound (no errors; warnings allowed), 1 when",
+              true},
+        Usage{"build_help", {"build", "--help"}, 0, "--songs", true},
         Usage{"version", {"--version"}, 0, "qh3dat " QH3_VERSION "\n"},
-        Usage{"no_command", {}, 2, "Name a command: build, dump, check or settings"},
+        Usage{"no_command",
+              {},
+              2,
+              "Name a command: build, dump, check or settings\n"
+              "Run with --help for more information.\n"},
         Usage{"unknown_command",
               {"frobnicate"},
               2,
@@ -80,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"unknown_command_escaped",
               {"\x1B[2J"},
               2,
-              "unknown command '\\x1B[2J'; the commands are build, dump, check and settings\n"},
+              "unknown command '\\x1B[2J'; the commands are build, dump, check and settings\n"
+              "Run with --help for more information.\n"},
         Usage{"misspelt_command",
               {"bild", "x.toml"},
               2,
@@ -89,11 +75,28 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"misspelt_settings",
               {"setings"},
               2,
-              "unknown command 'setings'; did you mean 'settings'?"},
-        Usage{"build_without_source", {"build"}, 2, "SOURCE"},
-        Usage{"unknown_option", {"check", "--fast"}, 2, "--fast"},
-        Usage{"two_files", {"dump", "A.DAT", "B.DAT"}, 2, "B.DAT"},
-        Usage{"two_files_escaped", {"dump", "A.DAT", "\x1B]0;x\x07"}, 2, ": \\x1B]0;x\\x07\n"},
+              "unknown command 'setings'; did you mean 'settings'?\n"
+              "Run with --help for more information.\n"},
+        Usage{"build_without_source",
+              {"build"},
+              2,
+              "SOURCE is required\n"
+              "Run with --help for more information.\n"},
+        Usage{"unknown_option",
+              {"check", "--fast"},
+              2,
+              "The following argument was not expected: --fast\n"
+              "Run with --help for more information.\n"},
+        Usage{"two_files",
+              {"dump", "A.DAT", "B.DAT"},
+              2,
+              "The following argument was not expected: B.DAT\n"
+              "Run with --help for more information.\n"},
+        Usage{"two_files_escaped",
+              {"dump", "A.DAT", "\x1B]0;x\x07"},
+              2,
+              "The following argument was not expected: \\x1B]0;x\\x07\n"
+              "Run with --help for more information.\n"},
         Usage{"missing_source",
               {"build", "absent.toml"},
               1,
@@ -106,20 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"empty_output",
               {"build", "x.toml", "-o", ""},
               2,
-              "--output: an empty name names no file\n"},
+              "--output: an empty name names no file\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_songs",
               {"build", "x.toml", "--songs", ""},
               2,
-              "--songs: an empty name names no folder\n"},
+              "--songs: an empty name names no folder\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_judges",
               {"settings", "x.toml", "--judges", ""},
               2,
-              "--judges: an empty name names no file\n"},
+              "--judges: an empty name names no file\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_examples_to",
               {"settings", "x.toml", "--examples-to", ""},
               2,
-              "--examples-to: an empty name names no folder\n"}),
-    [](const auto& run) { return run.param.label; });
+              "--examples-to: an empty name names no folder\n"
+              "Run with --help for more information.\n"}),
+    CaseName{});
 
 // With no file named, each command works on QH3VOTER.DAT in the current folder.
 TEST(CommandLineDefaults, BuildDumpAndCheckTheCurrentFolder) {
@@ -127,11 +134,11 @@ TEST(CommandLineDefaults, BuildDumpAndCheckTheCurrentFolder) {
     write_text(dir.path() / "contest.toml", DESCRIPTION);
     ProgramRun run = qh3dat(dir.path(), {"build", "contest.toml"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (45 bytes)\n");
+    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (46 bytes)\n");
     const auto built = read_bytes(dir.path() / "QH3VOTER.DAT");
-    EXPECT_EQ(built, contest_bytes({{{"COPPERS", "IT", 598210, 287946, 1}},
-                                    {{"20001", 'E', 'E', {0}}},
-                                    {{0, "Spindle 0.95"}}}));
+    EXPECT_EQ(built, contest_bytes({{{"AURORAS", "MOD", 100, 50, 1}},
+                                    {{"10001", 'E', 'C', {0}}},
+                                    {{0, "TrackPlay 2.1"}}}));
 
     run = qh3dat(dir.path(), {"check"});
     EXPECT_EQ(run.status, 0);
@@ -187,7 +194,7 @@ TEST(CommandInput, AFifoWithoutAWriterIsAnEmptyFileAndOneWithAWriterIsReadWhole)
                                         .folder = dir.path(),
                                         .time_limit = std::chrono::seconds(10)});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (45 bytes)\n");
+    EXPECT_EQ(run.out, "wrote QH3VOTER.DAT (46 bytes)\n");
 }
 
 // ---- settings ------------------------------------------------------------------------
@@ -317,11 +324,11 @@ TEST(SettingsCommand, TheBuildsHeaderMakerWritesAndRefusesAsSettingsDoes) {
 // ---- Where build may write ---------------------------------------------------------
 
 struct Output {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     // Makes the output path in the folder (which holds contest.toml); gives its name.
     std::string (*make)(const std::filesystem::path& folder);
     std::string says;
-    friend void PrintTo(const Output& c, std::ostream* os) { *os << c.label; }
 };
 
 class OutputTest : public ::testing::TestWithParam<Output> {};
@@ -330,14 +337,15 @@ class OutputTest : public ::testing::TestWithParam<Output> {};
 // would otherwise replace the machine's /dev/null), and the description is never
 // overwritten with its own data file.
 TEST_P(OutputTest, IsRefusedAndLeftAsItWas) {
+    const Output& c = GetParam();
     ScratchDir dir;
     write_text(dir.path() / "contest.toml", DESCRIPTION);
-    const std::string output = GetParam().make(dir.path());
+    const std::string output = c.make(dir.path());
     const auto type_before = std::filesystem::symlink_status(dir.path() / output).type();
     const std::set<std::string> entries_before = folder_entries(dir.path());
     const ProgramRun run = qh3dat(dir.path(), {"build", "contest.toml", "-o", output});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, output + ": " + GetParam().says + "\n");
+    EXPECT_EQ(run.err, output + ": " + c.says + "\n");
     EXPECT_EQ(std::filesystem::symlink_status(dir.path() / output).type(), type_before);
     EXPECT_EQ(read_text(dir.path() / "contest.toml"), DESCRIPTION);
     EXPECT_EQ(folder_entries(dir.path()), entries_before);
@@ -370,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return std::string("SAME.DAT");
                },
                "is the description itself; name another output"}),
-    [](const auto& run) { return run.param.label; });
+    CaseName{});
 
 TEST(BuildOutput, AFileSizeLimitFailsTheBuildAndLeavesNoTemporaryFile) {
     ScratchDir dir;
@@ -389,19 +397,20 @@ TEST(BuildOutput, AFileSizeLimitFailsTheBuildAndLeavesNoTemporaryFile) {
 // ---- Output that cannot be written -------------------------------------------------------
 
 struct Unwritable {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::vector<std::string> arguments;
-    friend void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.label; }
 };
 
 class UnwritableOutputTest : public ::testing::TestWithParam<Unwritable> {};
 
 // A full disk is a failure, not a success with nothing shown.
 TEST_P(UnwritableOutputTest, EndsWithStatusOne) {
+    const Unwritable& c = GetParam();
     ScratchDir dir;
     write_bytes(dir.path() / "QH3VOTER.DAT", contest_bytes(fixture_contest()));
     std::string command = "exec '" + QH3DAT.string() + "'";
-    for (const std::string& argument : GetParam().arguments) {
+    for (const std::string& argument : c.arguments) {
         command += " " + argument;
     }
     const ProgramRun run = run_program(
@@ -414,7 +423,7 @@ TEST_P(UnwritableOutputTest, EndsWithStatusOne) {
 INSTANTIATE_TEST_SUITE_P(CommandLine, UnwritableOutputTest,
                          ::testing::Values(Unwritable{"dump", {"dump"}},
                                            Unwritable{"check", {"check"}}),
-                         [](const auto& run) { return run.param.label; });
+                         CaseName{});
 
 // ---- Names of files ----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "contest/records.h"
 #include "description/check.h"
 #include "description/description.h"
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/fixture.h"
 #include "tools/qh3dat/describe.h"
@@ -15,14 +16,15 @@
 namespace qh3::dat {
 namespace {
 
+using test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
 using test::TestContest;
 
 struct RoundTrip {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     TestContest contest;
     std::vector<std::uint8_t> trailing;
-    // Names the case in test listings instead of dumping its bytes.
-    friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.label; }
 };
 
 std::string digits(std::size_t n) {
@@ -106,13 +108,14 @@ void expect_round_trip(const std::vector<std::uint8_t>& file) {
 }
 
 TEST_P(RoundTripTest, DumpThenBuildGivesTheSameBytes) {
-    std::vector<std::uint8_t> file = test::contest_bytes(GetParam().contest);
-    file.insert(file.end(), GetParam().trailing.begin(), GetParam().trailing.end());
+    const RoundTrip& c = GetParam();
+    std::vector<std::uint8_t> file = test::contest_bytes(c.contest);
+    file.insert(file.end(), c.trailing.begin(), c.trailing.end());
     expect_round_trip(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contests, RoundTripTest, ::testing::ValuesIn(round_trips()),
-                         [](const auto& run) { return run.param.label; });
+                         test::CaseName{});
 
 // Every count byte value a sound file can hold, in each section.
 TEST(RoundTripCounts, EveryCountTheJudgeProgramHolds) {

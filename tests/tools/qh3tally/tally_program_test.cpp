@@ -1,10 +1,13 @@
 // qh3tally itself on forms the real judge program wrote, filled in here with known
 // scores and edited the ways judges edit them. Every figure expected below was
 // worked out by hand from the scores in FILLED.
+#include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/fifo.h"
 #include "tests/support/files.h"
+#include "tests/support/form_edits.h"
 #include "tests/support/run_program.h"
+#include "tests/support/usage.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,8 @@
 namespace qh3::test {
 namespace {
 
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
 namespace fs = std::filesystem;
 
 const fs::path BLANK_FORMS = QH3_TALLY_FORMS;
@@ -28,80 +33,8 @@ std::string blank(const std::string& name) {
     return read_text(BLANK_FORMS / name);
 }
 
-// The form's lines, CR LF ends taken off; and back.
-std::vector<std::string> split_form(const std::string& form) {
-    std::vector<std::string> lines = lines_of(form);
-    for (std::string& line : lines) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-    }
-    return lines;
-}
-std::string join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i] + (i + 1 < lines.size() ? end : "");
-    }
-    return text;
-}
-
-// `cells` put between the song line's length cell and its player cell.
-std::string fill(const std::string& form, const std::string& song, const std::string& cells) {
-    std::vector<std::string> lines = split_form(form);
-    for (std::string& line : lines) {
-        if (line.starts_with(song + " ")) {
-            const std::size_t second = line.find('|', line.find('|') + 1);
-            line.replace(second + 1, line.rfind('|') - second - 1, cells);
-            return join(lines);
-        }
-    }
-    throw std::runtime_error("no row for " + song);
-}
-
-std::string fill_all(std::string form,
-                     const std::vector<std::pair<std::string, std::string>>& rows) {
-    for (const auto& [song, cells] : rows) {
-        form = fill(form, song, cells);
-    }
-    return form;
-}
-
-// The section from its heading to the next one left out.
-std::string without_section(const std::string& form, const std::string& heading) {
-    std::vector<std::string> kept;
-    bool skipping = false;
-    for (const std::string& line : split_form(form)) {
-        if (line.starts_with("[")) {
-            skipping = line == heading;
-        }
-        if (line.starts_with("....")) {
-            skipping = false;
-        }
-        if (!skipping) {
-            kept.push_back(line);
-        }
-    }
-    return join(kept);
-}
-
-std::string after_line(const std::string& form, const std::string& starting,
-                       const std::vector<std::string>& added) {
-    std::vector<std::string> lines = split_form(form);
-    const auto at = std::ranges::find_if(
-        lines, [&](const std::string& line) { return line.starts_with(starting); });
-    if (at == lines.end()) {
-        throw std::runtime_error("no line " + starting);
-    }
-    lines.insert(at + 1, added.begin(), added.end());
-    return join(lines);
-}
-
 std::string supplemental_row(const std::string& song) {
-    const std::vector<std::string> lines = split_form(blank("SUPMENT.FRM"));
-    const auto at = std::ranges::find_if(
-        lines, [&](const std::string& line) { return line.starts_with(song + " "); });
-    return *at;
+    return row_of(blank("SUPMENT.FRM"), song);
 }
 
 // Scores of the three judges; sums of five in brackets:
@@ -114,29 +47,29 @@ std::string supplemental_row(const std::string& song) {
 std::string filled(const std::string& id) {
     if (id == "11111") {
         std::string form =
-            fill_all(blank("11111.FRM"), {{"ALPHA.MOD", " 8  8      | 8   | 8  8      "},
-                                          {"BETA.S3M", " 6 6 | 6 | 6 6 "},
-                                          {"GAMMA.XM", " 8 7 | 7 | 7 6"},
-                                          {"DELTA.IT", "5 5|5|5 5"}});
+            fill_rows(blank("11111.FRM"), {{"ALPHA.MOD", " 8  8      | 8   | 8  8      "},
+                                           {"BETA.S3M", " 6 6 | 6 | 6 6 "},
+                                           {"GAMMA.XM", " 8 7 | 7 | 7 6"},
+                                           {"DELTA.IT", "5 5|5|5 5"}});
         form = without_section(without_section(form, "[STATISTICS]"), "[CHECKLIST]");
-        return join(split_form(form), "\n");
+        return form_text(form_lines(form), "\n");
     }
     if (id == "22222") {
-        std::string form = fill_all(blank("22222.FRM"), {{"ALPHA.MOD", "\t9 | 9\t| 9 | 9 | 9\t"},
-                                                         {"BETA.S3M", " 7.0 7 | 7 | 7 7   "},
-                                                         {"GAMMA.XM", " 7 7 | 7 | 7 | 7 "},
-                                                         {"EPSILN.MOD", " 4 4 | 4 | 4 4 "}});
-        std::vector<std::string> lines = split_form(form);
+        std::string form = fill_rows(blank("22222.FRM"), {{"ALPHA.MOD", "\t9 | 9\t| 9 | 9 | 9\t"},
+                                                          {"BETA.S3M", " 7.0 7 | 7 | 7 7   "},
+                                                          {"GAMMA.XM", " 7 7 | 7 | 7 | 7 "},
+                                                          {"EPSILN.MOD", " 4 4 | 4 | 4 4 "}});
+        std::vector<std::string> lines = form_lines(form);
         for (std::string& line : lines) {
             line += "  ";
         }
-        return join(lines);
+        return form_text(lines);
     }
-    std::string form = fill_all(blank("33333.FRM"), {{"ALPHA.MOD", " 7 7 | 7 | 7 7 "},
-                                                     {"BETA.S3M", " 8 8 | 8 | 8 8 "},
-                                                     {"DELTA.IT", " 9 9 | 9 | 9 9 "},
-                                                     {"EPSILN.MOD", " 6 6 | 6 | 6 6 "},
-                                                     {"ZETA.MTM", " 10 10.0 | 10 | 10 10 "}});
+    std::string form = fill_rows(blank("33333.FRM"), {{"ALPHA.MOD", " 7 7 | 7 | 7 7 "},
+                                                      {"BETA.S3M", " 8 8 | 8 | 8 8 "},
+                                                      {"DELTA.IT", " 9 9 | 9 | 9 9 "},
+                                                      {"EPSILN.MOD", " 6 6 | 6 | 6 6 "},
+                                                      {"ZETA.MTM", " 10 10.0 | 10 | 10 10 "}});
     form = without_section(form, "[GENERAL INFORMATION]");
     form = after_line(form, " Comments About ALPHA", {" Bright, \"clean\" lead.", "", " Short."});
     return after_line(form, " Comments About ZETA", {" The best."});
@@ -173,11 +106,11 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 // ---- results: the ranking under each rule ------------------------------------------------
 
 struct Ranking {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::vector<std::string> options;
     // rank,song,judges,score,normalized per song, in output order.
     std::vector<std::string> rows;
-    friend void PrintTo(const Ranking& c, std::ostream* os) { *os << c.label; }
 };
 
 class RankingTest : public ::testing::TestWithParam<Ranking> {};
@@ -187,35 +120,21 @@ class RankingTest : public ::testing::TestWithParam<Ranking> {};
 // and spread s of sums (11111: m 32.5, s 5.590; 22222: m 33.75, s 8.927; 33333:
 // m 40, s 7.071): ALPHA (1.342 + 1.260 - 0.707) / 3 = 0.632, and so on.
 TEST_P(RankingTest, RanksAsWorkedOutByHand) {
+    const Ranking& c = GetParam();
     const TallyFolder folder;
     folder.put_filled();
-    const ProgramRun run =
-        folder.run(with(with({"results", "--data", "QH3VOTER.DAT", "--csv", "out.csv"}, ALL_FORMS),
-                        GetParam().options));
+    const ProgramRun run = folder.run(with(
+        with({"results", "--data", "QH3VOTER.DAT", "--csv", "out.csv"}, ALL_FORMS), c.options));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::string> rows;
-    for (const std::string& line : split_form(read_text(folder.path() / "out.csv"))) {
-        std::vector<std::string> cells;
-        std::string cell;
-        bool quoted = false;
-        for (const char c : line) {
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == ',' && !quoted) {
-                cells.push_back(cell);
-                cell.clear();
-            } else {
-                cell += c;
-            }
-        }
-        cells.push_back(cell);
+    for (const std::vector<std::string>& cells : csv_rows(read_text(folder.path() / "out.csv"))) {
         if (cells.size() == 11 && cells[0] != "rank") {
             rows.push_back(cells[0] + "," + cells[1] + "," + cells[3] + "," + cells[4] + "," +
                            cells[10]);
         }
     }
-    EXPECT_EQ(rows, GetParam().rows);
+    EXPECT_EQ(rows, c.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,7 +235,7 @@ TEST(TallyResults, FilesThatCannotBeWrittenLeaveNothing) {
 // What is left out is said, line by line, and the rest still counts.
 TEST(TallyResults, SaysWhatIsLeftOut) {
     const TallyFolder folder;
-    folder.put("11111.FRM", fill(filled("11111"), "BETA.S3M", " 6 6 | 66 | 6 6 "));
+    folder.put("11111.FRM", fill_row(filled("11111"), "BETA.S3M", " 6 6 | 66 | 6 6 "));
     folder.put("22222.FRM", filled("22222"));
     fs::create_directory(folder.path() / "again");
     folder.put("33333.FRM", filled("33333"));
@@ -344,9 +263,8 @@ TEST(TallyResults, SaysWhatIsLeftOut) {
 // taken for a row the judge left blank.
 TEST(TallyResults, SaysWhenScoresWereTypedWhereNoneGo) {
     const TallyFolder folder;
-    std::vector<std::string> lines = split_form(filled("11111"));
-    lines[82] = "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\"";
-    folder.put("11111.FRM", join(lines));
+    folder.put("11111.FRM", with_line(filled("11111"), "ALPHA.MOD ",
+                                      "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\""));
     const ProgramRun run = folder.run({"results", "11111.FRM"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "11111.FRM:83: error: ALPHA.MOD: '8 8 8 8 8' in the player cell can only "
@@ -360,10 +278,10 @@ TEST(TallyResults, SaysWhenScoresWereTypedWhereNoneGo) {
 TEST(TallyResults, CountsExtraRowsButSaysWhereTheyStand) {
     const TallyFolder folder;
     folder.put_filled();
-    std::vector<std::string> lines = split_form(filled("11111"));
-    lines[82] = "ALPHA.MOD |    999 | 8 8 | 8 | 8 8 | Spin \"One\"";
+    std::vector<std::string> lines = form_lines(with_line(
+        filled("11111"), "ALPHA.MOD ", "ALPHA.MOD |    999 | 8 8 | 8 | 8 8 | Spin \"One\""));
     lines.push_back(supplemental_row("ZETA.MTM"));
-    folder.put("11111.FRM", fill(join(lines), "ZETA.MTM", " 1 1 | 1 | 1 1 "));
+    folder.put("11111.FRM", fill_row(form_text(lines), "ZETA.MTM", " 1 1 | 1 | 1 1 "));
     const std::size_t zeta = lines.size();
     const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "11111.FRM"});
     EXPECT_EQ(check.status, 0);
@@ -396,7 +314,7 @@ TEST(TallyResults, CountsExtraRowsButSaysWhereTheyStand) {
 TEST(TallyResults, CountsRowsThatStandOutOfLine) {
     const auto bars = [](const std::string& form, const std::string& starting) {
         std::vector<std::size_t> columns;
-        for (const std::string& line : split_form(form)) {
+        for (const std::string& line : form_lines(form)) {
             if (line.starts_with(starting)) {
                 for (std::size_t at = line.find('|'); at != std::string::npos;
                      at = line.find('|', at + 1)) {
@@ -477,7 +395,7 @@ TEST(TallyResults, TakesTheJudgeFromACopysName) {
 // The output states the rules it ranked by and the judges it could not use.
 TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
     const TallyFolder folder;
-    folder.put("11111.FRM", fill(blank("11111.FRM"), "GAMMA.XM", " 5 5 | 5 | 5 5 "));
+    folder.put("11111.FRM", fill_row(blank("11111.FRM"), "GAMMA.XM", " 5 5 | 5 | 5 5 "));
     folder.put("22222.FRM", filled("22222"));
     folder.put("33333.FRM", filled("33333"));
     const ProgramRun run =
@@ -508,24 +426,25 @@ TEST(TallyResults, StatesItsRulesAndWhoIsLeftOut) {
 // ---- check: a table of broken forms -----------------------------------------------------
 
 struct Broken {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    std::string file;
     std::string form;
     std::vector<std::string> options;
     std::string out;
     int status;
-    friend void PrintTo(const Broken& c, std::ostream* os) { *os << c.label; }
 };
 
 class CheckTest : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(CheckTest, ListsEachProblemWithItsLine) {
+    const Broken& c = GetParam();
     const TallyFolder folder;
-    folder.put(GetParam().name, GetParam().form);
-    const ProgramRun run = folder.run(with({"check", GetParam().name}, GetParam().options));
-    EXPECT_EQ(run.out, GetParam().out);
+    folder.put(c.file, c.form);
+    const ProgramRun run = folder.run(with({"check", c.file}, c.options));
+    EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.status, c.status);
 }
 
 const std::vector<std::string> DATA{"--data", "QH3VOTER.DAT"};
@@ -550,12 +469,14 @@ INSTANTIATE_TEST_SUITE_P(
                "11111.FRM",
                [] {
                    std::string form =
-                       fill_all(blank("11111.FRM"), {{"ALPHA.MOD", " 11 7 | 7 | 7 7 "},
-                                                     {"BETA.S3M", " 7 7 | 7 | 7 "},
-                                                     {"DELTA.IT", " 7 7 | 7 | 7 7 7 "}});
-                   std::vector<std::string> lines = split_form(form);
-                   lines[85] = "            |        | 7 7 | 7   | 7   | 7 7 |     |";
-                   return join(lines);
+                       fill_rows(blank("11111.FRM"), {{"ALPHA.MOD", " 11 7 | 7 | 7 7 "},
+                                                      {"BETA.S3M", " 7 7 | 7 | 7 "},
+                                                      {"DELTA.IT", " 7 7 | 7 | 7 7 7 "}});
+                   // The bar row under BETA's.
+                   std::vector<std::string> lines = form_lines(form);
+                   lines[line_starting(lines, "BETA.S3M ") + 1] =
+                       "            |        | 7 7 | 7   | 7   | 7 7 |     |";
+                   return form_text(lines);
                }(),
                {},
                "11111.FRM:83: error: ALPHA.MOD: '11' is no score (0 to 10, at most one digit "
@@ -576,11 +497,11 @@ INSTANTIATE_TEST_SUITE_P(
                        filled("11111"), "ALPHA.MOD",
                        {supplemental_row("OMEGA.MOD"), "NOSUCH.MOD |  1 | 1 1 | 1 | 1 1 | x",
                         "ALPHA.MOD |   1000 | 1 1 | 1 | 1 1 | Spin \"One\""});
-                   form = fill(form, "OMEGA.MOD", " 5 5 | 5 | 5 5 ");
-                   std::vector<std::string> lines = split_form(form);
-                   lines[87] = lines[87].substr(0, lines[87].rfind('|')) + "| Other 3.0";
-                   lines.erase(lines.begin() + 93);
-                   return join(lines);
+                   form = fill_row(form, "OMEGA.MOD", " 5 5 | 5 | 5 5 ");
+                   const std::string beta = row_of(form, "BETA.S3M");
+                   form = with_line(form, "BETA.S3M ",
+                                    beta.substr(0, beta.rfind('|')) + "| Other 3.0");
+                   return without_line(form, "DELTA.IT ");
                }(),
                DATA,
                "11111.FRM: note: DELTA.IT is assigned to this judge but has no row\n"
@@ -596,10 +517,10 @@ INSTANTIATE_TEST_SUITE_P(
         // data file gives.
         Broken{"scores_typed_into_the_player_cell", "11111.FRM",
                [] {
-                   std::vector<std::string> lines = split_form(filled("11111"));
-                   lines[82] = "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\"";
-                   lines[84] = "BETA.S3M |  22000 | 6 Loop, 2";
-                   return join(lines);
+                   const std::string form =
+                       with_line(filled("11111"), "ALPHA.MOD ",
+                                 "ALPHA.MOD |   1000 | 8 8 8 8 8   Spin \"One\"");
+                   return with_line(form, "BETA.S3M ", "BETA.S3M |  22000 | 6 Loop, 2");
                }(),
                DATA,
                "11111.FRM:83: error: ALPHA.MOD: '8 8 8 8 8' in the player cell can only be "
@@ -672,27 +593,28 @@ TEST(TallyCommandLine, ADivisionListLeavesTheFormsAfterItToBeForms) {
 // ---- inputs that are no regular file --------------------------------------------------------
 
 struct FromFifo {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::vector<std::string> arguments;
     std::string says; // on either stream
-    friend void PrintTo(const FromFifo& c, std::ostream* os) { *os << c.label; }
 };
 
 class FifoTest : public ::testing::TestWithParam<FromFifo> {};
 
 // No writer: an empty file, refused at once rather than waited on for ever.
 TEST_P(FifoTest, WithoutAWriterIsAnEmptyFileReadAtOnce) {
+    const FromFifo& c = GetParam();
     const TallyFolder folder;
     folder.put_filled();
     ASSERT_EQ(mkfifo((folder.path() / "fifo.FRM").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((folder.path() / "fifo").c_str(), 0600), 0);
     const ProgramRun run = run_program({.program = QH3TALLY_PROGRAM,
-                                        .arguments = GetParam().arguments,
+                                        .arguments = c.arguments,
                                         .folder = folder.path(),
                                         .time_limit = std::chrono::seconds(10)});
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE((run.out + run.err).find(GetParam().says), std::string::npos) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -725,83 +647,96 @@ TEST(TallyInput, AFifoWithAWriterIsReadToItsEnd) {
 
 // ---- the command line ----------------------------------------------------------------------
 
-struct Usage {
-    std::string label;
-    std::vector<std::string> arguments;
-    int status;
-    std::string says; // on standard output for help and version, on standard error otherwise
-    friend void PrintTo(const Usage& c, std::ostream* os) { *os << c.label; }
-};
-
 class UsageTest : public ::testing::TestWithParam<Usage> {};
 
 TEST_P(UsageTest, ExitStatusAndMessage) {
     const TallyFolder folder;
     folder.put_filled();
     const ProgramRun run = folder.run(GetParam().arguments);
-    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
-    const std::string& text = GetParam().status == 0 ? run.out : run.err;
-    EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+    EXPECT_TRUE(answers(run, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, UsageTest,
     ::testing::Values(
-        Usage{"help", {"--help"}, 0, "2 for wrong usage. Run 'qh3tally COMMAND --help'"},
-        Usage{"check_help", {"check", "--help"}, 0, "0 when every form can be counted as it"},
-        Usage{"results_help", {"results", "--help"}, 0, "--tie-break"},
+        Usage{"help", {"--help"}, 0, "2 for wrong usage. Run 'qh3tally COMMAND --help'", true},
+        Usage{"check_help", {"check", "--help"}, 0, "0 when every form can be counted as it", true},
+        Usage{"results_help", {"results", "--help"}, 0, "--tie-break", true},
         Usage{"version", {"--version"}, 0, "qh3tally " QH3_VERSION "\n"},
-        Usage{"no_command", {}, 2, "Name a command: check or results"},
+        Usage{"no_command",
+              {},
+              2,
+              "Name a command: check or results\n"
+              "Run with --help for more information.\n"},
         Usage{"unknown_command",
               {"tally"},
               2,
-              "unknown command 'tally'; the commands are check and results\n"},
+              "unknown command 'tally'; the commands are check and results\n"
+              "Run with --help for more information.\n"},
         Usage{"misspelt_command",
               {"reslts"},
               2,
-              "unknown command 'reslts'; did you mean 'results'?\n"},
-        Usage{"no_forms", {"results"}, 2, "FORM is required"},
+              "unknown command 'reslts'; did you mean 'results'?\n"
+              "Run with --help for more information.\n"},
+        Usage{"no_forms",
+              {"results"},
+              2,
+              "FORM is required\n"
+              "Run with --help for more information.\n"},
         Usage{"divisions_without_data",
               {"results", "11111.FRM", "--divisions", "core"},
               2,
-              "--divisions needs --data"},
+              "--divisions needs --data: the judges' divisions are in the data file\n"},
         Usage{"unknown_division",
               {"results", "11111.FRM", "--data", "QH3VOTER.DAT", "--divisions", "core,jury"},
               2,
-              "'jury' is none of core, entrant or observer"},
+              "--divisions: 'jury' is none of core, entrant or observer\n"
+              "Run with --help for more information.\n"},
         Usage{"unknown_tie_break",
               {"results", "11111.FRM", "--tie-break", "XYZ"},
               2,
-              "'XYZ' is none of judges, SAM, TEC, FRM, ORI, PER"},
+              "--tie-break: 'XYZ' is none of judges, SAM, TEC, FRM, ORI, PER\n"
+              "Run with --help for more information.\n"},
         Usage{"output_over_a_form",
               {"results", "11111.FRM", "22222.FRM", "--csv", "./22222.FRM"},
               2,
-              "--csv ./22222.FRM would replace the input 22222.FRM"},
+              "--csv ./22222.FRM would replace the input 22222.FRM\n"},
         Usage{"two_outputs_alike",
               {"results", "11111.FRM", "--csv", "out.csv", "--comments", "out.csv"},
               2,
-              "--comments out.csv is also the name of another output"},
+              "--comments out.csv is also the name of another output\n"},
         Usage{"empty_csv",
               {"results", "11111.FRM", "--csv", ""},
               2,
-              "--csv: an empty name names no file\n"},
+              "--csv: an empty name names no file\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_data",
               {"check", "11111.FRM", "--data", ""},
               2,
-              "--data: an empty name names no file\n"},
-        Usage{"min_ratings_zero", {"results", "11111.FRM", "--min-ratings", "0"}, 2, "0"},
+              "--data: an empty name names no file\n"
+              "Run with --help for more information.\n"},
+        Usage{"min_ratings_zero",
+              {"results", "11111.FRM", "--min-ratings", "0"},
+              2,
+              "--min-ratings: Value 0 not in range 0.000000 to "
+              "179769313486231570814527423731704356798070567525844996598917476803157260780028538760"
+              "589558632766878171540458953514382464234321326889464182768467546703537516986049910576"
+              "551282076245490090389328944075868508455133942304583236903222948165808559332123348274"
+              "797826204144723168738177180919299881250404026184124858368.000000\n"
+              "Run with --help for more information.\n"},
         Usage{"missing_form",
               {"results", "11111.FRM", "55555.FRM"},
               1,
-              "55555.FRM: error: cannot be opened: No such file or directory"},
+              "55555.FRM: error: cannot be opened: No such file or directory\n"},
         Usage{"missing_data",
               {"check", "11111.FRM", "--data", "NONE.DAT"},
               1,
-              "NONE.DAT: error: cannot be opened: No such file or directory"},
+              "NONE.DAT: error: cannot be opened: No such file or directory\n"},
         Usage{"data_cut_short",
               {"results", "11111.FRM", "--data", "11111.FRM"},
               1,
-              "11111.FRM: error: not a whole data file: "}));
+              "11111.FRM: error: not a whole data file: judge section, record 46, byte offset "
+              "4982: the file ends at byte offset 5073, inside this record\n"}));
 
 } // namespace
 } // namespace qh3::test
@@ -842,7 +777,7 @@ namespace {
 std::string typed_form(const std::string& id, const std::vector<std::string>& rows) {
     std::vector<std::string> lines{" Judge ID : " + id, "[RATING - MAIN]"};
     lines.insert(lines.end(), rows.begin(), rows.end());
-    return join(lines);
+    return form_text(lines);
 }
 
 std::string first_line_with(const std::string& text, const std::string& part) {
@@ -860,7 +795,8 @@ bool has_control_byte(const std::string& text) {
 }
 
 struct Typed {
-    std::string label;
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
     std::string typed;
     std::string shown;
 };
@@ -886,11 +822,8 @@ TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
                            [](const Typed& c) { return " " + c.typed; });
     const std::string form = after_line(filled("33333"), " Comments About ALPHA", typed);
     folder.put("33333.FRM", form);
-    const std::vector<std::string> lines = split_form(form);
-    const std::size_t heading = static_cast<std::size_t>(
-        std::ranges::find_if(
-            lines, [](const std::string& l) { return l.starts_with(" Comments About ALPHA"); }) -
-        lines.begin());
+    const std::vector<std::string> lines = form_lines(form);
+    const std::size_t heading = line_starting(lines, " Comments About ALPHA");
 
     const ProgramRun results =
         folder.run({"results", "--data", "QH3VOTER.DAT", "33333.FRM", "--comments", "c.txt"});
@@ -902,13 +835,13 @@ TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
     EXPECT_FALSE(has_control_byte(check.out)) << check.out;
     for (std::size_t k = 0; k < HOSTILE_COMMENTS.size(); ++k) {
         const Typed& c = HOSTILE_COMMENTS[k];
-        EXPECT_NE(comments.find("\n    " + c.shown + "\n"), std::string::npos) << c.label << "\n"
+        EXPECT_NE(comments.find("\n    " + c.shown + "\n"), std::string::npos) << c.name << "\n"
                                                                                << comments;
         EXPECT_NE(check.out.find("33333.FRM:" + std::to_string(heading + 2 + k) +
                                  ": note: comment text goes into the results escaped: '" + c.shown +
                                  "'\n"),
                   std::string::npos)
-            << c.label << "\n"
+            << c.name << "\n"
             << check.out;
     }
     // Plain text is no note.
