@@ -1,6 +1,8 @@
 // qh3tally results: every form read, counted and tallied, the results shown and
 // the files asked for written.
 #include "common/text.h"
+#include "contest/format.h"
+#include "contest/format.h"
 #include "contest/letters.h"
 #include "contest/rating_layout.h"
 #include "tally/ballot.h"
@@ -210,7 +212,8 @@ void add_results_command(CLI::App& app, int& status) {
     results
         ->add_option("--min-ratings", options.tally.min_ratings,
                      "songs scored by fewer judges are listed unranked")
-        ->check(CLI::PositiveNumber)
+        // A contest has at most as many judges as the data file has records.
+        ->check(CLI::Range(std::size_t{1}, MAX_RECORDS))
         ->capture_default_str();
     results->add_flag("--normalize", options.tally.normalize,
                       "rank by the normalised score (each judge's scores standardised)");
