@@ -2,7 +2,6 @@
 // the files asked for written.
 #include "common/text.h"
 #include "contest/format.h"
-#include "contest/format.h"
 #include "contest/letters.h"
 #include "contest/rating_layout.h"
 #include "tally/ballot.h"
