@@ -74,7 +74,9 @@ class TemporaryFile {
         for (const int sig : ending_signals()) {
             auto& before = actions_before[static_cast<std::size_t>(sig)];
             sigaction(sig, nullptr, &before);
-            if (before.sa_handler == SIG_IGN) {
+            // Only a signal that would end the process takes the file with it: one
+            // the caller handles may return, and the write must then go on whole.
+            if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) {
                 continue;
             }
             struct sigaction action {};

@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -322,6 +323,35 @@ TEST(ReplaceFile, ASignalThatEndsTheProcessMidWriteTakesTheTemporaryFileAway) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the write ended before the signal came";
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_TRUE(folder_entries(dir.path()).empty());
+}
+
+// A signal the caller handles and returns from (a profiler's, a test harness's
+// timer) ends nothing, so the write goes on and the file is put in place whole.
+TEST(ReplaceFile, ASignalTheCallerHandlesLeavesTheWriteWhole) {
+    const ScratchDir dir;
+    const fs::path target = dir.path() / "BIG";
+    constexpr std::size_t size = std::size_t{64} << 20;
+    const pid_t child = fork();
+    if (child == 0) {
+        static volatile sig_atomic_t alarms = 0;
+        struct sigaction action {};
+        action.sa_handler = [](int) { alarms = alarms + 1; };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGALRM, &action, nullptr);
+        const itimerval often{{0, 200}, {0, 200}};
+        setitimer(ITIMER_REAL, &often, nullptr);
+        const ReplaceResult written = replace_file(target.string(), std::string(size, 'x'));
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        _exit(written.outcome == Replaced::done && alarms > 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write failed, or no alarm came during it";
+    EXPECT_EQ(fs::file_size(target), size);
+    EXPECT_EQ(folder_entries(dir.path()), (std::set<std::string>{"BIG"}));
 }
 
 } // namespace
