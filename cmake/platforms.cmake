@@ -1,0 +1,34 @@
+# The judge's programs for the other platforms, each built by a toolchain file of
+# cmake/toolchains in a build of its own under platforms/, with this build's
+# qh3_make_settings and qh3dat and its contest:
+#   cmake -B build -DQH3_PLATFORMS="linux-arm64;windows-x86-64"
+# The tests run them there, under qemu and wine.
+include(ExternalProject)
+set(QH3_PLATFORMS "" CACHE STRING
+    "Other platforms to build the judge's programs for: linux-arm64, windows-x86-64")
+set(qh3_known_platforms linux-arm64 windows-x86-64)
+foreach(platform IN LISTS QH3_PLATFORMS)
+    if(NOT platform IN_LIST qh3_known_platforms)
+        message(FATAL_ERROR "QH3_PLATFORMS: no toolchain for '${platform}'; "
+                            "the platforms are: ${qh3_known_platforms}")
+    endif()
+    set(dir ${PROJECT_BINARY_DIR}/platforms/${platform})
+    # A list inside a list: the options' own separator is passed as |.
+    string(REPLACE ";" "|" options "${QH3_CONTEST_OPTIONS}")
+    ExternalProject_Add(
+        qh3_platform_${platform}
+        SOURCE_DIR ${PROJECT_SOURCE_DIR}
+        BINARY_DIR ${dir}
+        LIST_SEPARATOR |
+        CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${platform}.cmake
+                   -DCMAKE_BUILD_TYPE=Release
+                   -DQH3_WERROR=${QH3_WERROR}
+                   -DQH3_CONTEST=${QH3_CONTEST_FILE}
+                   -DQH3_CONTEST_OPTIONS=${options}
+                   -DQH3_HOST_MAKE_SETTINGS=$<TARGET_FILE:qh3_make_settings>
+                   -DQH3_HOST_QH3DAT=$<TARGET_FILE:qh3dat>
+        INSTALL_COMMAND ""
+        BUILD_ALWAYS ON
+        DEPENDS qh3_make_settings qh3dat)
+    set(QH3_PLATFORM_DIR_${platform} ${dir})
+endforeach()

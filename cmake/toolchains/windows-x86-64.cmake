@@ -1,0 +1,24 @@
+# The judge's programs for 64-bit Windows, with Debian's MinGW-w64 (its POSIX
+# threads flavour, which std::thread and friends need), linked statically so that
+# the .exe runs on any Windows 10 or later with nothing installed beside it.
+#   cmake -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/windows-x86-64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(QH3_PLATFORM windows-x86-64)
+
+set(triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${triple}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# So that a test or a custom command can run what was built here.
+find_program(QH3_WINE wine)
+if(QH3_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${QH3_WINE})
+endif()
