@@ -22,29 +22,25 @@ quietly cmake --build "$build" -j "$jobs" --target qh3_form_text_settings \
     qh3_form_text_other_settings
 
 # The files of those folders that the build compiles, relative to the project, each
-# named once, and their compile commands without repeats. clang-tidy analyses a file
-# under every command the database holds for it, and several targets (the judge
-# program, its kit, the benchmarks) build some files with the same flags.
+# named once with one compile command: clang-tidy analyses a file under every command
+# the database holds for it, and the other targets that build a file (the judge
+# program's kit, its build for a second contest, the benchmarks) differ only in the
+# contest's settings header or a benchmark's switch, which double the time and find
+# nothing more.
 distinct="$build/distinct"
 mkdir -p "$distinct"
 files="$(python3 - "$build/compile_commands.json" "$distinct/compile_commands.json" "$(pwd -P)" \
     "$folders" <<'EOF'
-import json, os, shlex, sys
+import json, os, sys
 database, out, root, folders = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4].split()
 entries, seen, files = [], set(), []
 for entry in json.load(open(database)):
     path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
     if path.split(os.sep)[0] not in folders:
         continue
-    args = shlex.split(entry["command"])
-    # The object file and the folder it is made in differ from target to target;
-    # CMake writes every other path absolute.
-    at = args.index("-o")
-    flags = (entry["file"], tuple(args[:at] + args[at + 2:]))
-    if flags not in seen:
-        seen.add(flags)
+    if path not in seen:
+        seen.add(path)
         entries.append(entry)
-    if path not in files:
         files.append(path)
 json.dump(entries, open(out, "w"), indent=2)
 print("\n".join(files))

@@ -10,6 +10,8 @@
 #   QH3_JOBS=N        N compile jobs at once (default: the processors)
 #   QH3_FUZZ_FORK=N   N worker processes per target that go on past a crash, for
 #                     long runs while a known fault stays unfixed
+#   QH3_FUZZ_BUILD=DIR  the Clang build to fuzz in (default build-fuzz): one made with
+#                     -DQH3_FUZZ=ON already, such as CI's sanitizer build, is reused
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -35,7 +37,7 @@ for t in $targets; do
         ;;
     esac
 done
-build="build-fuzz"
+build="${QH3_FUZZ_BUILD:-build-fuzz}"
 binaries=""
 for t in $targets; do binaries="$binaries fuzz_$t"; done
 quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_FUZZ=ON -DQH3_TESTS=ON
