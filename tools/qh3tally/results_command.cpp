@@ -24,6 +24,13 @@
 namespace qh3::tally {
 namespace {
 
+// Two names of one file yet to be made: "out" and "./out" alike, which
+// weakly_canonical alone keeps apart for want of an existing folder in "out".
+bool same_place(const std::string& a, const std::string& b) {
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(a)) ==
+           std::filesystem::weakly_canonical(std::filesystem::absolute(b));
+}
+
 // An output file that would replace an input, or another output, loses it.
 std::optional<std::string> clobbered(const ResultsOptions& options) {
     const std::array<std::pair<const char*, const std::optional<std::string>*>, 4> outputs{{
@@ -49,8 +56,7 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
             }
         }
         for (const std::string& other : taken) {
-            if (std::filesystem::weakly_canonical(**path) ==
-                std::filesystem::weakly_canonical(other)) {
+            if (same_place(**path, other)) {
                 return std::string(option) + " " + printable(**path) +
                        " is also the name of another output";
             }
