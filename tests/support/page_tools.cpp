@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
@@ -95,30 +94,6 @@ TidyVerdict tidy_page(const fs::path& tidy, std::string_view page) {
     const ProgramRun run = run_program(
         {.program = tidy, .arguments = {"-q", "-e", (dir.path() / "page.html").string()}});
     return {run.status, run.out + run.err};
-}
-
-BrowserRun run_chromium(const fs::path& chromium, const fs::path& page, int width, int height,
-                        const std::vector<std::string>& what) {
-    const ScratchDir profile;
-    std::vector<std::string> arguments{"--headless",
-                                       "--disable-gpu",
-                                       "--no-first-run",
-                                       "--disable-background-networking",
-                                       "--disable-component-update",
-                                       "--disable-sync",
-                                       "--hide-scrollbars",
-                                       "--user-data-dir=" + profile.path().string(),
-                                       "--window-size=" + std::to_string(width) + "," +
-                                           std::to_string(height)};
-    if (geteuid() == 0) {
-        arguments.emplace_back("--no-sandbox"); // Chromium refuses root with its sandbox
-    }
-    arguments.insert(arguments.end(), what.begin(), what.end());
-    arguments.push_back("file://" + fs::absolute(page).string());
-    const ProgramRun run = run_program({.program = chromium,
-                                        .arguments = arguments,
-                                        .time_limit = std::chrono::milliseconds(20000)});
-    return {run.status, run.out, run.err + (run.timed_out ? "\n(timed out)" : "")};
 }
 
 Picture read_png(const std::vector<std::uint8_t>& bytes) {

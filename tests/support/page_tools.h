@@ -1,4 +1,4 @@
-// The outside programs the page's tests run: tidy and headless Chromium, found on
+// The outside programs the page's tests run, tidy and headless Chromium, found on
 // PATH (or where QH3_TIDY and QH3_CHROMIUM say), and a minimal PNG reader for the
 // screenshots.
 #pragma once
@@ -28,16 +28,6 @@ struct TidyVerdict {
     std::string messages;
 };
 TidyVerdict tidy_page(const std::filesystem::path& tidy, std::string_view page);
-
-// Headless Chromium on a file, the window `width` by `height` CSS pixels, in a
-// fresh profile; --no-sandbox only where the test runs as root.
-struct BrowserRun {
-    int status = -1;
-    std::string dom; // with dump_dom
-    std::string err;
-};
-BrowserRun run_chromium(const std::filesystem::path& chromium, const std::filesystem::path& page,
-                        int width, int height, const std::vector<std::string>& what);
 
 // A PNG's size and its pixels as 0xRRGGBB; throws std::runtime_error for any PNG
 // other than 8-bit RGB or RGBA without interlacing, which is what Chromium writes.
