@@ -98,10 +98,10 @@ Browser::Browser(const fs::path& chromium, int width, int height)
         throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
     }
     const std::string target = call("Target.createTarget", R"({"url":"about:blank"})");
-    session_ = json_string(
-        call("Target.attachToTarget",
-             "{\"targetId\":" + json_quoted(json_string(target, "targetId")) + ",\"flatten\":true}"),
-        "sessionId");
+    session_ = json_string(call("Target.attachToTarget",
+                                "{\"targetId\":" + json_quoted(json_string(target, "targetId")) +
+                                    ",\"flatten\":true}"),
+                           "sessionId");
     call("Emulation.setDeviceMetricsOverride",
          "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
              ",\"deviceScaleFactor\":1,\"mobile\":" + (width < 600 ? "true" : "false") + "}");
@@ -195,8 +195,8 @@ void Browser::open(const fs::path& page) {
 
 std::string Browser::evaluate(std::string_view script) {
     deadline_ = std::chrono::steady_clock::now() + STEP_LIMIT;
-    const std::string answer =
-        call("Runtime.evaluate", "{\"expression\":" + json_quoted(script) + ",\"returnByValue\":true}");
+    const std::string answer = call("Runtime.evaluate", "{\"expression\":" + json_quoted(script) +
+                                                            ",\"returnByValue\":true}");
     if (answer.find("\"exceptionDetails\"") != std::string::npos) {
         throw std::runtime_error("the script failed: " + answer);
     }

@@ -1,9 +1,8 @@
 #include "tests/support/page_tools.h"
 
 #include "tests/support/files.h"
+#include "tests/support/inflate.h"
 #include "tests/support/run_program.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -121,11 +120,11 @@ Picture read_png(const std::vector<std::uint8_t>& bytes) {
         at += 12 + size;
     }
     const std::size_t stride = picture.width * bpp;
-    std::vector<std::uint8_t> raw((stride + 1) * picture.height);
-    uLongf raw_size = raw.size();
-    if (uncompress(raw.data(), &raw_size, packed.data(), packed.size()) != Z_OK ||
-        raw_size != raw.size()) {
-        throw std::runtime_error("PNG image data does not inflate to its size");
+    const std::vector<std::uint8_t> raw = inflate_zlib(packed);
+    if (raw.size() != (stride + 1) * picture.height) {
+        throw std::runtime_error("PNG image data of " + std::to_string(raw.size()) +
+                                 " bytes, not the picture's " +
+                                 std::to_string((stride + 1) * picture.height));
     }
     const std::vector<std::uint8_t> pixels = unfiltered(raw, stride, picture.height, bpp);
     for (std::size_t i = 0; i < pixels.size(); i += bpp) {
