@@ -12,7 +12,6 @@ namespace qh3::tally {
 namespace {
 
 constexpr double WIDTH = 360;
-constexpr std::int64_t SUM_PER_POINT = 50; // five scores in tenths
 constexpr double TOP_SCORE = 10;
 
 // A horizontal scale from `low` to `high` drawn between x = left and x = right.

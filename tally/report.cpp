@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
-#include <numeric>
 
 namespace qh3::tally {
 namespace {
@@ -54,8 +53,7 @@ std::vector<std::vector<std::int64_t>> sums_by_song(const std::vector<JudgeVotes
     std::vector<std::vector<std::int64_t>> sums(songs);
     for (const JudgeVotes& judge : votes) {
         for (const Vote& vote : judge.votes) {
-            sums[vote.song].push_back(
-                std::accumulate(vote.scores.begin(), vote.scores.end(), std::int64_t{0}));
+            sums[vote.song].push_back(sum_of(vote.scores));
         }
     }
     for (std::vector<std::int64_t>& song : sums) {
