@@ -115,7 +115,7 @@ std::string rank_of(const SongResult& song) {
 std::string category_heads() {
     std::string heads;
     for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
-        heads += "<th scope=\"col\"><abbr title=\"" + std::string(CATEGORY_WORDS.at(c)) + "\">" +
+        heads += R"(<th scope="col"><abbr title=")" + std::string(CATEGORY_WORDS.at(c)) + R"(">)" +
                  std::string(SCORE_CATEGORIES.at(c)) + "</abbr></th>";
     }
     return heads;
@@ -135,15 +135,15 @@ std::string page_header(const Report& report, std::string_view title) {
         out += "<p>" + html_text(line) + "</p>\n";
     }
     return out + "</div>\n<nav aria-label=\"Sections\"><ul><li><a href=\"#ranking\">Ranking</a>"
-                 "</li><li><a href=\"#scores\">Scores by song</a></li><li><a href=\"#categories\">"
-                 "Categories</a></li><li><a href=\"#judges\">Judges</a></li><li><a "
+                 R"(</li><li><a href="#scores">Scores by song</a></li><li><a href="#categories">)"
+                 R"(Categories</a></li><li><a href="#judges">Judges</a></li><li><a )"
                  "href=\"#comments\">Comments</a></li></ul></nav>\n</header>\n";
 }
 
 std::string ranking_row(const Report& report, const SongResult& song) {
     const SongFigures f = song_figures(song);
-    std::string row = "<tr><td>" + rank_of(song) + "</td><th scope=\"row\" class=\"text\">" +
-                      song_name(report, song) + "</th><td class=\"text\">" +
+    std::string row = "<tr><td>" + rank_of(song) + R"(</td><th scope="row" class="text">)" +
+                      song_name(report, song) + R"(</th><td class="text">)" +
                       player_name(report, song) + "</td><td>" + std::to_string(song.judges) +
                       "</td><td>" + f.score + "</td>";
     for (const std::string& c : f.categories) {
@@ -172,9 +172,9 @@ std::string ranking_section(const Report& report) {
            "ranking table\">\n<table>\n<caption>The ranking of " +
            plural(report.songs.size(), "song") +
            "</caption>\n<thead><tr>"
-           "<th scope=\"col\">Rank</th><th scope=\"col\" class=\"text\">Song</th>"
-           "<th scope=\"col\" class=\"text\">Player</th><th scope=\"col\">Judges</th>"
-           "<th scope=\"col\">Score</th>" +
+           R"(<th scope="col">Rank</th><th scope="col" class="text">Song</th>)"
+           R"(<th scope="col" class="text">Player</th><th scope="col">Judges</th>)"
+           R"(<th scope="col">Score</th>)" +
            category_heads() + "<th scope=\"col\">Norm.</th></tr></thead>\n" + body +
            "</tbody>\n</table>\n</div>\n</section>\n";
 }
@@ -186,9 +186,9 @@ std::string scores_section(const Report& report) {
             continue;
         }
         items += "<li><figure>\n<figcaption><span class=\"rank\">" + rank_of(song) +
-                 ".</span> <span class=\"name\">" + song_name(report, song) +
-                 "</span> <span class=\"player\">" + player_name(report, song) +
-                 "</span> <span class=\"score\">" + decimal(song.score(), 3) +
+                 R"(.</span> <span class="name">)" + song_name(report, song) +
+                 R"(</span> <span class="player">)" + player_name(report, song) +
+                 R"(</span> <span class="score">)" + decimal(song.score(), 3) +
                  "</span></figcaption>\n" + song_plot(report, song) + "\n</figure></li>\n";
     }
     const std::string body = items.empty() ? "<p class=\"note\">No song was ranked.</p>\n"
@@ -203,12 +203,12 @@ std::string scores_section(const Report& report) {
 
 std::string category_row(const Report& report, const SongResult& song) {
     const SongFigures f = song_figures(song);
-    std::string row = "<tr><td>" + rank_of(song) + "</td><th scope=\"row\" class=\"text\">" +
+    std::string row = "<tr><td>" + rank_of(song) + R"(</td><th scope="row" class="text">)" +
                       song_name(report, song) + "</th>";
     for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
         const Ratio mean = song.category(c);
         const auto level = std::clamp<std::int64_t>(mean.num / mean.den, 0, SHADES - 1);
-        row += "<td class=\"shade shade-" + std::to_string(level) + "\">" + f.categories.at(c) +
+        row += R"(<td class="shade shade-)" + std::to_string(level) + R"(">)" + f.categories.at(c) +
                "</td>";
     }
     return row + "</tr>\n";
@@ -228,8 +228,8 @@ std::string categories_section(const Report& report) {
            "mean in the five categories, 0 to 10: the darker the cell, the higher the "
            "mean.</p>\n<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"The "
            "category means\">\n<table>\n<caption>The category means</caption>\n<thead><tr><th "
-           "scope=\"col\">Rank</th>"
-           "<th scope=\"col\" class=\"text\">Song</th>" +
+           R"(scope="col">Rank</th>)"
+           R"(<th scope="col" class="text">Song</th>)" +
            category_heads() + "</tr></thead>\n<tbody>\n" + rows + "</tbody>\n</table>\n</div>\n" +
            "</section>\n";
 }
@@ -238,11 +238,11 @@ std::string judge_row(const Report& report, std::size_t j) {
     const JudgeResult& judge = report.results.judges[j];
     const JudgeFigures f = judge_figures(judge);
     const auto [assigned, extra] = assignment_of(report, j);
-    return "<tr><th scope=\"row\" class=\"text\">" + html_text(judge.id) +
-           "</th><td class=\"text\">" + html_text(division_of(report, j)) + "</td><td>" +
+    return R"(<tr><th scope="row" class="text">)" + html_text(judge.id) +
+           R"(</th><td class="text">)" + html_text(division_of(report, j)) + "</td><td>" +
            std::to_string(judge.songs) + "</td><td>" + assigned + "</td><td>" + extra +
            "</td><td>" + f.mean + "</td><td>" + f.spread + "</td><td>" + f.correlation +
-           "</td><td class=\"text" + (judge.flagged ? " flagged\">flagged" : "\">") +
+           R"(</td><td class="text)" + (judge.flagged ? R"( flagged">flagged)" : R"(">)") +
            "</td></tr>\n";
 }
 
@@ -253,14 +253,14 @@ std::string judges_section(const Report& report) {
     }
     out += "<figure>\n" + judges_plot(report) + "</figure>\n";
     for (const std::string& note : judge_notes(report)) {
-        out += "<p class=\"note\">" + html_text(note) + "</p>\n";
+        out += R"(<p class="note">)" + html_text(note) + "</p>\n";
     }
-    out += "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"The judges' "
+    out += R"(<div class="scroll" tabindex="0" role="region" aria-label="The judges' )"
            "figures\">\n<table>\n<caption>The judges' figures</caption>\n"
-           "<thead><tr><th scope=\"col\" class=\"text\">Judge</th><th scope=\"col\" "
-           "class=\"text\">Division</th><th scope=\"col\">Songs</th><th scope=\"col\">"
-           "Assigned</th><th scope=\"col\">Extra</th><th scope=\"col\">Mean</th>"
-           "<th scope=\"col\">Spread</th><th scope=\"col\">Corr.</th><th scope=\"col\" "
+           R"(<thead><tr><th scope="col" class="text">Judge</th><th scope="col" )"
+           R"(class="text">Division</th><th scope="col">Songs</th><th scope="col">)"
+           R"(Assigned</th><th scope="col">Extra</th><th scope="col">Mean</th>)"
+           R"(<th scope="col">Spread</th><th scope="col">Corr.</th><th scope="col" )"
            "class=\"text\">Flag</th></tr></thead>\n<tbody>\n";
     for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
         out += judge_row(report, j);
@@ -290,14 +290,14 @@ std::string comments_section(const Report& report) {
             silent.push_back(song_name(report, song));
             continue;
         }
-        out += "<h3>" + rank_of(song) + ". " + song_name(report, song) + " <span class=\"note\">(" +
-               player_name(report, song) + ")</span></h3>\n";
+        out += "<h3>" + rank_of(song) + ". " + song_name(report, song) +
+               R"( <span class="note">()" + player_name(report, song) + ")</span></h3>\n";
         for (const std::string& comment : comments) {
             out += comment_quote(comment);
         }
     }
     if (!silent.empty()) {
-        out += "<p class=\"note\">No comments on " + joined(silent) + ".</p>\n";
+        out += R"(<p class="note">No comments on )" + joined(silent) + ".</p>\n";
     }
     return out + "</section>\n";
 }

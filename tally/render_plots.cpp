@@ -7,6 +7,9 @@
 #include "tally/render_parts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace qh3::tally {
 namespace {
@@ -26,10 +29,14 @@ struct Scale {
     }
 };
 
+// A coordinate to a tenth of a unit, "12" rather than "12.0".
 std::string number(double value) {
     std::string text;
     append_format(text, "%.1f", value);
-    return text;
+    if (text.ends_with(".0")) {
+        text.resize(text.size() - 2);
+    }
+    return text == "-0" ? "0" : text;
 }
 
 std::string points(std::int64_t sum) {
@@ -40,28 +47,85 @@ double as_double(const Ratio& r) {
     return static_cast<double>(r.num) / static_cast<double>(r.den);
 }
 
+using Attributes = std::initializer_list<std::pair<std::string_view, std::string>>;
+
+// <name key="value" ...: each value a number or a word of this file's, never text
+// from outside, which goes through html_text() into an element's body. An empty
+// value leaves its attribute out.
+std::string start_tag(std::string_view name, Attributes attributes) {
+    std::string tag = "<";
+    tag += name;
+    for (const auto& [key, value] : attributes) {
+        if (value.empty()) {
+            continue;
+        }
+        tag += ' ';
+        tag += key;
+        tag += R"(=")";
+        tag += value;
+        tag += '"';
+    }
+    return tag;
+}
+
+std::string shape(std::string_view name, Attributes attributes) {
+    return start_tag(name, attributes) + "/>";
+}
+
+std::string text_at(std::string_view kind, double x, double y, std::string_view body) {
+    std::string text =
+        start_tag("text", {{"class", std::string(kind)}, {"x", number(x)}, {"y", number(y)}});
+    text += '>';
+    text += body;
+    return text + "</text>";
+}
+
+std::string line(std::string_view kind, double x1, double y1, double x2, double y2) {
+    return shape("line", {{"class", std::string(kind)},
+                          {"x1", number(x1)},
+                          {"y1", number(y1)},
+                          {"x2", number(x2)},
+                          {"y2", number(y2)}});
+}
+
+std::string rect(std::string_view kind, double x, double y, double width, double height) {
+    return shape("rect", {{"class", std::string(kind)},
+                          {"x", number(x)},
+                          {"y", number(y)},
+                          {"width", number(width)},
+                          {"height", number(height)}});
+}
+
+std::string circle(std::string_view kind, double x, double y, double r) {
+    return shape(
+        "circle",
+        {{"class", std::string(kind)}, {"cx", number(x)}, {"cy", number(y)}, {"r", number(r)}});
+}
+
 // The opening tag with the plot's title and description: its name and its figures
 // for a reader who does not see it.
 std::string svg_open(double height, const std::string& title, const std::string& description) {
-    return "<svg class=\"plot\" viewBox=\"0 0 " + number(WIDTH) + " " + number(height) +
-           "\" role=\"img\">\n<title>" + html_text(title) + "</title>\n<desc>" +
-           html_text(description) + "</desc>\n";
+    std::string out = start_tag("svg", {{"class", "plot"},
+                                        {"viewBox", "0 0 " + number(WIDTH) + " " + number(height)},
+                                        {"role", "img"}});
+    out += ">\n<title>";
+    out += html_text(title);
+    out += "</title>\n<desc>";
+    out += html_text(description);
+    return out + "</desc>\n";
 }
 
 // The axis line at `y` with a tick and its label every `step`.
 std::string axis(const Scale& scale, double y, double step, int places) {
-    std::string out = "<g class=\"axis\"><line x1=\"" + number(scale.left) + "\" y1=\"" +
-                      number(y) + "\" x2=\"" + number(scale.right) + "\" y2=\"" + number(y) +
-                      "\"/>";
-    const int ticks = static_cast<int>((scale.high - scale.low) / step + 0.5);
-    for (int i = 0; i <= ticks; ++i) {
-        const double value = scale.low + step * i;
-        const std::string x = number(scale.at(value));
+    std::string out = R"(<g class="axis">)" + line("", scale.left, y, scale.right, y);
+    const auto ticks = std::lround((scale.high - scale.low) / step);
+    for (long i = 0; i <= ticks; ++i) {
+        const double value = scale.low + step * static_cast<double>(i);
+        const double x = scale.at(value);
         std::string label;
         append_format(label, "%.*f", places, value);
-        out += "<line x1=\"" + x + "\" y1=\"" + number(y) + "\" x2=\"" + x + "\" y2=\"" +
-               number(y + 3) + "\"/><text x=\"" + x + "\" y=\"" + number(y + 13) + "\">" + label +
-               "</text>";
+        out += line("", x, y, x, y + 3);
+        out += text_at("", x, y + 13, label);
     }
     return out + "</g>\n";
 }
@@ -85,25 +149,30 @@ double row_y(std::size_t judge) {
 }
 
 std::string row_label(const JudgeResult& judge, std::size_t row) {
-    return "<text class=\"" + std::string(judge.flagged ? "label flagged" : "label") +
-           "\" x=\"4\" y=\"" + number(row_y(row) + 4) + "\">" + html_text(judge.id) +
-           (judge.flagged ? " flagged" : "") + "</text>\n";
+    return text_at(judge.flagged ? "label flagged" : "label", 4, row_y(row) + 4,
+                   html_text(judge.id) + (judge.flagged ? " flagged" : "")) +
+           "\n";
 }
 
 // A judge's mark: a dot, or for a flagged judge a triangle.
 std::string mark(const JudgeResult& judge, double x, double y) {
     if (!judge.flagged) {
-        return "<circle class=\"dot\" cx=\"" + number(x) + "\" cy=\"" + number(y) +
-               "\" r=\"4.5\"/>\n";
+        return circle("dot", x, y, 4.5) + "\n";
     }
-    return "<path class=\"dot flagged\" d=\"M" + number(x) + " " + number(y - 6) + "L" +
-           number(x + 5.5) + " " + number(y + 4) + "L" + number(x - 5.5) + " " + number(y + 4) +
-           "Z\"/>\n";
+    return shape("path", {{"class", "dot flagged"},
+                          {"d", "M" + number(x) + " " + number(y - 6) + "l5.5 10h-11z"}}) +
+           "\n";
+}
+
+// A bar from `low` to `high` with an end cap at each.
+std::string whisker(double low, double high, double y) {
+    std::string path = "M" + number(low) + " " + number(y - 4);
+    path += "v8m0 -4H" + number(high) + "m0 -4v8";
+    return shape("path", {{"class", "whisker"}, {"d", path}}) + "\n";
 }
 
 std::string no_figure(double x, double y) {
-    return "<text class=\"none\" x=\"" + number(x) + "\" y=\"" + number(y + 4) +
-           "\">no figure</text>\n";
+    return text_at("none", x, y + 4, "no figure") + "\n";
 }
 
 std::string figures_said(const Report& report, bool correlation) {
@@ -129,8 +198,7 @@ std::string means_panel(const Report& report) {
     std::string out = svg_open(axis_y + 16, "Each judge's mean score, with the spread either side",
                                "Mean and spread of each judge's song scores, the scale 0 to 10: " +
                                    figures_said(report, false));
-    out += "<text class=\"heading\" x=\"" + number(LABELS) +
-           "\" y=\"12\">mean, the bar one spread either side</text>\n";
+    out += text_at("heading", LABELS, 12, "mean, the bar one spread either side") + "\n";
     for (std::size_t i = 0; i < judges.size(); ++i) {
         const JudgeResult& judge = judges[i];
         const double y = row_y(i);
@@ -140,12 +208,8 @@ std::string means_panel(const Report& report) {
             continue;
         }
         const double mean = as_double(*judge.mean);
-        const double spread = judge.spread.value_or(0);
-        const std::string low = number(scale.at(mean - spread));
-        const std::string high = number(scale.at(mean + spread));
-        out += "<path class=\"whisker\" d=\"M" + low + " " + number(y - 4) + "V" + number(y + 4) +
-               "M" + low + " " + number(y) + "H" + high + "M" + high + " " + number(y - 4) + "V" +
-               number(y + 4) + "\"/>\n";
+        out += whisker(scale.at(mean - judge.spread.value_or(0)),
+                       scale.at(mean + judge.spread.value_or(0)), y);
         out += mark(judge, scale.at(mean), y);
     }
     return out + axis(scale, axis_y, 1, 0) + "</svg>";
@@ -159,13 +223,9 @@ std::string correlations_panel(const Report& report) {
                                "Correlation with the other judges' mean, -1 to 1; below 0 is "
                                "flagged: " +
                                    figures_said(report, true));
-    const std::string zero = number(scale.at(0));
-    out += "<rect class=\"flag-zone\" x=\"" + number(scale.left) + "\" y=\"" + number(ROWS_TOP) +
-           "\" width=\"" + number(scale.at(0) - scale.left) + "\" height=\"" +
-           number(axis_y - ROWS_TOP) + "\"/>\n<line class=\"threshold\" x1=\"" + zero + "\" y1=\"" +
-           number(ROWS_TOP) + "\" x2=\"" + zero + "\" y2=\"" + number(axis_y) +
-           "\"/>\n<text class=\"heading\" x=\"" + number(LABELS) +
-           "\" y=\"12\">flagged below 0</text>\n";
+    out += rect("flag-zone", scale.left, ROWS_TOP, scale.at(0) - scale.left, axis_y - ROWS_TOP);
+    out += "\n" + line("threshold", scale.at(0), ROWS_TOP, scale.at(0), axis_y) + "\n";
+    out += text_at("heading", LABELS, 12, "flagged below 0") + "\n";
     for (std::size_t i = 0; i < judges.size(); ++i) {
         const JudgeResult& judge = judges[i];
         out += row_label(judge, i);
@@ -178,8 +238,12 @@ std::string correlations_panel(const Report& report) {
 } // namespace
 
 std::string judges_plot(const Report& report) {
-    return "<div class=\"panels\">\n<div class=\"panel\">" + means_panel(report) +
-           "</div>\n<div class=\"panel\">" + correlations_panel(report) + "</div>\n</div>\n";
+    std::string out = R"(<div class="panels">)";
+    out += "\n";
+    for (const std::string& panel : {means_panel(report), correlations_panel(report)}) {
+        out += R"(<div class="panel">)" + panel + "</div>\n";
+    }
+    return out + "</div>\n";
 }
 
 std::string song_plot(const Report& report, const SongResult& song) {
@@ -200,31 +264,23 @@ std::string song_plot(const Report& report, const SongResult& song) {
                      score + "; the scale 0 to 10.");
     out += axis(scale, axis_y, 1, 0);
     const double row_y = axis_y - 8;
+    const auto x_of = [&](std::int64_t sum) { return scale.at(as_double({sum, SUM_PER_POINT})); };
     if (!sums.empty()) {
-        out += "<line class=\"range\" x1=\"" +
-               number(scale.at(as_double({sums.front(), SUM_PER_POINT}))) + "\" y1=\"" +
-               number(row_y) + "\" x2=\"" +
-               number(scale.at(as_double({sums.back(), SUM_PER_POINT}))) + "\" y2=\"" +
-               number(row_y) + "\"/>\n";
+        out += line("range", x_of(sums.front()), row_y, x_of(sums.back()), row_y) + "\n";
     }
     for (std::size_t i = 0; i < sums.size(); ++i) {
         const double y = row_y - step * static_cast<double>(stacked_below(sums, i));
-        out += "<circle class=\"judge\" cx=\"" +
-               number(scale.at(as_double({sums[i], SUM_PER_POINT}))) + "\" cy=\"" + number(y) +
-               "\" r=\"4\"/>\n";
+        out += circle("judge", x_of(sums[i]), y, 4) + "\n";
     }
-    const double mean_x = scale.at(as_double(song.score()));
-    out += "<rect class=\"mean\" x=\"" + number(mean_x - 1.5) + "\" y=\"2\" width=\"3\" height=\"" +
-           number(axis_y - 2) + "\"/>\n";
+    out += rect("mean", scale.at(as_double(song.score())) - 1.5, 2, 3, axis_y - 2) + "\n";
     return out + "</svg>";
 }
 
 std::string song_plot_key() {
-    return "<svg class=\"key\" viewBox=\"0 0 170 16\" aria-hidden=\"true\">"
-           "<circle class=\"judge\" cx=\"8\" cy=\"8\" r=\"4\"/>"
-           "<text x=\"16\" y=\"12\">a judge</text>"
-           "<rect class=\"mean\" x=\"82\" y=\"1\" width=\"3\" height=\"14\"/>"
-           "<text x=\"90\" y=\"12\">the score</text></svg>";
+    return start_tag("svg",
+                     {{"class", "key"}, {"viewBox", "0 0 170 16"}, {"aria-hidden", "true"}}) +
+           ">" + circle("judge", 8, 8, 4) + text_at("", 16, 12, "a judge") +
+           rect("mean", 82, 1, 3, 14) + text_at("", 90, 12, "the score") + "</svg>";
 }
 
 } // namespace qh3::tally
