@@ -213,6 +213,13 @@ void Browser::emulate_media(std::string_view media) {
     call("Emulation.setEmulatedMedia", "{\"media\":" + json_quoted(media) + "}");
 }
 
+std::string Browser::print_to_pdf() {
+    deadline_ = std::chrono::steady_clock::now() + STEP_LIMIT;
+    const std::vector<std::uint8_t> pdf =
+        from_base64(json_string(call("Page.printToPDF", R"({"preferCSSPageSize":true})"), "data"));
+    return {pdf.begin(), pdf.end()};
+}
+
 std::string json_string(std::string_view json, std::string_view key) {
     const std::string opening = "\"" + std::string(key) + "\":\"";
     const std::size_t start = json.find(opening);

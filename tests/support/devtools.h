@@ -32,6 +32,8 @@ class Browser {
     std::vector<std::uint8_t> screenshot();
     // "screen" or "print", for the style sheet's @media rules.
     void emulate_media(std::string_view media);
+    // The page printed as the page's own @page rule asks, as PDF bytes.
+    std::string print_to_pdf();
 
   private:
     // The result of one command (its JSON text); throws on an error answer.

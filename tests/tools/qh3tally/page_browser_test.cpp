@@ -159,7 +159,7 @@ TEST(PageInBrowser, DesktopWidthShowsTablesWhole) {
     write_bytes(QH3_SCREENSHOT, png);
 }
 
-// Printed: the navigation gone, every plot and table row kept whole on its page.
+// Printed on A4: the navigation gone, every plot and table row kept whole on its page.
 TEST(PageInBrowser, PrintKeepsPlotsWhole) {
     QH3_NEED_CHROMIUM(chromium);
     Browser browser(*chromium, 1280, 1000);
@@ -174,6 +174,22 @@ TEST(PageInBrowser, PrintKeepsPlotsWhole) {
 })()
 )");
     EXPECT_EQ(styles, "none avoid");
+    // Every page A4 portrait, 210 by 297 mm: some 595 by 842 points (Letter would be
+    // 612 by 792), as Chromium rounds them.
+    const std::string pdf = browser.print_to_pdf();
+    EXPECT_TRUE(pdf.starts_with("%PDF-"));
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/MediaBox [0 0 "); at != std::string::npos;
+         at = pdf.find("/MediaBox [0 0 ", at + 1)) {
+        std::istringstream box(pdf.substr(at + 15, 40));
+        double width = 0;
+        double height = 0;
+        box >> width >> height;
+        EXPECT_NEAR(width, 595.3, 1.5) << "page " << pages;
+        EXPECT_NEAR(height, 841.9, 1.5) << "page " << pages;
+        ++pages;
+    }
+    EXPECT_GT(pages, 1U);
 }
 
 } // namespace

@@ -201,6 +201,8 @@ TEST(TallyResults, WritesAPageThatFetchesNothing) {
              "<td>10.00</td><td>10.00</td><td>1.414</td></tr>",
              "<blockquote><p>Bright, &quot;clean&quot; lead.<br>Short.</p></blockquote>",
              "Flagged (correlation below 0, disagreeing with the others): 11111",
+             ">11111 flagged</text>",
+             "<td class=\"text flagged\">flagged</td>",
          }) {
         EXPECT_NE(page.find(part), std::string::npos) << part;
     }
