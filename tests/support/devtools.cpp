@@ -1,13 +1,16 @@
 #include "tests/support/devtools.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qh3::test {
@@ -45,18 +48,12 @@ void write_all(int fd, std::string_view bytes) {
 
 // The child's side: fd 3 reads the commands and fd 4 writes the answers, as
 // --remote-debugging-pipe has it; its own output goes to `log`.
-[[noreturn]] void become_browser(const std::vector<std::string>& args, int commands, int answers,
-                                 int log) {
+[[noreturn]] void become_browser(char* const* argv, int commands, int answers, int log) {
     setpgid(0, 0); // a group of its own, so that its helpers end with it
     if (dup2(commands, 3) < 0 || dup2(answers, 4) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0) {
         _exit(127);
     }
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str())); // NOLINT: execv's signature
-    }
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execv(argv[0], argv);
     _exit(127);
 }
 
@@ -78,6 +75,10 @@ Browser::Browser(const fs::path& chromium, int width, int height)
         args.emplace_back("--no-sandbox");
     }
     args.emplace_back("about:blank");
+    // Made before the fork: the child only execs.
+    std::vector<char*> argv;
+    std::ranges::transform(args, std::back_inserter(argv), [](std::string& s) { return s.data(); });
+    argv.push_back(nullptr);
     std::array<int, 2> commands{};
     std::array<int, 2> answers{};
     if (pipe2(commands.data(), O_CLOEXEC) != 0 || pipe2(answers.data(), O_CLOEXEC) != 0) {
@@ -87,7 +88,7 @@ Browser::Browser(const fs::path& chromium, int width, int height)
                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_ = fork();
     if (pid_ == 0) {
-        become_browser(args, commands[0], answers[1], log);
+        become_browser(argv.data(), commands[0], answers[1], log);
     }
     close(commands[0]);
     close(answers[1]);
@@ -128,7 +129,7 @@ Browser::~Browser() {
             kill(-pid_, SIGKILL); // any helper left in its group
             return;
         }
-        usleep(100000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);

@@ -55,11 +55,10 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
                        printable(input);
             }
         }
-        for (const std::string& other : taken) {
-            if (same_place(**path, other)) {
-                return std::string(option) + " " + printable(**path) +
-                       " is also the name of another output";
-            }
+        if (std::ranges::any_of(
+                taken, [&](const std::string& other) { return same_place(**path, other); })) {
+            return std::string(option) + " " + printable(**path) +
+                   " is also the name of another output";
         }
         taken.push_back(**path);
     }
