@@ -55,9 +55,10 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
                        printable(input);
             }
         }
+        const std::string& name = **path; // a binding no lambda of Clang 14 can capture
         if (std::ranges::any_of(
-                taken, [&](const std::string& other) { return same_place(**path, other); })) {
-            return std::string(option) + " " + printable(**path) +
+                taken, [&](const std::string& other) { return same_place(name, other); })) {
+            return std::string(option) + " " + printable(name) +
                    " is also the name of another output";
         }
         taken.push_back(**path);
