@@ -50,7 +50,12 @@ void write_all(int fd, std::string_view bytes) {
 // --remote-debugging-pipe has it; its own output goes to `log`.
 [[noreturn]] void become_browser(char* const* argv, int commands, int answers, int log) {
     setpgid(0, 0); // a group of its own, so that its helpers end with it
-    if (dup2(commands, 3) < 0 || dup2(answers, 4) < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0) {
+    // Moved above 4 first: a pipe may already stand at 3 or 4, where dup2 would keep
+    // its close-on-exec or the other would overwrite it.
+    commands = fcntl(commands, F_DUPFD_CLOEXEC, 10);
+    answers = fcntl(answers, F_DUPFD_CLOEXEC, 10);
+    if (commands < 0 || answers < 0 || dup2(commands, 3) < 0 || dup2(answers, 4) < 0 ||
+        dup2(log, 1) < 0 || dup2(log, 2) < 0) {
         _exit(127);
     }
     execv(argv[0], argv);
