@@ -132,7 +132,7 @@ std::string page_head(std::string_view title) {
 std::string page_header(const Report& report, std::string_view title) {
     std::string out = "<header>\n<h1>" + html_text(title) + "</h1>\n<div class=\"rules\">\n";
     for (const std::string& line : summary_lines(report, std::string::npos)) {
-        out += "<p>" + html_text(line) + "</p>\n";
+        out += "<p>" + html_escaped(line) + "</p>\n";
     }
     return out + "</div>\n<nav aria-label=\"Sections\"><ul><li><a href=\"#ranking\">Ranking</a>"
                  R"(</li><li><a href="#scores">Scores by song</a></li><li><a href="#categories">)"
@@ -239,7 +239,7 @@ std::string judge_row(const Report& report, std::size_t j) {
     const JudgeFigures f = judge_figures(judge);
     const auto [assigned, extra] = assignment_of(report, j);
     return R"(<tr><th scope="row" class="text">)" + html_text(judge.id) +
-           R"(</th><td class="text">)" + html_text(division_of(report, j)) + "</td><td>" +
+           R"(</th><td class="text">)" + html_escaped(division_of(report, j)) + "</td><td>" +
            std::to_string(judge.songs) + "</td><td>" + assigned + "</td><td>" + extra +
            "</td><td>" + f.mean + "</td><td>" + f.spread + "</td><td>" + f.correlation +
            R"(</td><td class="text)" + (judge.flagged ? R"( flagged">flagged)" : R"(">)") +
@@ -253,7 +253,7 @@ std::string judges_section(const Report& report) {
     }
     out += "<figure>\n" + judges_plot(report) + "</figure>\n";
     for (const std::string& note : judge_notes(report)) {
-        out += R"(<p class="note">)" + html_text(note) + "</p>\n";
+        out += R"(<p class="note">)" + html_escaped(note) + "</p>\n";
     }
     out += R"(<div class="scroll" tabindex="0" role="region" aria-label="The judges' )"
            "figures\">\n<table>\n<caption>The judges' figures</caption>\n"
@@ -304,9 +304,9 @@ std::string comments_section(const Report& report) {
 
 } // namespace
 
-std::string html_text(std::string_view text) {
+std::string html_escaped(std::string_view shown) {
     std::string escaped;
-    for (const char c : printable(text)) {
+    for (const char c : shown) {
         switch (c) {
         case '&':
             escaped += "&amp;";
@@ -328,6 +328,10 @@ std::string html_text(std::string_view text) {
         }
     }
     return escaped;
+}
+
+std::string html_text(std::string_view text) {
+    return html_escaped(printable(text));
 }
 
 std::string results_html(const Report& report, std::string_view title) {

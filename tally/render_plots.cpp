@@ -103,15 +103,15 @@ std::string circle(std::string_view kind, double x, double y, double r) {
 }
 
 // The opening tag with the plot's title and description: its name and its figures
-// for a reader who does not see it.
+// for a reader who does not see it, both made of printable() text already.
 std::string svg_open(double height, const std::string& title, const std::string& description) {
     std::string out = start_tag("svg", {{"class", "plot"},
                                         {"viewBox", "0 0 " + number(WIDTH) + " " + number(height)},
                                         {"role", "img"}});
     out += ">\n<title>";
-    out += html_text(title);
+    out += html_escaped(title);
     out += "</title>\n<desc>";
-    out += html_text(description);
+    out += html_escaped(description);
     return out + "</desc>\n";
 }
 

@@ -77,6 +77,7 @@ const std::vector<Hostile> HOSTILE{
     {"quotes_and_amp_in_player", "player", "Tom & \"Jerry\" 'n",
      "Tom &amp; &quot;Jerry&quot; &#39;n"},
     {"escape_sequence_comment", "comment", "\x1B[2J\x07 loud", "\\x1B[2J\\x07 loud"},
+    {"escape_sequence_in_song", "song", "\x1B]0;X\x07.MOD", "\\x1B]0;X\\x07.MOD"},
     {"title_closing_its_tag", "title", "</title><style>*{}</style>",
      "&lt;/title&gt;&lt;style&gt;*{}&lt;/style&gt;"},
     {"comment_markup_in_player", "player", "--><!--", "--&gt;&lt;!--"},
@@ -95,6 +96,8 @@ TEST_P(PageEscapeTest, ShowsTextNeverMarkup) {
                                    std::string("</title><"), std::string("<b>"), c.typed}) {
         EXPECT_EQ(page.find(raw), std::string::npos) << raw;
     }
+    // Escaped once: a byte shown as \xNN is never escaped again, as \x5CxNN.
+    EXPECT_EQ(page.find("\\x5Cx"), std::string::npos);
     EXPECT_TRUE(
         std::ranges::all_of(page, [](char b) { return (b >= 0x20 && b < 0x7F) || b == '\n'; }));
 }
