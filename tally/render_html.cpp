@@ -175,8 +175,9 @@ std::string ranking_section(const Report& report) {
            R"(<th scope="col">Rank</th><th scope="col" class="text">Song</th>)"
            R"(<th scope="col" class="text">Player</th><th scope="col">Judges</th>)"
            R"(<th scope="col">Score</th>)" +
-           category_heads() + "<th scope=\"col\">Norm.</th></tr></thead>\n" + body +
-           "</tbody>\n</table>\n</div>\n</section>\n";
+           category_heads() +
+           R"(<th scope="col"><abbr title="normalised score">Norm.</abbr></th></tr></thead>)" +
+           "\n" + body + "</tbody>\n</table>\n</div>\n</section>\n";
 }
 
 std::string scores_section(const Report& report) {
