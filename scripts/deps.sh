@@ -8,26 +8,29 @@
 #   terminals  the real-terminal tests: a virtual X display, the emulators, the
 #              multiplexers, and xdotool to press keys (xfonts-base: xterm's default
 #              font, only recommended)
+#   browser    the results page's tests: Chromium to render it headless, tidy to
+#              check its HTML
 #   clang      Clang and its sanitizer and fuzzer runtimes, for CI's other builds
 #              and the fuzz targets
 #   analysis   clang-tidy and cppcheck
 #   bench      ncurses, libvterm and strace, for the sign-in output benchmark
-# With no set named: tests and terminals, all that the test suite needs.
+# With no set named: tests, terminals and browser, all that the test suite needs.
 # QH3_SKIP_DEPS=1 skips it all, for a caller (a test) that must not install.
 set -eu
 [ "${QH3_SKIP_DEPS:-}" = 1 ] && exit 0
-[ $# -eq 0 ] && set -- tests terminals
+[ $# -eq 0 ] && set -- tests terminals browser
 packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev"
 for set in "$@"; do
     case "$set" in
     build) ;;
     tests) packages="$packages libgtest-dev libvterm-dev man-db" ;;
     terminals) packages="$packages xvfb xfonts-base xterm rxvt-unicode tmux screen xdotool" ;;
+    browser) packages="$packages chromium tidy" ;;
     clang) packages="$packages clang libclang-rt-14-dev" ;;
     analysis) packages="$packages clang-tidy cppcheck" ;;
     bench) packages="$packages libncurses-dev libvterm-dev strace" ;;
     *)
-        echo "deps.sh: unknown set '$set'; the sets are: build tests terminals clang analysis bench" >&2
+        echo "deps.sh: unknown set '$set'; the sets are: build tests terminals browser clang analysis bench" >&2
         exit 2
         ;;
     esac

@@ -13,8 +13,8 @@ set -eu
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 case "$(basename "${CXX:-}")" in
-clang*) sh scripts/deps.sh tests terminals clang ;;
-*) sh scripts/deps.sh tests terminals ;;
+clang*) sh scripts/deps.sh tests terminals browser clang ;;
+*) sh scripts/deps.sh tests terminals browser ;;
 esac
 sanitize="${QH3_SANITIZE:-OFF}"
 werror="${QH3_WERROR:-OFF}"

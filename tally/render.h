@@ -1,6 +1,7 @@
 // The renderers of the results: each turns the plain data into the bytes of one
 // output. Text from the forms and the data file is escaped here, where it leaves:
-// for the terminal and text files by printable(), for a spreadsheet by csv_text().
+// for the terminal and text files by printable(), for a spreadsheet by csv_text(),
+// for the page by html_text().
 #pragma once
 
 #include "tally/ballot.h"
@@ -21,6 +22,9 @@ std::string results_csv(const Report& report);
 std::string judges_csv(const Report& report);
 // Every song's comments, in the order of the results.
 std::string comments_text(const Report& report);
+// The page to publish: one HTML file with its style and plots inside, fetching
+// nothing; the same report and title give the same bytes.
+std::string results_html(const Report& report, std::string_view title);
 
 // A form's problems, one line each (FORM:LINE: error: what), the first few and
 // then how many more; only the errors where `errors_only`.
@@ -34,5 +38,9 @@ std::string csv_field(std::string_view text);
 // A text cell from outside, for a spreadsheet: its bytes as the terminal shows them,
 // a leading ' where a spreadsheet would take it for a formula, then csv_field.
 std::string csv_text(std::string_view text);
+
+// A text from outside, for the page: its bytes as the terminal shows them, then
+// & < > " ' as character references, so that it is text in markup and attributes.
+std::string html_text(std::string_view text);
 
 } // namespace qh3::tally

@@ -21,14 +21,6 @@ std::string cut(std::string_view text, std::size_t most) {
     return std::string(text.substr(0, most - 1)) + "~";
 }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string list;
-    for (const std::string& item : items) {
-        list += (list.empty() ? "" : ", ") + item;
-    }
-    return list;
-}
-
 std::string without_trailing_blanks(std::string line) {
     while (!line.empty() && line.back() == ' ') {
         line.pop_back();
@@ -50,76 +42,12 @@ void table_line(std::string& out, const std::string& rank, const std::string& so
     out += without_trailing_blanks(line) + "\n";
 }
 
-// Which judges counted, where only some divisions do.
-std::string counted_sentence(const Report& report) {
-    if (report.divisions_counted.empty()) {
-        return {};
-    }
-    std::vector<std::string> left_out;
-    for (const auto& [judge, division] : report.judges_not_counted) {
-        left_out.push_back(printable(judge) + " (" + division + ")");
-    }
-    return "Counted: judges of the divisions " + joined(report.divisions_counted) +
-           "; not counted: " + (left_out.empty() ? "none" : joined(left_out)) + ".\n";
-}
-
-std::string rule_sentence(const Report& report) {
-    const TallyOptions& o = report.options;
-    std::string text = o.normalize ? "Ranked by normalised score (raw score beside it)"
-                                   : "Ranked by score, the mean of the judges' scores";
-    switch (o.tie_break) {
-    case TieBreak::none:
-        text += "; equal scores share a rank.\n";
-        break;
-    case TieBreak::judges:
-        text += "; equal scores go by the number of judges, more first, and share a rank "
-                "only when that is equal too.\n";
-        break;
-    case TieBreak::category:
-        text += "; equal scores go by the " + std::string(SCORE_CATEGORIES.at(o.category)) +
-                " mean, higher first, and share a rank only when that is equal too.\n";
-        break;
-    }
-    if (o.min_ratings > 1) {
-        text += "Songs scored by fewer than " + std::to_string(o.min_ratings) +
-                " judges are listed after the ranked ones, unranked.\n";
-    }
-    if (o.normalize) {
-        text += "Songs without a normalised score are listed after the ranked ones, unranked.\n";
-    }
-    return text;
-}
-
-// Without a data file nothing says which names are the contest's songs.
-std::string songs_sentence(const Report& report) {
-    if (!report.songs_from_forms) {
-        return {};
-    }
-    std::string text = "The songs are the names the forms give (no data file to check them "
-                       "against).\n";
-    if (!report.named_once.empty()) {
-        std::vector<std::string> named;
-        for (const auto& [song, form] : report.named_once) {
-            named.push_back(printable(report.songs[song].shown) + " (" + printable(form) + ")");
-        }
-        text += wrap_words("Named by one form only: " + joined(named) + ".", TABLE_WIDTH) + "\n";
-    }
-    return text;
-}
-
 void song_line(std::string& out, const Report& report, const SongResult& song) {
     const BookSong& known = report.songs[song.song];
-    std::array<std::string, CATEGORY_COUNT> categories;
-    std::string score;
-    if (song.judges > 0) {
-        score = decimal(song.score(), 3);
-        for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
-            categories[c] = decimal(song.category(c), 2);
-        }
-    }
+    const SongFigures figures = song_figures(song);
     table_line(out, song.rank ? std::to_string(*song.rank) : "-", printable(known.shown),
-               printable(known.player), std::to_string(song.judges), score, categories,
-               song.normalized ? fixed3(*song.normalized) : "");
+               printable(known.player), std::to_string(song.judges), figures.score,
+               figures.categories, figures.normalized);
 }
 
 std::string song_table(const Report& report) {
@@ -141,13 +69,12 @@ std::string song_table(const Report& report) {
 
 std::string judge_line(const Report& report, std::size_t j) {
     const JudgeResult& judge = report.results.judges[j];
+    const JudgeFigures figures = judge_figures(judge);
     std::string line;
     const auto [assigned, extra] = assignment_of(report, j);
     append_format(line, "%-6s %-9s %5zu %8s %5s %6s %7s %7s", printable(judge.id).c_str(),
                   division_of(report, j).c_str(), judge.songs, assigned.c_str(), extra.c_str(),
-                  judge.mean ? decimal(*judge.mean, 3).c_str() : "",
-                  judge.spread ? fixed3(*judge.spread).c_str() : "",
-                  judge.correlation ? fixed3(*judge.correlation).c_str() : "");
+                  figures.mean.c_str(), figures.spread.c_str(), figures.correlation.c_str());
     if (judge.flagged) {
         line += "  flagged";
     }
@@ -157,27 +84,11 @@ std::string judge_line(const Report& report, std::size_t j) {
 std::string judge_report(const Report& report) {
     std::string out = "Judges\n"
                       "Judge  Division  Songs Assigned Extra   Mean  Spread   Corr.\n";
-    std::vector<std::string> left_out;
-    std::vector<std::string> flagged;
     for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
-        const JudgeResult& judge = report.results.judges[j];
         out += judge_line(report, j);
-        if (judge.flagged) {
-            flagged.push_back(printable(judge.id));
-        }
-        if (!judge.normalizes) {
-            left_out.push_back(printable(judge.id) +
-                               (judge.songs < 2 ? " (fewer than 2 songs)" : " (all alike)"));
-        }
     }
-    out += "Corr.: Pearson correlation with the other judges' mean on the same songs "
-           "(3 or more).\n";
-    if (!flagged.empty()) {
-        out +=
-            "Flagged (correlation below 0, disagreeing with the others): " + joined(flagged) + "\n";
-    }
-    if (!left_out.empty()) {
-        out += "Left out of the normalised scores: " + joined(left_out) + "\n";
+    for (const std::string& note : judge_notes(report)) {
+        out += note + "\n";
     }
     return out;
 }
@@ -185,11 +96,11 @@ std::string judge_report(const Report& report) {
 } // namespace
 
 std::string results_text(const Report& report) {
-    return "Results: " + plural(report.forms, "form") + " counted, " +
-           plural(report.results.judges.size(), "judge") + ", " +
-           plural(report.songs.size(), "song") + "\n" + counted_sentence(report) +
-           songs_sentence(report) + rule_sentence(report) + "\n" + song_table(report) + "\n" +
-           judge_report(report);
+    std::string out;
+    for (const std::string& line : summary_lines(report, TABLE_WIDTH)) {
+        out += line + "\n";
+    }
+    return out + "\n" + song_table(report) + "\n" + judge_report(report);
 }
 
 } // namespace qh3::tally

@@ -48,6 +48,20 @@ comments_by_song(const std::vector<const ReadBallot*>& counted, std::size_t song
     return comments;
 }
 
+std::vector<std::vector<std::int64_t>> sums_by_song(const std::vector<JudgeVotes>& votes,
+                                                    std::size_t songs) {
+    std::vector<std::vector<std::int64_t>> sums(songs);
+    for (const JudgeVotes& judge : votes) {
+        for (const Vote& vote : judge.votes) {
+            sums[vote.song].push_back(sum_of(vote.scores));
+        }
+    }
+    for (std::vector<std::int64_t>& song : sums) {
+        std::ranges::sort(song);
+    }
+    return sums;
+}
+
 // The forms whose votes count, each judge's division and assigned and extra songs
 // put in `report` beside them.
 std::vector<const ReadBallot*> counted_ballots(const std::vector<ReadBallot>& ballots,
@@ -115,6 +129,7 @@ Report make_report(const std::vector<ReadBallot>& ballots, const SongBook& book,
     report.options = options;
     report.forms = counted.size();
     report.comments = comments_by_song(counted, report.songs.size());
+    report.sums = sums_by_song(votes, report.songs.size());
     if (!book.from_data()) {
         report.songs_from_forms = true;
         report.named_once = songs_named_once(ballots, report.songs.size());

@@ -6,6 +6,7 @@
 #include "tally/ballot.h"
 #include "tally/tally.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,7 +29,10 @@ struct Report {
     // the others.
     std::vector<std::pair<std::size_t, std::size_t>> assignment;
     std::vector<std::vector<std::string>> comments; // per song index
-    std::size_t forms = 0;                          // forms counted
+    // Per song index: each judge's five scores added up, in tenths, lowest first and
+    // so by no judge's order, as the comments are.
+    std::vector<std::vector<std::int64_t>> sums;
+    std::size_t forms = 0; // forms counted
     // With divisions chosen: their words, and the judges of the others (ID, division).
     std::vector<std::string> divisions_counted;
     std::vector<std::pair<std::string, std::string>> judges_not_counted;

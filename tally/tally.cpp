@@ -8,15 +8,9 @@
 namespace qh3::tally {
 namespace {
 
-// Five scores of tenths: a judge's song score times 50, in points.
-constexpr std::int64_t SUM_PER_POINT = 50;
 constexpr std::int64_t TENTHS_PER_POINT = 10;
 // Below this a computed correlation is taken for the 0 it stands for.
 constexpr double CORRELATION_NOISE = 1e-12;
-
-std::int64_t sum_of(const Scores& scores) {
-    return std::accumulate(scores.begin(), scores.end(), std::int64_t{0});
-}
 
 template <typename T> int sign_of(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -254,6 +248,10 @@ std::vector<SongResult> in_order(const std::vector<SongResult>& songs, const Ord
 }
 
 } // namespace
+
+std::int64_t sum_of(const Scores& scores) {
+    return std::accumulate(scores.begin(), scores.end(), std::int64_t{0});
+}
 
 Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,
               const TallyOptions& options) {

@@ -14,10 +14,16 @@
 
 namespace qh3::tally {
 
+// Five scores of tenths added up: a judge's song score times 50, in points.
+inline constexpr std::int64_t SUM_PER_POINT = 50;
+
 struct Vote {
     std::size_t song = 0; // index into the contest's song list
     Scores scores{};
 };
+
+// A row's five scores added up, in tenths.
+std::int64_t sum_of(const Scores& scores);
 
 struct JudgeVotes {
     std::string id;

@@ -36,6 +36,8 @@ struct ResultsOptions {
     std::optional<std::string> csv;
     std::optional<std::string> judges_csv;
     std::optional<std::string> comments;
+    std::optional<std::string> html;
+    std::optional<std::string> title; // the page's, with html; none: "Results"
 };
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err);
 

@@ -24,12 +24,20 @@
 namespace qh3::tally {
 namespace {
 
+// Two names of one file yet to be made: "out" and "./out" alike, which
+// weakly_canonical alone keeps apart for want of an existing folder in "out".
+bool same_place(const std::string& a, const std::string& b) {
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(a)) ==
+           std::filesystem::weakly_canonical(std::filesystem::absolute(b));
+}
+
 // An output file that would replace an input, or another output, loses it.
 std::optional<std::string> clobbered(const ResultsOptions& options) {
-    const std::array<std::pair<const char*, const std::optional<std::string>*>, 3> outputs{{
+    const std::array<std::pair<const char*, const std::optional<std::string>*>, 4> outputs{{
         {"--csv", &options.csv},
         {"--judges-csv", &options.judges_csv},
         {"--comments", &options.comments},
+        {"--html", &options.html},
     }};
     std::vector<std::string> inputs = options.forms;
     if (options.data) {
@@ -47,12 +55,11 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
                        printable(input);
             }
         }
-        for (const std::string& other : taken) {
-            if (std::filesystem::weakly_canonical(**path) ==
-                std::filesystem::weakly_canonical(other)) {
-                return std::string(option) + " " + printable(**path) +
-                       " is also the name of another output";
-            }
+        const std::string& name = **path; // a binding no lambda of Clang 14 can capture
+        if (std::ranges::any_of(
+                taken, [&](const std::string& other) { return same_place(name, other); })) {
+            return std::string(option) + " " + printable(name) +
+                   " is also the name of another output";
         }
         taken.push_back(**path);
     }
@@ -102,6 +109,11 @@ bool write_files(const ResultsOptions& options, const Report& report, std::ostre
             written = false;
         }
     }
+    if (options.html &&
+        !cli::write_output(*options.html, results_html(report, options.title.value_or("Results")),
+                           err)) {
+        written = false;
+    }
     return written;
 }
 
@@ -110,6 +122,10 @@ bool write_files(const ResultsOptions& options, const Report& report, std::ostre
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err) {
     if (!options.divisions.empty() && !options.data) {
         err << "--divisions needs --data: the judges' divisions are in the data file\n";
+        return EXIT_USAGE;
+    }
+    if (options.title && !options.html) {
+        err << "--title needs --html: the title is the page's\n";
         return EXIT_USAGE;
     }
     if (const auto why = clobbered(options)) {
@@ -182,6 +198,8 @@ struct Typed {
     std::string csv;
     std::string judges;
     std::string comments;
+    std::string html;
+    std::string title;
 };
 
 void add_output_options(CLI::App& results, Typed& typed) {
@@ -191,6 +209,17 @@ void add_output_options(CLI::App& results, Typed& typed) {
         ->check(cli::a_name());
     results.add_option("--comments", typed.comments, "write every song's comments to this file")
         ->check(cli::a_name());
+    results
+        .add_option("--html", typed.html,
+                    "write the results page to this file: one HTML file, nothing fetched")
+        ->check(cli::a_name());
+    results.add_option("--title", typed.title, "the page's title (default: Results; needs --html)")
+        ->check(CLI::Validator(
+            [](const std::string& title) {
+                return title.empty() ? std::string("an empty title leaves the page without one")
+                                     : std::string();
+            },
+            "TEXT"));
 }
 
 } // namespace
@@ -229,12 +258,16 @@ void add_results_command(CLI::App& app, int& status) {
         "Rows and forms with errors are left out, each with a line on standard error.\n"
         "Exit status: 0 when every form was counted cleanly, 1 when anything was left out\n"
         "or a file could not be written, 2 for wrong usage.");
-    results->callback([typed, &status] {
+    results->callback([typed, results, &status] {
         ResultsOptions& chosen = typed->options;
         chosen.data = cli::given(typed->data);
         chosen.csv = cli::given(typed->csv);
         chosen.judges_csv = cli::given(typed->judges);
         chosen.comments = cli::given(typed->comments);
+        chosen.html = cli::given(typed->html);
+        if (results->count("--title") > 0) {
+            chosen.title = typed->title;
+        }
         if (!typed->tie.empty()) {
             set_tie_break(chosen.tally, typed->tie);
         }

@@ -182,6 +182,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- results: the files -------------------------------------------------------------------
 
+// The page has the title asked for, the table's figures and the comments, and asks
+// for nothing from anywhere: no script, no style or image fetched, no link but to
+// its own sections.
+TEST(TallyResults, WritesAPageThatFetchesNothing) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run = folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html",
+                                            "page.html", "--title", "Spring <Finals> & \"more\""},
+                                           ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = read_text(folder.path() / "page.html");
+    for (const char* part : {
+             "<title>Spring &lt;Finals&gt; &amp; &quot;more&quot;</title>",
+             "<h1>Spring &lt;Finals&gt; &amp; &quot;more&quot;</h1>",
+             "<tr><td>1</td><th scope=\"row\" class=\"text\">ZETA.MTM</th><td class=\"text\">"
+             "Loop, 2</td><td>1</td><td>10.000</td><td>10.00</td><td>10.00</td><td>10.00</td>"
+             "<td>10.00</td><td>10.00</td><td>1.414</td></tr>",
+             "<blockquote><p>Bright, &quot;clean&quot; lead.<br>Short.</p></blockquote>",
+             "Flagged (correlation below 0, disagreeing with the others): 11111",
+             ">11111 flagged</text>",
+             "<td class=\"text flagged\">flagged</td>",
+         }) {
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    }
+    for (const char* fetching : {"<script", "src=", "url(", "@import", "<link",
+                                 "http:", "https:", "<iframe", "<object", "<embed"}) {
+        EXPECT_EQ(page.find(fetching), std::string::npos) << fetching;
+    }
+    for (std::size_t at = page.find("href="); at != std::string::npos;
+         at = page.find("href=", at + 1)) {
+        EXPECT_EQ(page.substr(at, 7), "href=\"#") << page.substr(at, 40);
+    }
+    // The song plots and the comments name no judge, as the forms promise.
+    const std::size_t scores = page.find("<section id=\"scores\">");
+    const std::size_t judges = page.find("<section id=\"judges\">");
+    const std::size_t comments = page.find("<section id=\"comments\">");
+    ASSERT_TRUE(scores < judges && judges < comments && comments != std::string::npos);
+    for (const char* id : {"11111", "22222", "33333"}) {
+        EXPECT_EQ(page.substr(scores, judges - scores).find(id), std::string::npos) << id;
+        EXPECT_EQ(page.substr(comments).find(id), std::string::npos) << id;
+        EXPECT_NE(page.substr(judges, comments - judges).find(id), std::string::npos) << id;
+    }
+}
+
 // Correlation of 11111 with the others' mean (sums 40/30/35/25 against 40, 37.5,
 // 35, 45): -0.529, so it is flagged; 22222: 0.996; 33333: 0.066.
 TEST(TallyResults, WritesTheFilesWhole) {
@@ -705,6 +749,27 @@ INSTANTIATE_TEST_SUITE_P(
               {"results", "11111.FRM", "--csv", "out.csv", "--comments", "out.csv"},
               2,
               "--comments out.csv is also the name of another output\n"},
+        Usage{"two_names_of_one_output",
+              {"results", "11111.FRM", "--csv", "out.csv", "--comments", "./out.csv"},
+              2,
+              "--comments ./out.csv is also the name of another output\n"},
+        Usage{"html_over_the_data",
+              {"results", "11111.FRM", "--data", "QH3VOTER.DAT", "--html", "QH3VOTER.DAT"},
+              2,
+              "--html QH3VOTER.DAT would replace the input QH3VOTER.DAT\n"},
+        Usage{"html_alike_csv",
+              {"results", "11111.FRM", "--csv", "out", "--html", "./out"},
+              2,
+              "--html ./out is also the name of another output\n"},
+        Usage{"title_without_html",
+              {"results", "11111.FRM", "--title", "Finals"},
+              2,
+              "--title needs --html: the title is the page's\n"},
+        Usage{"empty_title",
+              {"results", "11111.FRM", "--html", "r.html", "--title", ""},
+              2,
+              "--title: an empty title leaves the page without one\n"
+              "Run with --help for more information.\n"},
         Usage{"empty_csv",
               {"results", "11111.FRM", "--csv", ""},
               2,
@@ -751,6 +816,15 @@ TEST(TallyExample, GivesTheOutputTheReadmeShows) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, read_text(forms / "results.txt"));
+    const ScratchDir out;
+    const ProgramRun page =
+        run_program({.program = QH3TALLY_PROGRAM,
+                     .arguments = {"results", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM",
+                                   "30001.FRM", "--html", (out.path() / "results.html").string()},
+                     .folder = forms});
+    EXPECT_EQ(page.status, 0) << page.err;
+    EXPECT_EQ(page.out, run.out);
+    EXPECT_EQ(read_text(out.path() / "results.html"), read_text(forms / "results.html"));
     const ProgramRun check = run_program(
         {.program = QH3TALLY_PROGRAM,
          .arguments = {"check", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM", "30001.FRM"},

@@ -1,0 +1,165 @@
+// The results page from the renderer alone: whatever the forms and the data file
+// hold, it is text on the page, never markup, and tidy finds nothing to fault.
+#include "tally/render.h"
+#include "tally/report.h"
+#include "tests/support/cases.h"
+#include "tests/support/page_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qh3::tally {
+namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
+struct Named {
+    std::string song; // NAME.EXT
+    std::string player;
+};
+
+// Three judges: each scores every song (the first judge's scores one point up), and
+// the first song has `comments`.
+Report report_of(const std::vector<Named>& songs, const std::vector<std::string>& comments) {
+    SongBook book;
+    std::vector<ReadBallot> ballots;
+    for (int judge = 0; judge < 3; ++judge) {
+        ReadBallot read{"1000" + std::to_string(judge + 1) + ".FRM", {}};
+        read.ballot.judge = "1000" + std::to_string(judge + 1);
+        read.ballot.votes.id = *read.ballot.judge;
+        for (std::size_t s = 0; s < songs.size(); ++s) {
+            SongLine row;
+            const std::size_t dot = songs[s].song.rfind('.');
+            row.name = songs[s].song.substr(0, dot);
+            row.ext = dot == std::string::npos ? "" : songs[s].song.substr(dot + 1);
+            row.player = songs[s].player;
+            const std::size_t index = book.lookup(row).front();
+            const auto score = static_cast<std::uint8_t>(90 - 10 * s + (judge == 0 ? 10 : 0));
+            read.ballot.votes.votes.push_back({index, {score, score, score, score, score}});
+            read.ballot.named.push_back(index);
+        }
+        if (judge == 0) {
+            for (const std::string& comment : comments) {
+                read.ballot.comments.emplace_back(0, comment);
+            }
+        }
+        ballots.push_back(read);
+    }
+    return make_report(ballots, book, {}, {});
+}
+
+struct Hostile {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    // Where it goes: "song", "player", "comment" or "title".
+    std::string field;
+    std::string typed;
+    std::string shown; // as the page's text must hold it
+};
+
+std::string page_with(const Hostile& c) {
+    const Named song{c.field == "song" ? c.typed : "FINE.MOD",
+                     c.field == "player" ? c.typed : "Spindle 0.95"};
+    const Report report = report_of({song, {"OTHER.XM", "ModBox"}},
+                                    c.field == "comment" ? std::vector<std::string>{c.typed}
+                                                         : std::vector<std::string>{});
+    return results_html(report, c.field == "title" ? c.typed : "Results");
+}
+
+const std::vector<Hostile> HOSTILE{
+    {"script_comment", "comment", "<script>alert(1)</script>",
+     "&lt;script&gt;alert(1)&lt;/script&gt;"},
+    {"tag_in_song", "song", "<IMG SRC=X ONERROR=alert(1)>.MOD",
+     "&lt;IMG SRC=X ONERROR=alert(1)&gt;.MOD"},
+    {"quotes_and_amp_in_player", "player", "Tom & \"Jerry\" 'n",
+     "Tom &amp; &quot;Jerry&quot; &#39;n"},
+    {"escape_sequence_comment", "comment", "\x1B[2J\x07 loud", "\\x1B[2J\\x07 loud"},
+    {"escape_sequence_in_song", "song", "\x1B]0;X\x07.MOD", "\\x1B]0;X\\x07.MOD"},
+    {"title_closing_its_tag", "title", "</title><style>*{}</style>",
+     "&lt;/title&gt;&lt;style&gt;*{}&lt;/style&gt;"},
+    {"comment_markup_in_player", "player", "--><!--", "--&gt;&lt;!--"},
+    {"letters_outside_ascii", "comment", "Caf\xC3\xA9 \\o/", "Caf\\xC3\\xA9 \\x5Co/"},
+    {"lines_of_a_comment", "comment", "one <b>\ntwo &", "one &lt;b&gt;<br>two &amp;"},
+};
+
+class PageEscapeTest : public ::testing::TestWithParam<Hostile> {};
+
+// Only the escaped text is there; the page is printable ASCII and line ends.
+TEST_P(PageEscapeTest, ShowsTextNeverMarkup) {
+    const Hostile& c = GetParam();
+    const std::string page = page_with(c);
+    EXPECT_NE(page.find(c.shown), std::string::npos) << page;
+    for (const std::string& raw : {std::string("<script"), std::string("<IMG"),
+                                   std::string("</title><"), std::string("<b>"), c.typed}) {
+        EXPECT_EQ(page.find(raw), std::string::npos) << raw;
+    }
+    // Escaped once: a byte shown as \xNN is never escaped again, as \x5CxNN.
+    EXPECT_EQ(page.find("\\x5Cx"), std::string::npos);
+    EXPECT_TRUE(
+        std::ranges::all_of(page, [](char b) { return (b >= 0x20 && b < 0x7F) || b == '\n'; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Page, PageEscapeTest, ::testing::ValuesIn(HOSTILE), test::CaseName());
+
+// The same report and title give the same bytes: nothing from the clock, the
+// locale or the order of memory.
+TEST(Page, SameReportSameBytes) {
+    const Report report = report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}}, {"Nice."});
+    EXPECT_EQ(results_html(report, "Results"), results_html(report, "Results"));
+    EXPECT_EQ(results_html(report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}}, {"Nice."}),
+                           "Results"),
+              results_html(report, "Results"));
+}
+
+struct TidyCase {
+    std::string name;
+    std::string page;
+};
+
+std::vector<TidyCase> tidy_cases() {
+    std::vector<Named> hostile{{std::string(200, 'N') + ".MOD", std::string(200, 'p')}};
+    std::vector<std::string> comments;
+    for (const Hostile& c : HOSTILE) {
+        if (c.field != "comment" && c.field != "title") {
+            hostile.push_back({c.field == "song" ? c.typed : "S" + c.name.substr(0, 6) + ".IT",
+                               c.field == "player" ? c.typed : "P"});
+        }
+        comments.push_back(c.typed);
+    }
+    return {{"hostile_names_and_comments",
+             results_html(report_of(hostile, comments), HOSTILE[4].typed)},
+            {"judges_without_songs", results_html(report_of({}, {}), "Results")},
+            {"nothing_counted", results_html(make_report({}, SongBook(), {}, {}), "Results")}};
+}
+
+// tidy -q -e says nothing at all: no error and no warning.
+TEST(Page, TidyFindsNothingToFault) {
+    const auto tidy = test::find_tool("tidy", "QH3_TIDY");
+    if (!tidy) {
+        if (test::tools_required()) {
+            FAIL() << test::missing_tool("tidy");
+        }
+        GTEST_SKIP() << test::missing_tool("tidy");
+    }
+    for (const TidyCase& c : tidy_cases()) {
+        const test::TidyVerdict verdict = test::tidy_page(*tidy, c.page);
+        EXPECT_EQ(verdict.status, 0) << c.name << ":\n" << verdict.messages;
+        EXPECT_EQ(verdict.messages, "") << c.name;
+    }
+}
+
+// Without a counted form the page still says so, section by section.
+TEST(Page, NothingCountedIsSaid) {
+    const std::string page = results_html(make_report({}, SongBook(), {}, {}), "Results");
+    for (const char* said :
+         {"Results: 0 forms counted, 0 judges, 0 songs", "No songs.", "No song was ranked.",
+          "No song was scored.", "No judge was counted."}) {
+        EXPECT_NE(page.find(said), std::string::npos) << said;
+    }
+}
+
+} // namespace
+} // namespace qh3::tally

@@ -1,0 +1,196 @@
+// The example's results page in a real browser, headless Chromium, at a phone's
+// width and a desktop's: laid out without sideways scrolling, every plot drawn, a
+// screenshot of more than blank paper, and a print style sheet that keeps plots whole.
+// The desktop screenshot is the README's picture.
+#include "tests/support/devtools.h"
+#include "tests/support/files.h"
+#include "tests/support/page_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qh3::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path PAGE = fs::path(QH3_EXAMPLE_FORMS) / "results.html";
+
+// The example: 11 ranked songs, each with a plot, and the judges' two; 19 scores
+// (7, 5 and 7 songs from the three forms).
+constexpr std::size_t SONG_PLOTS = 11;
+constexpr std::size_t SCORES = 19;
+constexpr std::uint32_t WHITE = 0xFFFFFF;
+constexpr std::uint32_t ACCENT = 0x0B5CAD; // the links and the songs' score bars
+
+// What the layout measures, a "what figures..." line each.
+constexpr std::string_view MEASURE = R"(
+(() => {
+  const lines = ['viewport ' + innerWidth, 'page ' + document.documentElement.scrollWidth];
+  for (const box of document.querySelectorAll('.scroll'))
+    lines.push('box ' + box.scrollWidth + ' ' + box.clientWidth);
+  for (const svg of document.querySelectorAll('svg.plot')) {
+    const r = svg.getBoundingClientRect();
+    lines.push('plot ' + Math.round(r.left) + ' ' + Math.round(r.right) + ' ' +
+               Math.round(r.height) + ' ' + svg.querySelectorAll('title, desc').length);
+  }
+  lines.push('rings ' + document.querySelectorAll('svg.plot circle.judge').length);
+  return lines.join('\n');
+})()
+)";
+
+struct Layout {
+    int viewport = 0;
+    int page = 0;
+    std::vector<std::pair<int, int>> boxes; // scroll width, client width
+    std::vector<std::vector<int>> plots;    // left, right, height, title and desc
+    int rings = 0;
+};
+
+Layout measured(Browser& browser) {
+    Layout layout;
+    std::istringstream lines(browser.evaluate(MEASURE));
+    for (std::string what; lines >> what;) {
+        if (what == "viewport") {
+            lines >> layout.viewport;
+        } else if (what == "page") {
+            lines >> layout.page;
+        } else if (what == "box") {
+            auto& box = layout.boxes.emplace_back();
+            lines >> box.first >> box.second;
+        } else if (what == "plot") {
+            auto& plot = layout.plots.emplace_back(4);
+            lines >> plot[0] >> plot[1] >> plot[2] >> plot[3];
+        } else if (what == "rings") {
+            lines >> layout.rings;
+        }
+    }
+    return layout;
+}
+
+std::optional<fs::path> chromium_or_skip_reason(std::string& reason) {
+    const auto chromium = find_tool("chromium", "QH3_CHROMIUM");
+    if (!chromium) {
+        reason = missing_tool("chromium");
+    }
+    return chromium;
+}
+
+#define QH3_NEED_CHROMIUM(chromium)                                                                \
+    std::string reason;                                                                            \
+    const auto chromium = chromium_or_skip_reason(reason);                                         \
+    if (!chromium) {                                                                               \
+        if (tools_required()) {                                                                    \
+            FAIL() << reason;                                                                      \
+        }                                                                                          \
+        GTEST_SKIP() << reason;                                                                    \
+    }
+
+// The plots are drawn within the page, each with its title and description, and
+// the song plots stand in `columns` columns.
+void expect_plots_drawn(const Layout& layout, std::size_t columns) {
+    ASSERT_EQ(layout.plots.size(), SONG_PLOTS + 2);
+    std::set<int> song_columns;
+    for (std::size_t i = 0; i < layout.plots.size(); ++i) {
+        const std::vector<int>& plot = layout.plots[i];
+        EXPECT_GE(plot[0], 0) << "plot " << i;
+        EXPECT_LE(plot[1], layout.viewport) << "plot " << i;
+        EXPECT_GT(plot[1] - plot[0], 250) << "plot " << i;
+        EXPECT_GT(plot[2], 30) << "plot " << i;
+        EXPECT_EQ(plot[3], 2) << "plot " << i;
+        if (i < SONG_PLOTS) {
+            song_columns.insert(plot[0]);
+        }
+    }
+    EXPECT_EQ(song_columns.size(), columns);
+    EXPECT_EQ(layout.rings, static_cast<int>(SCORES));
+}
+
+// More than blank paper: white the most, the accent drawn, and many shades between.
+void expect_drawn(const Picture& picture, std::uint32_t width, std::uint32_t height) {
+    EXPECT_EQ(picture.width, width);
+    EXPECT_EQ(picture.height, height);
+    std::map<std::uint32_t, std::size_t> colours;
+    for (const std::uint32_t pixel : picture.pixels) {
+        ++colours[pixel];
+    }
+    const auto most = std::ranges::max_element(
+        colours, [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(most->first, WHITE);
+    EXPECT_LT(most->second, picture.pixels.size() * 95 / 100);
+    EXPECT_TRUE(colours.contains(ACCENT));
+    EXPECT_GT(colours.size(), 16U);
+}
+
+TEST(PageInBrowser, PhoneWidthScrollsOnlyTheTables) {
+    QH3_NEED_CHROMIUM(chromium);
+    Browser browser(*chromium, 390, 844);
+    browser.open(PAGE);
+    const Layout layout = measured(browser);
+    EXPECT_EQ(layout.viewport, 390);
+    EXPECT_LE(layout.page, 390);
+    ASSERT_FALSE(layout.boxes.empty());
+    // The ranking table is wider than a phone: its box scrolls, the page does not.
+    EXPECT_GT(layout.boxes[0].first, layout.boxes[0].second);
+    EXPECT_LE(layout.boxes[0].second, 390);
+    expect_plots_drawn(layout, 1);
+    expect_drawn(read_png(browser.screenshot()), 390, 844);
+}
+
+TEST(PageInBrowser, DesktopWidthShowsTablesWhole) {
+    QH3_NEED_CHROMIUM(chromium);
+    Browser browser(*chromium, 1280, 1700);
+    browser.open(PAGE);
+    const Layout layout = measured(browser);
+    EXPECT_EQ(layout.viewport, 1280);
+    EXPECT_LE(layout.page, 1280);
+    for (const auto& [scrolled, shown] : layout.boxes) {
+        EXPECT_EQ(scrolled, shown);
+    }
+    expect_plots_drawn(layout, 2);
+    const std::vector<std::uint8_t> png = browser.screenshot();
+    expect_drawn(read_png(png), 1280, 1700);
+    write_bytes(QH3_SCREENSHOT, png);
+}
+
+// Printed on A4: the navigation gone, every plot and table row kept whole on its page.
+TEST(PageInBrowser, PrintKeepsPlotsWhole) {
+    QH3_NEED_CHROMIUM(chromium);
+    Browser browser(*chromium, 1280, 1000);
+    browser.open(PAGE);
+    browser.emulate_media("print");
+    const std::string styles = browser.evaluate(R"(
+(() => {
+  const seen = new Set();
+  for (const e of document.querySelectorAll('svg.plot, figure, tr'))
+    seen.add(getComputedStyle(e).breakInside);
+  return getComputedStyle(document.querySelector('nav')).display + ' ' + [...seen].join(' ');
+})()
+)");
+    EXPECT_EQ(styles, "none avoid");
+    // Every page A4 portrait, 210 by 297 mm: some 595 by 842 points (Letter would be
+    // 612 by 792), as Chromium rounds them.
+    const std::string pdf = browser.print_to_pdf();
+    EXPECT_TRUE(pdf.starts_with("%PDF-"));
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/MediaBox [0 0 "); at != std::string::npos;
+         at = pdf.find("/MediaBox [0 0 ", at + 1)) {
+        std::istringstream box(pdf.substr(at + 15, 40));
+        double width = 0;
+        double height = 0;
+        box >> width >> height;
+        EXPECT_NEAR(width, 595.3, 1.5) << "page " << pages;
+        EXPECT_NEAR(height, 841.9, 1.5) << "page " << pages;
+        ++pages;
+    }
+    EXPECT_GT(pages, 1U);
+}
+
+} // namespace
+} // namespace qh3::test
