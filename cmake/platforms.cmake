@@ -33,6 +33,8 @@ foreach(platform IN LISTS QH3_PLATFORMS)
                    -DQH3_KIT_ARCHIVE_DIR=${PROJECT_BINARY_DIR}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
+        # The configure step alone: a test builds one target of the platform's build.
+        STEP_TARGETS configure
         DEPENDS qh3_make_settings qh3dat)
     set(QH3_PLATFORM_DIR_${platform} ${dir})
     # What runs the platform's programs here, for the tests: QH3_EMULATOR_<platform>.

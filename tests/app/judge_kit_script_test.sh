@@ -1,7 +1,7 @@
 #!/bin/sh
 # scripts/judge-kit.sh run as a coordinator runs it, from a folder of their own: the
 # options reach the kit's data file, with a relative path taken from that folder,
-# and a changed song file reaches it too;
+# and a changed song file reaches it too, in another platform's build as well;
 # the kit it names is the one it just made; a refused description shows qh3dat's
 # messages alone, makes nothing and leaves the earlier kit as it was.
 # The script builds in a folder of the test's own, kept from run to run and built
@@ -75,15 +75,27 @@ kits="$(ere "$build")/qh3-judge-kit"
 
 kit 0 contest/a.toml --songs songs
 lines_are "$building/a\.toml \.\.\." "The kit: $kits-a-linux-x86-64\.tar\.gz"
+# The song's length in the data file DATA is LENGTH.
+data_length_is() {
+    "$build/tools/qh3dat/qh3dat" dump "$1" >dump
+    if ! grep -A 1 -x "file = \"$song\"" dump | grep -q -x "length = $2"; then
+        echo "$1: $song is not of length $2:"
+        grep -A 1 -x "file = \"$song\"" dump
+        exit 1
+    fi
+}
 # The song's length in a's kit is `length`.
 length_is() {
     rm -rf a
     mkdir a
     tar xzf "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" -C a
-    "$build/tools/qh3dat/qh3dat" dump a/qh3-judge-kit-a-linux-x86-64/QH3VOTER.DAT >a/dump
-    if ! grep -A 1 -x "file = \"$song\"" a/dump | grep -q -x "length = $1"; then
-        echo "the kit's $song is not of length $1:"
-        grep -A 1 -x "file = \"$song\"" a/dump
+    data_length_is a/qh3-judge-kit-a-linux-x86-64/QH3VOTER.DAT "$1"
+}
+# Runs a command with its output shown only where it fails.
+step() {
+    if ! "$@" >log 2>&1; then
+        echo "$* failed:"
+        cat log
         exit 1
     fi
 }
@@ -93,6 +105,14 @@ head -c 5000 /dev/zero >"songs/$song"
 kit 0 contest/a.toml --songs songs
 length_is 5000
 cp "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" a/kit
+# Another platform's build, which cmake starts in a folder of its own, takes the
+# relative path from here too. Its data file is made by this machine's qh3dat, so
+# it is made without compiling that platform's programs.
+step cmake -S "$source" -B "$build" -DQH3_PLATFORMS=linux-arm64
+step cmake --build "$build" --target qh3_platform_linux-arm64-configure
+step cmake --build "$build/platforms/linux-arm64" --target judge_kit_data
+data_length_is "$build/platforms/linux-arm64/kit/QH3VOTER.DAT" 5000
+step cmake -S "$source" -B "$build" -DQH3_PLATFORMS=
 
 kit 0 contest/b.toml
 lines_are "$building/b\.toml \.\.\." "The kit: $kits-b-linux-x86-64\.tar\.gz"
