@@ -9,7 +9,11 @@ foreach(option IN LISTS QH3_CONTEST_OPTIONS)
                             "names the files qh3dat writes itself")
     endif()
 endforeach()
-if(QH3_CONTEST_OPTIONS)
+# A build started by another (cmake/platforms.cmake) is told where that one was
+# started, QH3_CONTEST_OPTIONS_DIR.
+if(QH3_CONTEST_OPTIONS AND QH3_CONTEST_OPTIONS_DIR)
+    set(QH3_CONTEST_DIR "${QH3_CONTEST_OPTIONS_DIR}")
+elseif(QH3_CONTEST_OPTIONS)
     set(QH3_CONTEST_DIR "${started_in}")
 else()
     set(QH3_CONTEST_DIR "${PROJECT_BINARY_DIR}")

@@ -14,11 +14,15 @@
 #              and the fuzz targets
 #   analysis   clang-tidy and cppcheck
 #   bench      ncurses, libvterm and strace, for the sign-in output benchmark
-# With no set named: tests, terminals and browser, all that the test suite needs.
+#   platforms  the other platforms' builds and their tests: the cross compilers for
+#              64-bit Windows and ARM Linux, wine and qemu to run what they make,
+#              and zip and unzip for the Windows kit's tests
+# With no set named: tests, terminals, browser and platforms, all that the test
+# suite needs.
 # QH3_SKIP_DEPS=1 skips it all, for a caller (a test) that must not install.
 set -eu
 [ "${QH3_SKIP_DEPS:-}" = 1 ] && exit 0
-[ $# -eq 0 ] && set -- tests terminals browser
+[ $# -eq 0 ] && set -- tests terminals browser platforms
 packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev"
 for set in "$@"; do
     case "$set" in
@@ -29,8 +33,12 @@ for set in "$@"; do
     clang) packages="$packages clang libclang-rt-14-dev" ;;
     analysis) packages="$packages clang-tidy cppcheck" ;;
     bench) packages="$packages libncurses-dev libvterm-dev strace" ;;
+    platforms)
+        packages="$packages g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu qemu-user-static"
+        packages="$packages wine wine64 zip unzip"
+        ;;
     *)
-        echo "deps.sh: unknown set '$set'; the sets are: build tests terminals browser clang analysis bench" >&2
+        echo "deps.sh: unknown set '$set'; the sets are: build tests terminals browser clang analysis bench platforms" >&2
         exit 2
         ;;
     esac

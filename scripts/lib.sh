@@ -5,6 +5,14 @@
 # shellcheck disable=SC2034
 jobs="${QH3_JOBS:-$(nproc)}"
 
+# The other platforms the judge's programs are built for (cmake's QH3_PLATFORMS):
+# QH3_PLATFORMS, empty for none, or both.
+# shellcheck disable=SC2034
+platforms="${QH3_PLATFORMS-linux-arm64;windows-x86-64}"
+# The package sets of scripts/deps.sh those builds and their tests need.
+# shellcheck disable=SC2034
+platform_deps="${platforms:+platforms}"
+
 # Runs a command with its output held back: shown, on standard error, only where
 # the command fails, and then the script ends.
 quietly() {

@@ -6,15 +6,18 @@
 #   QH3_BUILD_TYPE    Release, Debug, ... (default RelWithDebInfo)
 #   QH3_JOBS=N        N compile jobs at once (default: the processors)
 #   QH3_SKIP_LABELS=REGEX  leaves out the tests with a label it matches (ctest -LE)
+#   QH3_PLATFORMS="linux-arm64;windows-x86-64"  the other platforms built and
+#                     tested, under qemu and wine (the default: both; empty: none)
 #   QH3_SKIP_DEPS=1   installs no package (scripts/deps.sh)
 # The tests are of the sample contest: a folder configured for another contest
 # before (cmake -DQH3_CONTEST=...) is set back to it.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
+# shellcheck disable=SC2086 # no set at all where no other platform is built
 case "$(basename "${CXX:-}")" in
-clang*) sh scripts/deps.sh tests terminals browser clang ;;
-*) sh scripts/deps.sh tests terminals browser ;;
+clang*) sh scripts/deps.sh tests terminals browser $platform_deps clang ;;
+*) sh scripts/deps.sh tests terminals browser $platform_deps ;;
 esac
 sanitize="${QH3_SANITIZE:-OFF}"
 werror="${QH3_WERROR:-OFF}"
@@ -31,7 +34,8 @@ tests_at_once=$((jobs * 16 + 4))
 [ "$tests_at_once" -gt 64 ] && tests_at_once=64
 echo "Building in $build/ ..."
 quietly cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" -DQH3_TESTS=ON -DQH3_WERROR="$werror" \
-    -DQH3_SANITIZE="$sanitize" -DQH3_CONTEST="$(pwd)/examples/contest.toml" -DQH3_CONTEST_OPTIONS=
+    -DQH3_SANITIZE="$sanitize" -DQH3_CONTEST="$(pwd)/examples/contest.toml" -DQH3_CONTEST_OPTIONS= \
+    -DQH3_PLATFORMS="$platforms"
 quietly cmake --build "$build" -j "$jobs"
 set --
 if [ -n "${QH3_SKIP_LABELS:-}" ]; then

@@ -1,20 +1,32 @@
 #!/bin/sh
 # scripts/judge-kit.sh run as a coordinator runs it, from a folder of their own: the
 # options reach the kit's data file, with a relative path taken from that folder,
-# and a changed song file reaches it too;
+# and a changed song file reaches it too, in another platform's build as well;
 # the kit it names is the one it just made; a refused description shows qh3dat's
 # messages alone, makes nothing and leaves the earlier kit as it was.
 # The script builds in a folder of the test's own, kept from run to run and built
 # without optimising (no kit of it leaves the test), so that only a first run pays
-# for a whole build; it installs no package.
+# for a whole build; it installs no package. That folder makes linux-x86-64's kit
+# alone: the other platforms' kits are those of the build under test (MAIN, with
+# its contest, its options and its platforms), which the script is run on last,
+# as on a folder configured before, so that their programs are not built twice.
+#   judge_kit_script_test.sh SOURCE BUILD MAIN "PLATFORM ..." CONTEST [OPTION ...]
 set -eu
 source="$1"
 build="$2"
+main="$3"
+main_platforms="$(echo "$4" | tr ' ' ';')"
+main_contest="$5"
+shift 5
+main_options="$*"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=None -DQH3_TESTS=OFF >/dev/null
-rm -f "$build"/qh3-judge-kit-*.tar.gz
-export QH3_KIT_BUILD="$build" QH3_SKIP_DEPS=1 QH3_JOBS=2
+rm -f "$build"/qh3-judge-kit-*
+export QH3_KIT_BUILD="$build" QH3_SKIP_DEPS=1 QH3_JOBS=2 QH3_PLATFORMS=""
+main_kit() {
+    QH3_KIT_BUILD="$main" QH3_PLATFORMS="$main_platforms" kit "$@"
+}
 cd "$dir"
 # The sample with its first song's length left out, that song in songs/, and the
 # sample as it is, under the names a and b.
@@ -62,16 +74,28 @@ building="Building the judge kit for $(ere "$dir")/contest"
 kits="$(ere "$build")/qh3-judge-kit"
 
 kit 0 contest/a.toml --songs songs
-lines_are "$building/a\.toml \.\.\." "The kit: $kits-a\.tar\.gz"
+lines_are "$building/a\.toml \.\.\." "The kit: $kits-a-linux-x86-64\.tar\.gz"
+# The song's length in the data file DATA is LENGTH.
+data_length_is() {
+    "$build/tools/qh3dat/qh3dat" dump "$1" >dump
+    if ! grep -A 1 -x "file = \"$song\"" dump | grep -q -x "length = $2"; then
+        echo "$1: $song is not of length $2:"
+        grep -A 1 -x "file = \"$song\"" dump
+        exit 1
+    fi
+}
 # The song's length in a's kit is `length`.
 length_is() {
     rm -rf a
     mkdir a
-    tar xzf "$build/qh3-judge-kit-a.tar.gz" -C a
-    "$build/tools/qh3dat/qh3dat" dump a/qh3-judge-kit-a/QH3VOTER.DAT >a/dump
-    if ! grep -A 1 -x "file = \"$song\"" a/dump | grep -q -x "length = $1"; then
-        echo "the kit's $song is not of length $1:"
-        grep -A 1 -x "file = \"$song\"" a/dump
+    tar xzf "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" -C a
+    data_length_is a/qh3-judge-kit-a-linux-x86-64/QH3VOTER.DAT "$1"
+}
+# Runs a command with its output shown only where it fails.
+step() {
+    if ! "$@" >log 2>&1; then
+        echo "$* failed:"
+        cat log
         exit 1
     fi
 }
@@ -80,11 +104,19 @@ length_is 4321
 head -c 5000 /dev/zero >"songs/$song"
 kit 0 contest/a.toml --songs songs
 length_is 5000
-cp "$build/qh3-judge-kit-a.tar.gz" a/kit
+cp "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" a/kit
+# Another platform's build, which cmake starts in a folder of its own, takes the
+# relative path from here too. Its data file is made by this machine's qh3dat, so
+# it is made without compiling that platform's programs.
+step cmake -S "$source" -B "$build" -DQH3_PLATFORMS=linux-arm64
+step cmake --build "$build" --target qh3_platform_linux-arm64-configure
+step cmake --build "$build/platforms/linux-arm64" --target judge_kit_data
+data_length_is "$build/platforms/linux-arm64/kit/QH3VOTER.DAT" 5000
+step cmake -S "$source" -B "$build" -DQH3_PLATFORMS=
 
 kit 0 contest/b.toml
-lines_are "$building/b\.toml \.\.\." "The kit: $kits-b\.tar\.gz"
-[ -s "$build/qh3-judge-kit-b.tar.gz" ]
+lines_are "$building/b\.toml \.\.\." "The kit: $kits-b-linux-x86-64\.tar\.gz"
+[ -s "$build/qh3-judge-kit-b-linux-x86-64.tar.gz" ]
 
 kit 1 contest/a.toml
 song="$(ere "$song")"
@@ -93,5 +125,26 @@ lines_are "$building/a\.toml \.\.\." \
  --songs DIR to take its size from $song" \
     "contest/a\.toml: nothing written" \
     "The description was refused: nothing was made\."
-cmp "$build/qh3-judge-kit-a.tar.gz" a/kit
-echo "judge-kit.sh passed --songs on, named its kits and showed the refusal alone"
+cmp "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" a/kit
+
+# Every platform's kit, made anew in the folder configured before, each named.
+name="$(basename "$main_contest" .toml)"
+expected="$(ere "$main")/qh3-judge-kit-$(ere "$name")"
+set -- "Building the judge kit for $(ere "$main_contest") \.\.\." \
+    "The kit: $expected-linux-x86-64\.tar\.gz"
+rm -f "$main/qh3-judge-kit-$name-linux-x86-64.tar.gz"
+for platform in $(echo "$main_platforms" | tr ';' ' '); do
+    case "$platform" in
+    windows-*) archive="qh3-judge-kit-$name-$platform.zip" ;;
+    *) archive="qh3-judge-kit-$name-$platform.tar.gz" ;;
+    esac
+    rm -f "$main/$archive"
+    set -- "$@" "The kit: $(ere "$main/$archive")"
+done
+# shellcheck disable=SC2086 # the build's options, one word each
+main_kit 0 "$main_contest" $main_options
+lines_are "$@"
+for made in $(sed -n 's/^The kit: //p' said); do
+    [ -s "$made" ] || { echo "no kit $made" && exit 1; }
+done
+echo "judge-kit.sh passed --songs on, named its kits, each platform's, and showed the refusal alone"

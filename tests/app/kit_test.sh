@@ -3,32 +3,86 @@
 # runs a whole sign-in from piped keys, and qh3tally, run as JUDGES.TXT says,
 # checks the form filled in as JUDGES.TXT says, with the answers it describes.
 # When static, both programs are stripped and need no shared library at all.
+#   kit_test.sh ARCHIVE NAME STATIC CONTEST PLATFORM [EMULATOR]
+# A linux-arm64 kit's programs run under EMULATOR (qemu); a windows-x86-64 kit's
+# are checked for what they are, not run, and its JUDGES.TXT has CR LF line ends.
 set -eu
 archive="$1"
 name="$2"
 static="$3"
 contest="$4"
+platform="$5"
+runner="${6:-}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-tar xzf "$archive" -C "$dir"
+case "$platform" in
+windows-*)
+    unzip -q "$archive" -d "$dir"
+    exe=.exe
+    ;;
+*)
+    tar xzf "$archive" -C "$dir"
+    exe=""
+    ;;
+esac
 cd "$dir/$name"
-[ "$(ls | LC_ALL=C sort | tr '\n' ' ')" = "JUDGES.TXT QH3VOTER.DAT qh3tally qh3vote.txt qh3voter " ]
+[ "$(ls | LC_ALL=C sort | tr '\n' ' ')" = "JUDGES.TXT QH3VOTER.DAT qh3tally$exe qh3vote.txt qh3voter$exe " ]
 # The examples file the voting form names, as the coordinator wrote it.
 cmp qh3vote.txt "$(dirname "$contest")/qh3vote.txt"
-grep -q "^  qh3vote.txt in this kit shows what helpful comments look like" JUDGES.TXT
-if [ "$static" = ON ]; then
-    for program in qh3voter qh3tally; do
-        if ldd "./$program" >/dev/null 2>&1; then
-            echo "$program is not statically linked:"
-            ldd "./$program"
-            exit 1
-        fi
-        if readelf -S "./$program" | grep -q '\.symtab'; then
-            echo "$program is not stripped"
-            exit 1
-        fi
-    done
+# Fails, naming the program, unless `what` is so.
+program_is() {
+    program="$1" what="$2"
+    shift 2
+    if ! "$@"; then
+        echo "$program is not $what:"
+        file "$program"
+        exit 1
+    fi
+}
+no_symbols() {
+    ! readelf -S "$1" | grep -q '\.symtab'
+}
+# Linked statically: no interpreter and no dynamic section.
+no_libraries() {
+    ! readelf -l "$1" | grep -q -E 'INTERP|DYNAMIC'
+}
+machine_is() {
+    readelf -h "$1" | grep -q -E "^ *Machine: +$2\$"
+}
+# A console program for 64-bit Windows (PE32+) without a symbol table, which asks
+# for none but Windows' own libraries.
+windows_console_program() {
+    file -b "$1" | grep -q '^PE32+ executable (console) x86-64' &&
+        ! x86_64-w64-mingw32-objdump -f "$1" | grep -q HAS_SYMS &&
+        ! x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^.*DLL Name: //p' |
+            grep -v -i -E '^(kernel32|msvcrt|user32|advapi32|shell32|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'
+}
+for program in qh3voter$exe qh3tally$exe; do
+    case "$platform" in
+    windows-x86-64) program_is $program "a static, stripped Windows console program" \
+        windows_console_program $program ;;
+    linux-arm64) program_is $program "an arm64 program" machine_is $program AArch64 ;;
+    *) program_is $program "an x86-64 program" machine_is $program "Advanced Micro Devices X86-64" ;;
+    esac
+    [ "$static" = ON ] && [ -z "$exe" ] || continue
+    program_is $program "statically linked" no_libraries $program
+    program_is $program "stripped" no_symbols $program
+done
+
+# The judges' editors' line ends: every line of the Windows one ends in CR LF; the
+# lines are read below without them.
+if [ -n "$exe" ]; then
+    if LC_ALL=C grep -n -v "$(printf '\r')\$" JUDGES.TXT || [ "$(tail -c 2 JUDGES.TXT | od -An -c | tr -d ' ')" != '\r\n' ]; then
+        echo "JUDGES.TXT has lines above that do not end in CR LF"
+        exit 1
+    fi
+    tr -d '\r' <JUDGES.TXT >judges
+    mv judges JUDGES.TXT
+elif LC_ALL=C grep -q "$(printf '\r')" JUDGES.TXT; then
+    echo "JUDGES.TXT has a CR"
+    exit 1
 fi
+grep -q "^  qh3vote.txt in this kit shows what helpful comments look like" JUDGES.TXT
 
 # Plain ASCII within 78 columns, and what judges are told of the backups and where
 # to mail the form.
@@ -40,20 +94,30 @@ fi
 grep -q "Mail your filled-in <ID>.FRM to" JUDGES.TXT
 grep -q "There are 100 such names, up to <ID>.B99" JUDGES.TXT
 
-printf '10001  1 ' | env -i ./qh3voter >screen 2>&1
-grep -q "OK, your voting form has been created." screen
-rm screen
-
-# The check command as JUDGES.TXT gives it, for this judge's form.
+# The check command as JUDGES.TXT gives it, for this judge's form: in a Windows
+# console the programs are found in the current folder.
+if [ -n "$exe" ]; then
+    [ "$(sed -n 's/^ *\(qh3tally check 12345\.FRM .*\)$/\1/p' JUDGES.TXT)" = \
+        "qh3tally check 12345.FRM --data QH3VOTER.DAT" ]
+    grep -q -x "      qh3voter" JUDGES.TXT
+    grep -q "^  Unzip the kit" JUDGES.TXT
+    echo "the Windows kit holds its programs and its judges' instructions"
+    exit 0
+fi
 check="$(sed -n 's/^ *\(\.\/qh3tally check 12345\.FRM .*\)$/\1/p' JUDGES.TXT)"
 [ "$check" = "./qh3tally check 12345.FRM --data QH3VOTER.DAT" ]
+grep -q -x "      ./qh3voter" JUDGES.TXT
+
+printf '10001  1 ' | env -i $runner ./qh3voter >screen 2>&1
+grep -q "OK, your voting form has been created." screen
+rm screen
 # Runs `command` (with 12345 standing for FORM's ID) under an empty environment:
 # its exit status must be `status`; what it printed is left in `said`.
 answers() {
     form="$1" status="$2" command="$3"
     id="${form%.FRM}"
     set +e
-    env -i sh -c "$(echo "$command" | sed "s/12345/$id/g")" >said 2>&1
+    env -i sh -c "$runner $(echo "$command" | sed "s/12345/$id/g")" >said 2>&1
     got=$?
     set -e
     if [ "$got" -ne "$status" ]; then

@@ -2,9 +2,9 @@
 // qh3dat's name, and a description read and built.
 #pragma once
 
+#include "description/description.h"
 #include "tools/cli/files.h"
 #include "tools/cli/options.h"
-#include "description/description.h"
 
 #include <filesystem>
 #include <optional>

@@ -29,6 +29,7 @@ struct SettingsOutputs {
     std::optional<std::filesystem::path> judges;       // the judges' instructions
     std::optional<std::filesystem::path> examples_dir; // a copy of the examples file, by its name
     std::optional<std::filesystem::path> songs_dir;    // as build's --songs
+    std::string platform = "linux-x86-64"; // a kit_platforms() name: whose judges read them
 };
 // Writes the forms' settings header and what `more` asks for; the description is read
 // as build reads it.

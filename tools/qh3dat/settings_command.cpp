@@ -5,6 +5,7 @@
 #include "description/settings_header.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
+#include "tools/qh3dat/kit_platforms.h"
 
 #include <CLI/CLI.hpp>
 
@@ -42,10 +43,11 @@ constexpr std::string_view JUDGES_SCORING =
     "  file name <ID>.FRM does. Keep both as the program made them: a form whose\n"
     "  line and file name disagree, or that has neither, cannot be counted.\n";
 
+// The command itself comes between the two.
 constexpr std::string_view JUDGES_CHECKING =
     "Checking it\n"
-    "  Before you mail your form, check it in this folder (with your own ID):\n"
-    "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT\n"
+    "  Before you mail your form, check it in this folder (with your own ID):\n";
+constexpr std::string_view JUDGES_PROBLEMS =
     "  Each problem is one line, with the line of the form it is on (none for\n"
     "  the form as a whole):\n"
     "      12345.FRM:LINE: error: WHAT        or        12345.FRM:LINE: note: WHAT\n"
@@ -54,14 +56,47 @@ constexpr std::string_view JUDGES_CHECKING =
     "  from counting (a score such as 7,5, a line with four scores, a song not in\n"
     "  the contest or a player not the song's, a Judge ID line at odds with the\n"
     "  file name): mend the form and check it again. A note (a song left without\n"
-    "  scores, say) is for you to know. The exit status (echo $?) is 0 when the\n"
-    "  form can be counted as it stands, 1 when it has an error or cannot be\n"
-    "  read, 2 when the command was mistyped.\n";
+    "  scores, say) is for you to know. The exit status is 0 when the form can be\n"
+    "  counted as it stands, 1 when it has an error or cannot be read, 2 when the\n"
+    "  command was mistyped; to see it, type\n";
 
-// JUDGES.TXT of the judge kit: how to run the program, what to mail back and where.
-std::string judges_text(const ContestSettings& settings) {
-    const ContestSettings::Coordinator& voting = settings.voting_coordinator;
-    const ContestSettings::Coordinator& ids = settings.id_coordinator;
+constexpr std::string_view JUDGES_LEAVING =
+    "Leaving\n"
+    "  The program ends by itself once it has written a form. To leave before\n"
+    "  that, close the terminal window, or type five digits that are not your ID:\n"
+    "  it says \"Invalid ID.\" and ends at the next key. Either way nothing is\n"
+    "  written and your terminal is left as it was. The line the program leaves\n"
+    "  in the terminal when it ends says which form it wrote, or why it ended.\n";
+
+// Where the judge types the commands: a Linux terminal in the kit's folder, or a
+// Windows console in the folder the zip unpacks to.
+std::string judges_running(const KitPlatform& platform) {
+    const std::string opening =
+        platform.windows
+            ? "  Unzip the kit (in File Explorer: right-click it, Extract All), then open\n"
+              "  the folder it made in Windows Terminal or the command prompt: right-click\n"
+              "  inside the folder in File Explorer and choose Open in Terminal, or type\n"
+              "  cmd into the folder's address bar and press Enter. Make the window at\n"
+              "  least 80 columns wide and 24 rows high, and type\n"
+              "      qh3voter\n"
+            : "  Open a terminal of at least 80 columns and 24 rows in this folder and type\n"
+              "      ./qh3voter\n";
+    return "Running it\n" + opening +
+           "  Type your five-digit judge ID: Backspace takes back the last digit, and the\n"
+           "  fifth digit ends the entry. Press any key at each prompt. At the menu, 1\n"
+           "  writes your voting form, <ID>.FRM, and 2 writes SUPMENT.FRM: every song of\n"
+           "  the contest, from which you may cut rows for extra songs into your form.\n";
+}
+
+std::string judges_checking(const KitPlatform& platform) {
+    return std::string(JUDGES_CHECKING) + "      " + (platform.windows ? "" : "./") +
+           "qh3tally check 12345.FRM --data QH3VOTER.DAT\n" + std::string(JUDGES_PROBLEMS) +
+           (platform.windows ? "      echo %errorlevel%       in the command prompt\n"
+                               "      echo $LASTEXITCODE      in PowerShell\n"
+                             : "      echo $?\n");
+}
+
+std::string judges_kit(const ContestSettings& settings, const KitPlatform& platform) {
     const std::string title = settings.name + ": the judge's kit";
     return title + "\n" + std::string(title.size(), '=') +
            "\n"
@@ -70,43 +105,44 @@ std::string judges_text(const ContestSettings& settings) {
            "data file; qh3tally, which checks a filled-in form; and " +
            settings.examples_file +
            ",\n"
-           "examples of comments. Keep them together in one folder. The programs run on\n"
-           "any x86-64 Linux and need nothing else.\n"
-           "\n"
-           "Running it\n"
-           "  Open a terminal of at least 80 columns and 24 rows in this folder and type\n"
-           "      ./qh3voter\n"
-           "  Type your five-digit judge ID: Backspace takes back the last digit, and the\n"
-           "  fifth digit ends the entry. Press any key at each prompt. At the menu, 1\n"
-           "  writes your voting form, <ID>.FRM, and 2 writes SUPMENT.FRM: every song of\n"
-           "  the contest, from which you may cut rows for extra songs into your form.\n"
-           "\n"
-           "Filling it in\n"
-           "  Open your form in any text editor and fill in the scores and comments.\n"
-           "  " +
-           settings.examples_file +
-           " in this kit shows what helpful comments look like. If\n"
-           "  you run the program again, a form you filled in is never lost: it is kept\n"
-           "  as <ID>.BAK (or <ID>.B01, <ID>.B02, ...) before the new one is written.\n"
-           "  There are 100 such names, up to <ID>.B99: with all of them taken the\n"
-           "  program writes no form until you move some of the copies away.\n"
-           "\n" +
-           std::string(JUDGES_SCORING) + "\n" + std::string(JUDGES_CHECKING) +
-           "\n"
-           "Sending it back\n"
-           "  Mail your filled-in <ID>.FRM to " +
-           voting.email + " (" + voting.nick +
-           ").\n"
-           "  Questions about your judge ID go to " +
-           ids.email + " (" + ids.nick +
-           ").\n"
-           "\n"
-           "Leaving\n"
-           "  The program ends by itself once it has written a form. To leave before\n"
-           "  that, close the terminal window, or type five digits that are not your ID:\n"
-           "  it says \"Invalid ID.\" and ends at the next key. Either way nothing is\n"
-           "  written and your terminal is left as it was. The line the program leaves\n"
-           "  in the terminal when it ends says which form it wrote, or why it ended.\n";
+           "examples of comments. Keep them together in one folder. The programs run on\n" +
+           std::string(platform.runs_on) + " and need nothing else.\n";
+}
+
+// JUDGES.TXT of the judge kit: how to run the program, what to mail back and where;
+// in the line ends of the judges' own editors.
+std::string judges_text(const ContestSettings& settings, const KitPlatform& platform) {
+    const ContestSettings::Coordinator& voting = settings.voting_coordinator;
+    const ContestSettings::Coordinator& ids = settings.id_coordinator;
+    const std::string text =
+        judges_kit(settings, platform) + "\n" + judges_running(platform) +
+        "\n"
+        "Filling it in\n"
+        "  Open your form in any text editor and fill in the scores and comments.\n"
+        "  " +
+        settings.examples_file +
+        " in this kit shows what helpful comments look like. If\n"
+        "  you run the program again, a form you filled in is never lost: it is kept\n"
+        "  as <ID>.BAK (or <ID>.B01, <ID>.B02, ...) before the new one is written.\n"
+        "  There are 100 such names, up to <ID>.B99: with all of them taken the\n"
+        "  program writes no form until you move some of the copies away.\n"
+        "\n" +
+        std::string(JUDGES_SCORING) + "\n" + judges_checking(platform) +
+        "\n"
+        "Sending it back\n"
+        "  Mail your filled-in <ID>.FRM to " +
+        voting.email + " (" + voting.nick +
+        ").\n"
+        "  Questions about your judge ID go to " +
+        ids.email + " (" + ids.nick + ").\n" + "\n" + std::string(JUDGES_LEAVING);
+    if (!platform.windows) {
+        return text;
+    }
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return crlf;
 }
 
 } // namespace
@@ -127,7 +163,7 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
     const std::string header = settings_header(contest, source.filename().string());
     std::vector<std::pair<std::filesystem::path, std::string>> files{{output, header}};
     if (more.judges) {
-        files.emplace_back(*more.judges, judges_text(contest));
+        files.emplace_back(*more.judges, judges_text(contest, *kit_platform(more.platform)));
     }
     if (more.examples_dir) {
         // The reader made sure the file is there and its name is a name.
@@ -161,6 +197,7 @@ void add_settings_command(CLI::App& app, int& status) {
         std::string judges;
         std::string examples_dir;
         std::string songs_dir;
+        std::string platform = SettingsOutputs{}.platform;
     };
     const auto options = std::make_shared<Options>();
     CLI::App* settings = app.add_subcommand(
@@ -180,6 +217,11 @@ void add_settings_command(CLI::App& app, int& status) {
                      "also copy the examples file the description names into DIR, for the kit")
         ->option_text("DIR")
         ->check(cli::a_name("folder"));
+    settings
+        ->add_option("--platform", options->platform,
+                     "the platform whose judges the instructions are for: " + kit_platform_names())
+        ->capture_default_str()
+        ->check(a_kit_platform());
     add_songs_option(*settings, options->songs_dir);
     settings->footer(
         "The build runs this for the description CMake's QH3_CONTEST names, with the\n"
@@ -191,7 +233,7 @@ void add_settings_command(CLI::App& app, int& status) {
     settings->callback([options, &status] {
         status = run_settings(options->source, options->output,
                               {given_path(options->judges), given_path(options->examples_dir),
-                               given_path(options->songs_dir)},
+                               given_path(options->songs_dir), options->platform},
                               std::cout, std::cerr);
     });
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -125,6 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
               {"settings", "x.toml", "--examples-to", ""},
               2,
               "--examples-to: an empty name names no folder\n"
+              "Run with --help for more information.\n"},
+        Usage{"unknown_platform",
+              {"settings", "x.toml", "--platform", "macos\x1B[2J"},
+              2,
+              "--platform: 'macos\\x1B[2J' is no platform; the platforms are linux-x86-64, "
+              "linux-arm64, windows-x86-64\n"
               "Run with --help for more information.\n"}),
     CaseName{});
 
@@ -252,6 +259,76 @@ TEST(SettingsCommand, RefusesADescriptionWithoutContestSettings) {
                        "rows\ncontest.toml: nothing written\n");
     EXPECT_EQ(folder_entries(dir.path()), std::set<std::string>{"contest.toml"});
 }
+
+// JUDGES.TXT for each platform's judges: the sample's, written in their line ends,
+// plain ASCII within 78 columns, with their steps and their commands.
+struct PlatformCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::string> platform; // the option, or none for the default
+    std::string line_end;
+    std::vector<std::string> lines; // each a whole line, in this order
+};
+
+class JudgesText : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(JudgesText, HasThePlatformsStepsAndLineEnds) {
+    const PlatformCase& c = GetParam();
+    ScratchDir dir;
+    std::filesystem::copy(std::filesystem::path(QH3_SAMPLE_SOURCE).parent_path(), dir.path(),
+                          std::filesystem::copy_options::recursive);
+    std::vector<std::string> arguments{"settings", "contest.toml", "-o", "s.h", "--judges", "J"};
+    arguments.insert(arguments.end(), c.platform.begin(), c.platform.end());
+    const ProgramRun run = qh3dat(dir.path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = read_text(dir.path() / "J");
+    ASSERT_GT(text.size(), 3000u);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find(c.line_end); end != std::string::npos;
+         end = text.find(c.line_end, start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + c.line_end.size();
+    }
+    EXPECT_EQ(start, text.size()) << "the last line is not ended";
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 78u) << line;
+        for (const char ch : line) {
+            ASSERT_TRUE(ch >= ' ' && ch <= '~')
+                << "byte " << static_cast<int>(ch) << " in: " << line;
+        }
+    }
+    auto at = lines.begin();
+    for (const std::string& expected : c.lines) {
+        at = std::find(at, lines.end(), expected);
+        ASSERT_NE(at, lines.end()) << "no line, or not in order: " << expected;
+    }
+}
+
+const std::vector<std::string> LINUX_LINES{
+    "any x86-64 Linux and need nothing else.", "      ./qh3voter",
+    "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?"};
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsCommand, JudgesText,
+    ::testing::Values(
+        PlatformCase{"default", {}, "\n", LINUX_LINES},
+        PlatformCase{"linux_x86_64", {"--platform", "linux-x86-64"}, "\n", LINUX_LINES},
+        PlatformCase{"linux_arm64",
+                     {"--platform", "linux-arm64"},
+                     "\n",
+                     {"any 64-bit ARM Linux (arm64) and need nothing else.", "      ./qh3voter",
+                      "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?"}},
+        PlatformCase{"windows_x86_64",
+                     {"--platform", "windows-x86-64"},
+                     "\r\n",
+                     {"64-bit Windows 10 or later and need nothing else.",
+                      "  Unzip the kit (in File Explorer: right-click it, Extract All), then open",
+                      "  the folder it made in Windows Terminal or the command prompt: right-click",
+                      "      qh3voter", "      qh3tally check 12345.FRM --data QH3VOTER.DAT",
+                      "      echo %errorlevel%       in the command prompt",
+                      "      echo $LASTEXITCODE      in PowerShell"}}),
+    CaseName{});
 
 // The sample and the files beside it copied into `dir`; gives the sample's text
 // with its first song's length left out (empty if it has none).

@@ -1,0 +1,208 @@
+// The judge's programs built for 64-bit ARM Linux, under qemu with keys on standard
+// input: each run ends with the status the judge program gives there and says and
+// writes, byte for byte, what this machine's own program says and writes in the
+// same folder; the forms are the golden files.
+#include "tests/support/cases.h"
+#include "tests/support/contest_bytes.h"
+#include "tests/support/files.h"
+#include "tests/support/fixture.h"
+#include "tests/support/form_edits.h"
+#include "tests/support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qh3::test {
+namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+
+namespace fs = std::filesystem;
+
+// The arm64 program under qemu, with the options given for the program.
+ProgramRun run_arm64(const fs::path& program, ProgramOptions options) {
+    options.arguments.insert(options.arguments.begin(), program.string());
+    options.program = QH3_EMULATOR;
+    return run_program(options);
+}
+
+// The folder's files and their bytes.
+std::map<std::string, std::string> files_in(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : folder_entries(folder)) {
+        files[name] = read_text(folder / name);
+    }
+    return files;
+}
+
+std::string shown(const ProgramRun& run) {
+    return "[status " + std::to_string(run.status) + "]\n" + run.out + "\n[standard error] " +
+           run.err;
+}
+
+// The arm64 program and this machine's, each in a folder of its own made ready by
+// `prepare`, both run at once: the arm64 one's status is `status`, and it says and
+// leaves what the other does. Gives the files the arm64 one left.
+std::map<std::string, std::string> expect_alike(const fs::path& arm64, const fs::path& native,
+                                                const ProgramOptions& options,
+                                                const std::function<void(const fs::path&)>& prepare,
+                                                int status) {
+    const ScratchDir arm64_folder;
+    const ScratchDir native_folder;
+    prepare(arm64_folder.path());
+    prepare(native_folder.path());
+    ProgramOptions native_options = options;
+    native_options.program = native;
+    native_options.folder = native_folder.path();
+    auto native_run = std::async(std::launch::async, run_program, native_options);
+    ProgramOptions arm64_options = options;
+    arm64_options.folder = arm64_folder.path();
+    const ProgramRun run = run_arm64(arm64, arm64_options);
+    const ProgramRun expected = native_run.get();
+    EXPECT_EQ(run.status, status) << shown(run);
+    EXPECT_EQ(run.status, expected.status) << shown(expected);
+    EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(run.err, expected.err);
+    const auto files = files_in(arm64_folder.path());
+    EXPECT_EQ(files, files_in(native_folder.path()));
+    return files;
+}
+
+void with_contest(const fs::path& folder) {
+    write_bytes(folder / "QH3VOTER.DAT", contest_bytes(fixture_contest()));
+}
+
+// ---- The programs ------------------------------------------------------------------------
+
+// What is run here is an arm64 program that needs no library at all, so that no
+// program of this machine's can pass for it.
+TEST(Programs, AreStaticArm64Programs) {
+    for (const fs::path program : {QH3VOTER_ARM64, QH3TALLY_ARM64}) {
+        const std::vector<std::uint8_t> bytes = read_bytes(program);
+        ASSERT_GT(bytes.size(), 64u) << program;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "\x7F"
+                                                                 "ELF")
+            << program;
+        EXPECT_EQ(bytes[4], 2) << program << ": not 64-bit";
+        EXPECT_EQ(bytes[18] | bytes[19] << 8, 183) << program << ": not AArch64";
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find("/lib/ld-linux-aarch64.so"), std::string::npos)
+            << program << " asks for the dynamic loader";
+    }
+}
+
+// ---- The judge program -------------------------------------------------------------------
+
+struct VoterCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string keys;
+    std::function<void(const fs::path&)> prepare;
+    int status;
+    std::string form; // a golden file it writes; empty: none
+    rlim_t file_size_limit = RLIM_INFINITY;
+    bool ignore_file_size_signal = false;
+};
+
+class JudgeProgram : public ::testing::TestWithParam<VoterCase> {};
+
+TEST_P(JudgeProgram, EndsAsOnThisMachine) {
+    const VoterCase& c = GetParam();
+    const ProgramOptions options{.arguments = c.arguments,
+                                 .input = c.keys,
+                                 .file_size_limit = c.file_size_limit,
+                                 .ignore_file_size_signal = c.ignore_file_size_signal};
+    const auto files = expect_alike(QH3VOTER_ARM64, QH3VOTER_PROGRAM, options, c.prepare, c.status);
+    if (!c.form.empty()) {
+        ASSERT_EQ(files.count(c.form), 1u);
+        EXPECT_EQ(files.at(c.form), read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / c.form));
+    }
+}
+
+void nothing(const fs::path&) {}
+
+void empty_data_file(const fs::path& folder) {
+    write_text(folder / "QH3VOTER.DAT", "");
+}
+
+// Every backup name of the form taken by a file of its own.
+void no_backup_name_free(const fs::path& folder) {
+    with_contest(folder);
+    write_text(folder / "12345.FRM", "a form the judge filled in");
+    write_text(folder / "12345.BAK", "older");
+    for (int n = 1; n <= 99; ++n) {
+        write_text(folder / ("12345.B" + std::string(n < 10 ? "0" : "") + std::to_string(n)),
+                   "older " + std::to_string(n));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, JudgeProgram,
+    ::testing::Values(
+        VoterCase{"VotingForm", {}, "12345  1 ", with_contest, 0, "12345.FRM"},
+        VoterCase{"VotingFormWithoutSongs", {}, "54321  1 ", with_contest, 0, "54321.FRM"},
+        VoterCase{"SupplementalForm", {}, "54321  2 ", with_contest, 0, "SUPMENT.FRM"},
+        VoterCase{"KeysEndAfterTheForm", {}, "12345  1", with_contest, 0, "12345.FRM"},
+        VoterCase{"Help", {"--help"}, "", nothing, 0, ""},
+        VoterCase{"Version", {"--version"}, "", nothing, 0, ""},
+        VoterCase{"InvalidId", {}, "99999 ", with_contest, 1, ""},
+        VoterCase{"LettersOutsideTheTables", {}, "20101  ", with_contest, 1, ""},
+        VoterCase{"KeysEndAtTheMenu", {}, "13456  ", with_contest, 1, ""},
+        VoterCase{"NoDataFile", {}, " ", nothing, 1, ""},
+        VoterCase{"EmptyDataFile", {}, " ", empty_data_file, 1, ""},
+        VoterCase{"EveryBackupNameTaken", {}, "12345  1 ", no_backup_name_free, 1, ""},
+        // Over the file size limit: the write fails whether SIGXFSZ is left to end
+        // the program or ignored, and the form is not left half written.
+        VoterCase{"FileTooLarge", {}, "12345  1 ", with_contest, 1, "", 1000},
+        VoterCase{"FileTooLargeSignalIgnored", {}, "12345  1 ", with_contest, 1, "", 1000, true},
+        VoterCase{"UnknownOption", {"-x"}, "", nothing, 2, ""},
+        VoterCase{"AnArgument", {"QH3VOTER.DAT"}, "", with_contest, 2, ""}),
+    CaseName{});
+
+// ---- qh3tally check ----------------------------------------------------------------------
+
+struct CheckCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string cells; // MOONLIT.MOD's scores
+    int status;
+};
+
+class TallyCheck : public ::testing::TestWithParam<CheckCase> {};
+
+// On the voting form the arm64 judge program wrote, filled in as a judge fills it.
+TEST_P(TallyCheck, AnswersAsOnThisMachine) {
+    const CheckCase& c = GetParam();
+    const ScratchDir written;
+    with_contest(written.path());
+    ASSERT_EQ(run_arm64(QH3VOTER_ARM64, {.folder = written.path(), .input = "12345  1 "}).status,
+              0);
+    const std::string form =
+        fill_row(read_text(written.path() / "12345.FRM"), "MOONLIT.MOD", c.cells);
+    const auto prepare = [&](const fs::path& folder) {
+        with_contest(folder);
+        write_text(folder / "12345.FRM", form);
+    };
+    expect_alike(QH3TALLY_ARM64, QH3TALLY_PROGRAM, {.arguments = c.arguments}, prepare, c.status);
+}
+
+const std::vector<std::string> CHECK{"check", "12345.FRM", "--data", "QH3VOTER.DAT"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TallyCheck,
+    ::testing::Values(CheckCase{"Scored", CHECK, " 7.5 8 | 6 | 9 10.0 ", 0},
+                      CheckCase{"ACommaInAScore", CHECK, " 7,5 8 | 6 | 9 10.0 ", 1},
+                      CheckCase{"Mistyped", {"chek", "12345.FRM"}, " 7.5 8 | 6 | 9 10.0 ", 2}),
+    CaseName{});
+
+} // namespace
+} // namespace qh3::test

@@ -1,0 +1,46 @@
+#include "tools/qh3dat/kit_platforms.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace qh3::dat {
+namespace {
+
+constexpr std::array<KitPlatform, 3> PLATFORMS{{
+    {"linux-x86-64", "any x86-64 Linux", false},
+    {"linux-arm64", "any 64-bit ARM Linux (arm64)", false},
+    {"windows-x86-64", "64-bit Windows 10 or later", true},
+}};
+
+} // namespace
+
+std::span<const KitPlatform> kit_platforms() {
+    return PLATFORMS;
+}
+
+const KitPlatform* kit_platform(std::string_view name) {
+    const auto* found = std::ranges::find(PLATFORMS, name, &KitPlatform::name);
+    return found == PLATFORMS.end() ? nullptr : found;
+}
+
+std::string kit_platform_names() {
+    std::string names;
+    for (const KitPlatform& platform : PLATFORMS) {
+        names += (names.empty() ? "" : ", ") + std::string(platform.name);
+    }
+    return names;
+}
+
+// The parser escapes the whole message where it shows it.
+CLI::Validator a_kit_platform() {
+    const std::string names = kit_platform_names();
+    return {[names](const std::string& name) {
+                return kit_platform(name) != nullptr
+                           ? std::string()
+                           : "'" + name + "' is no platform; the platforms are " + names;
+            },
+            ""};
+}
+
+} // namespace qh3::dat
