@@ -1,3 +1,5 @@
+// Files on POSIX: open and read, a temporary file renamed over the old one, the
+// signals that would end the process while it is written.
 #include "common/files.h"
 
 #include "common/signals.h"
@@ -310,14 +312,21 @@ int create_new_file(const std::string& path, std::string_view bytes, mode_t mode
     return error;
 }
 
-std::string read_failure(std::string_view name, const WholeFile& read) {
-    return printable(name) + ": error: cannot be " +
-           (read.status == WholeFile::Status::cannot_open ? "opened: " : "read: ") +
-           std::strerror(read.error) + "\n";
+std::string error_text(int error) {
+    return std::strerror(error);
 }
 
-std::string write_failure(std::string_view name, const ReplaceResult& written) {
-    return printable(name) + ": error: cannot be written: " + written.why + "\n";
+bool is_missing(int error) {
+    return error == ENOENT;
+}
+
+bool name_taken(int error) {
+    return error == EEXIST;
+}
+
+mode_t permissions_of(const std::string& path, mode_t otherwise) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode : otherwise;
 }
 
 } // namespace qh3
