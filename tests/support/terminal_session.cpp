@@ -143,7 +143,12 @@ bool read_all(int fd, void* data, std::size_t size) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+        for (const std::string& argument : options.arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(options.program.c_str(), argv.data());
         _exit(127);
     }
     close(go[0]);
