@@ -45,8 +45,9 @@ std::string golden(const std::string& name) {
 }
 
 // The form written is the golden one, and nothing else was left in the folder.
-::testing::AssertionResult wrote_golden(const ContestFolder& folder, const std::string& name) {
-    const std::set<std::string> expected{std::string(DATA_FILE), name};
+::testing::AssertionResult wrote_golden(const ContestFolder& folder, const std::string& name,
+                                        const std::string& data_file = std::string(DATA_FILE)) {
+    const std::set<std::string> expected{data_file, name};
     if (folder_entries(folder.path()) != expected) {
         return ::testing::AssertionFailure() << "the folder holds more or less than the form";
     }
@@ -77,6 +78,7 @@ struct FormCase {
     bool piped;       // from a pipe, not typed ahead on the console
     std::string form;
     std::string closing_line;
+    std::string data_file = std::string(DATA_FILE); // as the contest's files came
 };
 
 class WineForm : public ::testing::TestWithParam<FormCase> {};
@@ -86,6 +88,7 @@ class WineForm : public ::testing::TestWithParam<FormCase> {};
 TEST_P(WineForm, IsTheGoldenFileFromKeysGivenAhead) {
     const FormCase& c = GetParam();
     const ContestFolder folder;
+    fs::rename(folder.path() / DATA_FILE, folder.path() / c.data_file);
     SessionOptions options;
     if (c.piped) {
         options.piped_input = c.keys;
@@ -97,15 +100,16 @@ TEST_P(WineForm, IsTheGoldenFileFromKeysGivenAhead) {
     // Keys typed ahead are echoed, as on any terminal, before the program takes it.
     EXPECT_TRUE(closed_with(*s, c.closing_line, c.piped ? "" : c.keys));
     EXPECT_TRUE(settings_restored(*s));
-    EXPECT_TRUE(wrote_golden(folder, c.form));
+    EXPECT_TRUE(wrote_golden(folder, c.form, c.data_file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, WineForm,
     ::testing::Values(FormCase{"SupplementalTypedAhead", "54321  2 ", false, "SUPMENT.FRM",
                                "qh3voter: wrote the song list, SUPMENT.FRM."},
+                      // Copied from DOS media, the data file's name may come in lower case.
                       FormCase{"VotingFromAPipe", "54321  1 ", true, "54321.FRM",
-                               "qh3voter: wrote your voting form, 54321.FRM."}),
+                               "qh3voter: wrote your voting form, 54321.FRM.", "qh3voter.dat"}),
     CaseName{});
 
 // An Escape at the lock is no digit, and takes none of those that follow with it.
