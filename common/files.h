@@ -13,7 +13,7 @@ namespace qh3 {
 struct WholeFile {
     enum class Status { read, cannot_open, not_regular, cannot_read };
     Status status = Status::cannot_open;
-    int error = 0; // errno of the failed call
+    int error = 0; // the failed call's error: errno, or Windows' own code
     std::vector<std::uint8_t> bytes;
     // The whole file's size; more than bytes.size() when the read stopped at its limit.
     std::uint64_t size = 0;
@@ -40,6 +40,16 @@ struct ReplaceResult {
 std::string read_failure(std::string_view name, const WholeFile& read);
 std::string write_failure(std::string_view name, const ReplaceResult& written);
 
+// What an error of a failed call says, as the system words it; whether it says that
+// there is no such file, or that the name is taken.
+std::string error_text(int error);
+bool is_missing(int error);
+bool name_taken(int error);
+
+// The permissions of the file at `path`, or `otherwise` where there is none (or none
+// that the system keeps as a mode).
+mode_t permissions_of(const std::string& path, mode_t otherwise);
+
 // Writes `bytes` to a hidden temporary file beside `path`, syncs it and renames it
 // over `path`; the folder is synced after, best effort. The new file takes over the
 // permissions of the file it replaces, and its owner and group where we may give
@@ -59,7 +69,8 @@ std::string why_not_replaceable(const std::string& path);
 
 // Creates `path` holding `bytes`, synced, with the permissions `mode` (umask or
 // not), only if no file of that name exists (so nothing is ever overwritten). 0, or
-// the errno of the failure with nothing left behind; EEXIST: the name was taken.
+// the error of the failure with nothing left behind; name_taken() tells when the
+// name was taken.
 int create_new_file(const std::string& path, std::string_view bytes, mode_t mode);
 
 } // namespace qh3

@@ -7,6 +7,16 @@
 #include <string_view>
 #include <vector>
 
+// The checks of a printf-style function's format, against the printf it calls: MinGW's
+// own (C99's formats, with __USE_MINGW_ANSI_STDIO) where the compiler would otherwise
+// check Microsoft's.
+#ifdef __MINGW_PRINTF_FORMAT
+#define QH3_PRINTF_LIKE(string_index, first)                                                       \
+    __attribute__((format(__MINGW_PRINTF_FORMAT, string_index, first)))
+#else
+#define QH3_PRINTF_LIKE(string_index, first) __attribute__((format(printf, string_index, first)))
+#endif
+
 namespace qh3 {
 
 // "1 song", "2 songs".
@@ -52,8 +62,7 @@ std::string lower(std::string_view text);
 std::string upper(std::string_view text);
 
 // printf-style formatting appended to `out`.
-void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append_vformat(std::string& out, const char* format, std::va_list args)
-    __attribute__((format(printf, 2, 0)));
+void append_format(std::string& out, const char* format, ...) QH3_PRINTF_LIKE(2, 3);
+void append_vformat(std::string& out, const char* format, std::va_list args) QH3_PRINTF_LIKE(2, 0);
 
 } // namespace qh3

@@ -2,6 +2,8 @@
 // sequences, its keyboard read raw.
 #pragma once
 
+#include "common/text.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -40,7 +42,7 @@ void console_delay(std::uint16_t milliseconds);
 // Text at the cursor. Bytes a terminal would act on (control characters other
 // than the line end, and bytes above 126) are shown as '?'.
 void console_print(std::string_view text);
-void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void console_printf(const char* format, ...) QH3_PRINTF_LIKE(1, 2);
 
 // From now on the screens need at least `columns` x `rows` cells. Whenever the window
 // has fewer, now or when it shrinks later, the console shows why in the middle of the

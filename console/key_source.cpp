@@ -13,35 +13,43 @@ std::optional<Deadline> KeySource::rest_of_sequence() const {
     return deadline_in(keys_.lone_escape() ? ESCAPE_WAIT_MS : SEQUENCE_WAIT_MS);
 }
 
-void KeySource::take(std::uint8_t byte) {
+void KeySource::feed(KeyDecoder& decoder, const Input& input) {
+    if (input.kind == Input::Kind::byte) {
+        decoder.feed(input.value);
+    } else {
+        decoder.feed_key(input.value, input.kind == Input::Kind::extended_key);
+    }
+}
+
+void KeySource::take(const Input& input) {
     if (unread_.empty() && keys_.has_room()) {
-        keys_.feed(byte);
+        feed(keys_, input);
         return;
     }
     if (unread_.empty()) {
         lookout_ = keys_.without_codes();
     }
     if (unread_.size() < MOST_UNREAD) {
-        unread_.push_back(static_cast<char>(byte));
+        unread_.push_back(input);
     }
-    lookout_.feed(byte);
+    feed(lookout_, input);
     watch();
 }
 
 void KeySource::take_unread() {
     std::size_t used = 0;
     while (used < unread_.size() && keys_.has_room()) {
-        keys_.feed(static_cast<std::uint8_t>(unread_[used++]));
+        feed(keys_, unread_[used++]);
     }
     if (used == 0) {
         return;
     }
-    unread_.erase(0, used);
+    unread_.erase(unread_.begin(), unread_.begin() + static_cast<std::ptrdiff_t>(used));
     // The Escape seen may have gone on to the decoder with them, and been taken.
     lookout_ = keys_.without_codes();
     escape_unread_ = false;
-    for (const char c : unread_) {
-        lookout_.feed(static_cast<std::uint8_t>(c));
+    for (const Input& input : unread_) {
+        feed(lookout_, input);
         watch();
     }
 }

@@ -1,6 +1,7 @@
 // The keys as they come: bytes read from the keyboard with timeouts, waking when the
 // terminal changes, fed to the key decoder. Waiting and reading are each platform's
-// own (key_source_posix.cpp); what is done with the bytes is the same everywhere.
+// own (key_source_posix.cpp, key_source_windows.cpp); what is done with the bytes is
+// the same everywhere.
 #pragma once
 
 #include "console/keys.h"
@@ -8,7 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <vector>
 
 namespace qh3 {
 
@@ -53,12 +54,24 @@ class KeySource {
     bool escape_waits() const { return keys_.holds_key(27) || escape_unread_; }
 
   private:
-    void take(std::uint8_t byte);
+    // A whole key, where the keyboard names its keys rather than sending bytes.
+    void take_key(std::uint8_t code, bool extended) {
+        take(Input{extended ? Input::Kind::extended_key : Input::Kind::key, code});
+    }
+    // A byte as a terminal sends it, or a whole key where the keyboard names its keys.
+    struct Input {
+        enum class Kind : std::uint8_t { byte, key, extended_key };
+        Kind kind = Kind::byte;
+        std::uint8_t value = 0;
+    };
+    static void feed(KeyDecoder& decoder, const Input& input);
+    void take(const Input& input);
+    void take(std::uint8_t byte) { take(Input{Input::Kind::byte, byte}); }
     void watch();
 
     static constexpr std::size_t MOST_UNREAD = 4096;
     KeyDecoder keys_;
-    std::string unread_;
+    std::vector<Input> unread_;
     KeyDecoder lookout_;
     bool escape_unread_ = false;
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace qh3 {
@@ -19,10 +20,17 @@ inline constexpr std::uint8_t UNKNOWN_KEY = 255;
 inline constexpr int ESCAPE_WAIT_MS = 50;
 inline constexpr int SEQUENCE_WAIT_MS = 200;
 
+// The BIOS code of Alt and the key that types `c` (a letter in either case, a digit,
+// Backspace, Tab, Enter or punctuation of the US layout), or nothing.
+std::optional<std::uint8_t> alt_key_code(char c);
+
 class KeyDecoder {
   public:
     // Takes the next input byte; any codes it completes become available to next().
     void feed(std::uint8_t byte);
+    // Takes a whole key, from a keyboard that names its keys rather than sending bytes;
+    // a sequence begun ends as a timeout would end it.
+    void feed_key(std::uint8_t code, bool extended);
     // No further byte arrived in time: an ESC on its own is the Escape key, a
     // sequence cut short is an unknown key.
     void timeout();

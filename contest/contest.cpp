@@ -121,7 +121,7 @@ class JudgeFinder : public Loader {
 WholeFile read_data_file() {
     constexpr ReadLimits limits{DATA_FILE_READ_LIMIT, true};
     WholeFile file = read_whole_file(DATA_FILE_NAME, limits);
-    if (file.status == WholeFile::Status::cannot_open && file.error == ENOENT) {
+    if (file.status == WholeFile::Status::cannot_open && is_missing(file.error)) {
         if (const auto other = name_in_other_case()) {
             return read_whole_file(*other, limits);
         }

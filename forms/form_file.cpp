@@ -2,11 +2,8 @@
 
 #include "common/text.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qh3 {
 namespace {
@@ -30,8 +27,7 @@ std::string backup_name(const std::string& stem, int n) {
 // Copies the earlier form, with its permissions, to the first free backup name,
 // which goes to `kept_as`; empty, or why it could not be kept.
 std::string keep_copy(const std::string& name, std::string_view earlier, std::string& kept_as) {
-    struct stat info {};
-    const mode_t mode = lstat(name.c_str(), &info) == 0 ? info.st_mode : 0600;
+    const mode_t mode = permissions_of(name, 0600);
     const std::string stem = name.substr(0, name.rfind('.'));
     for (int n = 0; n <= LAST_BACKUP; ++n) {
         const std::string backup = backup_name(stem, n);
@@ -40,9 +36,9 @@ std::string keep_copy(const std::string& name, std::string_view earlier, std::st
             kept_as = backup;
             return {};
         }
-        if (error != EEXIST) {
+        if (!name_taken(error)) {
             return "the form already there could not be kept as " + backup + " (" +
-                   std::strerror(error) + ")";
+                   error_text(error) + ")";
         }
     }
     return "all " + std::to_string(LAST_BACKUP + 1) + " backup names (" + backup_name(stem, 0) +
@@ -67,8 +63,7 @@ std::string unreadable(const WholeFile& earlier) {
     if (earlier.status == WholeFile::Status::not_regular) {
         return "it is not a regular file";
     }
-    return "the form already there cannot be read (" + std::string(std::strerror(earlier.error)) +
-           ")";
+    return "the form already there cannot be read (" + error_text(earlier.error) + ")";
 }
 
 } // namespace
@@ -94,7 +89,7 @@ FormWrite write_form_file(const char* name, std::string_view text) {
     const WholeFile earlier = read_whole_file(name, {LARGEST_EARLIER_FORM, true});
     if (earlier.status == WholeFile::Status::read) {
         result.why = keep_if_changed(name, earlier, bytes, result.kept_as);
-    } else if (earlier.status != WholeFile::Status::cannot_open || earlier.error != ENOENT) {
+    } else if (earlier.status != WholeFile::Status::cannot_open || !is_missing(earlier.error)) {
         result.why = unreadable(earlier); // one we cannot read we cannot keep
     }
     if (!result.why.empty()) {
@@ -106,7 +101,7 @@ FormWrite write_form_file(const char* name, std::string_view text) {
     result.why = std::move(replaced.why);
     if (result.outcome != Replaced::done && !result.kept_as.empty()) {
         // The earlier form is still in its place.
-        if (unlink(result.kept_as.c_str()) != 0) {
+        if (std::remove(result.kept_as.c_str()) != 0) {
             result.why += "; its copy " + result.kept_as + " could not be removed";
         }
         result.kept_as.clear();

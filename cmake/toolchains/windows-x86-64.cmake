@@ -17,6 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# MinGW's own printf family, which knows C99's formats (%zu, %lld) as the checks
+# of -Wformat expect; Microsoft's older one does not.
+set(CMAKE_C_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
+set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
 # So that a test or a custom command can run what was built here.
 find_program(QH3_WINE wine)
 if(QH3_WINE)

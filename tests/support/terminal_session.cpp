@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
@@ -143,7 +144,12 @@ bool read_all(int fd, void* data, std::size_t size) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+        std::transform(
+            options.arguments.begin(), options.arguments.end(), std::back_inserter(argv),
+            [](const std::string& argument) { return const_cast<char*>(argument.c_str()); });
+        argv.push_back(nullptr);
+        execv(options.program.c_str(), argv.data());
         _exit(127);
     }
     close(go[0]);

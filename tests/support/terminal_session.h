@@ -39,6 +39,8 @@ struct Position {
 
 struct SessionOptions {
     std::filesystem::path program;
+    // Given to the program after its own name: `wine PROGRAM.exe`.
+    std::vector<std::string> arguments;
     std::filesystem::path folder; // the program's working folder
     int columns = 80;
     int rows = 25;

@@ -17,7 +17,9 @@ ContestFolder ContestFolder::empty() {
 }
 
 std::unique_ptr<TerminalSession> ContestFolder::start_with(SessionOptions options) const {
-    options.program = QH3VOTER_PROGRAM;
+    if (options.program.empty()) {
+        options.program = QH3VOTER_PROGRAM;
+    }
     options.folder = dir_.path();
     return std::make_unique<TerminalSession>(options);
 }

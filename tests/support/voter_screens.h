@@ -30,7 +30,8 @@ class ContestFolder {
     std::unique_ptr<TerminalSession> start(const std::string& typed_ahead = {}) const;
     // In a window of this size.
     std::unique_ptr<TerminalSession> start_in(int columns, int rows) const;
-    // With these options; the program and the folder are this folder's.
+    // With these options; the folder is this one, the program the judge program
+    // unless the options name another.
     std::unique_ptr<TerminalSession> start_with(SessionOptions options) const;
 
   private:

@@ -1,0 +1,332 @@
+// Files on POSIX: open and read, a temporary file renamed over the old one, the
+// signals that would end the process while it is written.
+#include "common/files.h"
+
+#include "common/signals.h"
+#include "common/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace qh3 {
+namespace {
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// While a file is written: a file-size limit shows up as a failed write we can
+// clean up after, and a signal that ends the process takes the temporary file
+// with it. One file at a time, so plain globals the handler can reach.
+std::array<char, 4096> temporary_path{};
+std::array<struct sigaction, NSIG> actions_before{};
+
+void remove_temporary_and_go_on(int sig) {
+    const int saved_errno = errno;
+    unlink(temporary_path.data());
+    sigaction(sig, &actions_before[static_cast<std::size_t>(sig)], nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig); // NOLINT(cert-err33-c): fails only for a signal number that does not exist
+    // cppcheck-suppress unreachableCode ; raise returns when a handler of the caller's returns
+    errno = saved_errno;
+}
+
+// The temporary file itself: made in the handler's buffer, so that from the
+// moment it exists a signal can find and remove it.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(const std::string& name_template) {
+        const std::size_t n = std::min(name_template.size(), temporary_path.size() - 1);
+        std::copy_n(name_template.begin(), n, temporary_path.begin());
+        temporary_path[n] = '\0';
+        for (const int sig : ending_signals()) {
+            auto& before = actions_before[static_cast<std::size_t>(sig)];
+            sigaction(sig, nullptr, &before);
+            // Only a signal that would end the process takes the file with it: one
+            // the caller handles may return, and the write must then go on whole.
+            if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) {
+                continue;
+            }
+            struct sigaction action {};
+            action.sa_handler = sig == SIGXFSZ ? SIG_IGN : remove_temporary_and_go_on;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            sigaction(sig, &action, nullptr);
+        }
+    }
+    ~TemporaryFile() {
+        for (const int sig : ending_signals()) {
+            sigaction(sig, &actions_before[static_cast<std::size_t>(sig)], nullptr);
+        }
+        temporary_path[0] = '\0';
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // The open file, or -1 with errno set.
+    int make() { return mkostemp(temporary_path.data(), O_CLOEXEC); }
+    const char* name() const { return temporary_path.data(); }
+};
+
+// "dir/name" as "dir/" and "name"; a bare name has an empty folder part.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {{}, path};
+    }
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// A folder marked append-only takes new files but lets none be renamed or removed:
+// a temporary file made there could never be put in place nor taken away again.
+std::string why_folder_refuses(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return {}; // making the temporary file will say what is wrong
+    }
+    int flags = 0;
+    const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    close(fd);
+    if (known && (flags & FS_APPEND_FL) != 0) {
+        return "its folder is append-only, where no file can be replaced";
+    }
+    if (known && (flags & FS_IMMUTABLE_FL) != 0) {
+        return "its folder is immutable";
+    }
+    return {};
+}
+
+// A file already standing at `path` must be a regular file we could write: a
+// folder, a device, a FIFO, a symbolic link or a read-only file in the way is a
+// file that cannot be created, not one that merely failed to be written, and the
+// rename must not replace it behind the user's back. `earlier` is what stands
+// there, when something does.
+std::string refusal(const std::string& path, std::optional<struct stat>& earlier) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            return reason(errno);
+        }
+    } else if (S_ISLNK(info.st_mode)) {
+        return "it is a symbolic link";
+    } else if (S_ISDIR(info.st_mode)) {
+        return "it is a folder";
+    } else if (!S_ISREG(info.st_mode)) {
+        return "it is not a regular file";
+    } else {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return reason(errno);
+        }
+        close(fd);
+        earlier = info;
+    }
+    return why_folder_refuses(split_path(path).first);
+}
+
+// The permissions of the file replaced, and its owner and group as far as we may
+// give them away (never set-ID bits for an owner or group that is not kept).
+bool take_over_mode(int fd, const std::optional<struct stat>& earlier) {
+    if (!earlier) {
+        return fchmod(fd, new_file_mode()) == 0;
+    }
+    mode_t mode = earlier->st_mode & 07777;
+    if (fchown(fd, earlier->st_uid, earlier->st_gid) != 0) {
+        mode &= ~mode_t{S_ISUID};
+        if (fchown(fd, static_cast<uid_t>(-1), earlier->st_gid) != 0) {
+            mode &= ~mode_t{S_ISGID};
+        }
+    }
+    return fchmod(fd, mode) == 0;
+}
+
+// The temporary file written, synced and closed; the errno of a failure, -1 for a
+// short write that left none.
+int fill_temporary(int fd, std::string_view bytes, const std::optional<struct stat>& earlier) {
+    errno = 0;
+    const bool ok = write_all(fd, bytes) && take_over_mode(fd, earlier) && fsync(fd) == 0;
+    int error = ok ? 0 : (errno != 0 ? errno : -1);
+    if (close(fd) != 0 && ok) {
+        error = errno;
+    }
+    return error;
+}
+
+} // namespace
+
+std::string why_not_replaceable(const std::string& path) {
+    std::optional<struct stat> earlier;
+    return refusal(path, earlier);
+}
+
+WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
+    WholeFile file;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        file.error = errno;
+        return file;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        file.status = WholeFile::Status::cannot_read;
+        file.error = errno;
+        close(fd);
+        return file;
+    }
+    const bool regular = S_ISREG(info.st_mode);
+    if (limits.regular_only && !regular) {
+        file.status = WholeFile::Status::not_regular;
+        close(fd);
+        return file;
+    }
+    // A pipe or FIFO with a writer is read to its end, however slowly it comes; one
+    // with no writer reads as empty at once.
+    if (!regular && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        file.status = WholeFile::Status::cannot_read;
+        file.error = errno;
+        close(fd);
+        return file;
+    }
+    std::array<std::uint8_t, 65536> chunk{};
+    // One byte past the limit tells a pipe that goes on from one that ends there.
+    const std::size_t most = limits.most == SIZE_MAX ? SIZE_MAX : limits.most + 1;
+    while (file.bytes.size() < most) {
+        const std::size_t want = std::min(chunk.size(), most - file.bytes.size());
+        const ssize_t n = read(fd, chunk.data(), want);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            file.status = WholeFile::Status::cannot_read;
+            file.error = errno;
+            file.bytes.clear();
+            close(fd);
+            return file;
+        }
+        if (n == 0) {
+            break;
+        }
+        file.bytes.insert(file.bytes.end(), chunk.begin(), chunk.begin() + n);
+    }
+    close(fd);
+    file.size = file.bytes.size();
+    if (file.bytes.size() > limits.most) {
+        file.bytes.resize(limits.most);
+    }
+    if (regular && static_cast<std::uint64_t>(info.st_size) > file.size) {
+        file.size = static_cast<std::uint64_t>(info.st_size);
+    }
+    file.status = WholeFile::Status::read;
+    return file;
+}
+
+ReplaceResult replace_file(const std::string& path, std::string_view bytes) {
+    std::optional<struct stat> earlier;
+    if (std::string why = refusal(path, earlier); !why.empty()) {
+        return {Replaced::cannot_create, std::move(why)};
+    }
+    // In the same folder, so the rename is atomic; hidden, so it is not taken for
+    // the real file.
+    const auto [folder, name] = split_path(path);
+    TemporaryFile temp(folder + "." + name + ".XXXXXX");
+    const int fd = temp.make();
+    if (fd < 0) {
+        return {Replaced::cannot_create,
+                "no file can be made in its folder (" + reason(errno) + ")"};
+    }
+    const int error = fill_temporary(fd, bytes, earlier);
+    std::string why;
+    if (error != 0) {
+        // A short write to a full disk or past a size limit leaves no errno.
+        why = error > 0 ? reason(error) : "the data could not all be written";
+    } else if (std::rename(temp.name(), path.c_str()) != 0) {
+        why = "the new file could not be put in its place (" + reason(errno) + ")";
+    }
+    if (!why.empty()) {
+        if (unlink(temp.name()) != 0) {
+            why += "; the temporary file " + printable(temp.name()) + " could not be removed";
+        }
+        return {Replaced::write_failed, std::move(why)};
+    }
+    // The rename itself reaches the disk with the folder; the file is in place
+    // whether or not this succeeds.
+    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return {};
+}
+
+int create_new_file(const std::string& path, std::string_view bytes, mode_t mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return errno;
+    }
+    const TemporaryFile guard(path); // a signal now takes the half-made file away
+    errno = 0;
+    const bool ok = write_all(fd, bytes) && fchmod(fd, mode & 0777) == 0 && fsync(fd) == 0;
+    int error = ok ? 0 : (errno != 0 ? errno : ENOSPC);
+    if (close(fd) != 0 && ok) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlink(path.c_str());
+    }
+    return error;
+}
+
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+
+bool is_missing(int error) {
+    return error == ENOENT;
+}
+
+bool name_taken(int error) {
+    return error == EEXIST;
+}
+
+mode_t permissions_of(const std::string& path, mode_t otherwise) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode : otherwise;
+}
+
+} // namespace qh3

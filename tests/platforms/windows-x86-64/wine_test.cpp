@@ -1,0 +1,236 @@
+// The Windows build of the judge's programs, run under wine: qh3voter.exe on a
+// pseudo-terminal, where wine's console turns the console's calls into the
+// terminal's sequences and the terminal's keys into key events, and qh3tally.exe.
+#include "tests/support/run_program.h"
+#include "tests/support/voter_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace qh3::test {
+namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
+namespace fs = std::filesystem;
+
+// Every wine the tests start: the prefix made for this run, no window, no add-on
+// installers, no debug output mixed into the program's.
+const bool WINE_SET_UP = [] {
+    setenv("WINEPREFIX", QH3_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
+    setenv("DISPLAY", "", 1);
+    return true;
+}();
+
+// Enough for an Escape to come as a key of its own, not glued to the next.
+constexpr auto ESCAPE_PAUSE = 300ms;
+
+SessionOptions under_wine(SessionOptions options = {}) {
+    options.program = QH3_WINE;
+    options.arguments = {QH3VOTER_EXE};
+    return options;
+}
+
+std::string golden(const std::string& name) {
+    return read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / name);
+}
+
+// The form written is the golden one, and nothing else was left in the folder.
+::testing::AssertionResult wrote_golden(const ContestFolder& folder, const std::string& name,
+                                        const std::string& data_file = std::string(DATA_FILE)) {
+    const std::set<std::string> expected{data_file, name};
+    if (folder_entries(folder.path()) != expected) {
+        return ::testing::AssertionFailure() << "the folder holds more or less than the form";
+    }
+    if (read_text(folder.path() / name) != golden(name)) {
+        return ::testing::AssertionFailure() << name << " differs from the golden file";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Wine, SignsInShowsTheSummaryAndTheMenuAndWritesTheVotingForm) {
+    const ContestFolder folder;
+    const auto s = folder.start_with(under_wine());
+    ASSERT_TRUE(reach_lock_screen(*s));
+    EXPECT_TRUE(s->on_alternate_screen());
+    ASSERT_TRUE(reach_menu(*s, "12345"));
+    s->send("1");
+    ASSERT_TRUE(s->wait_for_text(1, 4, VOTING_DONE.substr(0, 38))) << s->dump();
+    s->send(" ");
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_TRUE(closed_with(*s, "qh3voter: wrote your voting form, 12345.FRM."));
+    EXPECT_TRUE(settings_restored(*s));
+    EXPECT_TRUE(wrote_golden(folder, "12345.FRM"));
+}
+
+struct FormCase {
+    std::string name;
+    std::string keys; // the ID, "Slap a key!", the summary, the menu, the last key
+    bool piped;       // from a pipe, not typed ahead on the console
+    std::string form;
+    std::string closing_line;
+    std::string data_file = std::string(DATA_FILE); // as the contest's files came
+};
+
+class WineForm : public ::testing::TestWithParam<FormCase> {};
+
+// All the keys before the program looks: typed ahead on the console they wait for it,
+// and from a pipe they are read as bytes, as on any terminal.
+TEST_P(WineForm, IsTheGoldenFileFromKeysGivenAhead) {
+    const FormCase& c = GetParam();
+    const ContestFolder folder;
+    fs::rename(folder.path() / DATA_FILE, folder.path() / c.data_file);
+    SessionOptions options;
+    if (c.piped) {
+        options.piped_input = c.keys;
+    } else {
+        options.typed_ahead = c.keys;
+    }
+    const auto s = folder.start_with(under_wine(options));
+    ASSERT_TRUE(exits_with(*s, 0));
+    // Keys typed ahead are echoed, as on any terminal, before the program takes it.
+    EXPECT_TRUE(closed_with(*s, c.closing_line, c.piped ? "" : c.keys));
+    EXPECT_TRUE(settings_restored(*s));
+    EXPECT_TRUE(wrote_golden(folder, c.form, c.data_file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WineForm,
+    ::testing::Values(FormCase{"SupplementalTypedAhead", "54321  2 ", false, "SUPMENT.FRM",
+                               "qh3voter: wrote the song list, SUPMENT.FRM."},
+                      // Copied from DOS media, the data file's name may come in lower case.
+                      FormCase{"VotingFromAPipe", "54321  1 ", true, "54321.FRM",
+                               "qh3voter: wrote your voting form, 54321.FRM.", "qh3voter.dat"}),
+    CaseName{});
+
+// An Escape at the lock is no digit, and takes none of those that follow with it.
+TEST(Wine, EscapeThenTheIdSignsIn) {
+    const ContestFolder folder;
+    const auto s = folder.start_with(under_wine());
+    ASSERT_TRUE(reach_lock_screen(*s));
+    s->send("\x1b");
+    std::this_thread::sleep_for(ESCAPE_PAUSE);
+    ASSERT_TRUE(reach_summary(*s, PLAIN_ID));
+}
+
+// A window too small from the start: the program says what it needs. Then Ctrl+C
+// sent as a signal (SIGINT comes to wine's console as a control event) ends it, with
+// the console given back first. Wine (as of wine 8) never tells a Windows program of a
+// later resize of its terminal, neither in the window's size nor as an input event, so
+// a resize while the program runs cannot be shown here; Windows' console sends the
+// event. Nor does wine read the terminal's keys while the program only waits for them
+// with a timeout, as it does here, and its exit status after a control event is not
+// Windows' (0xC000013A): neither is looked at.
+TEST(Wine, ASmallWindowIsSeenAndAnInterruptGivesTheConsoleBack) {
+    const ContestFolder folder;
+    SessionOptions options;
+    options.columns = 70;
+    options.rows = 20;
+    const auto s = folder.start_with(under_wine(options));
+    ASSERT_TRUE(s->wait_for_text(25, 9, "This window is 70x20.", LONG_WAIT)) << s->dump();
+    EXPECT_EQ(s->row_text(10).substr(20, 29), "qh3voter needs 80x18 or more.") << s->dump();
+    s->send_signal(SIGINT);
+    ASSERT_TRUE(s->wait_exit().has_value()) << s->dump();
+    EXPECT_FALSE(s->on_alternate_screen());
+    const std::string line = "qh3voter: ended by Ctrl+C.";
+    EXPECT_EQ(s->row_text(1), line + std::string(70 - line.size(), ' ')) << s->dump();
+    EXPECT_EQ(s->cursor(), (Position{1, 2})) << s->dump();
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+// A fatal exit: the reason on the screen, a key, status 1 and the console given back.
+TEST(Wine, NoDataFileEndsWithStatusOneAndTheConsoleGivenBack) {
+    const ContestFolder folder = ContestFolder::empty();
+    const auto s = folder.start_with(under_wine());
+    ASSERT_TRUE(
+        s->wait_for_text(1, 3, "QH3VOTER.DAT could not be opened... hit a key to exit.", LONG_WAIT))
+        << s->dump();
+    s->send(" ");
+    ASSERT_TRUE(exits_with(*s, 1));
+    EXPECT_TRUE(closed_with(*s, "qh3voter: QH3VOTER.DAT could not be opened."));
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+// A read-only form is refused with Windows' reason, and stays as it was, with no copy.
+TEST(Wine, AReadOnlyFormIsRefusedWithItsReason) {
+    const ContestFolder folder;
+    const fs::path form = folder.path() / "12345.FRM";
+    write_text(form, "a form the judge filled in\r\n");
+    fs::permissions(form, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    SessionOptions options;
+    options.typed_ahead = "12345  1 ";
+    const auto s = folder.start_with(under_wine(options));
+    ASSERT_TRUE(exits_with(*s, 1));
+    // Windows words the reason in the user's language: only that there is one is ours.
+    // The line follows the keys' echo, as on any terminal.
+    const std::string opened = options.typed_ahead + "qh3voter: 12345.FRM could not be opened: ";
+    const std::string line = s->row_text(1);
+    EXPECT_EQ(line.substr(0, opened.size()), opened) << s->dump();
+    EXPECT_GT(line.find_last_not_of(' '), opened.size()) << s->dump();
+    EXPECT_FALSE(s->on_alternate_screen());
+    EXPECT_TRUE(settings_restored(*s));
+    EXPECT_EQ(read_text(form), "a form the judge filled in\r\n");
+    EXPECT_EQ(folder_entries(folder.path()), (std::set<std::string>{"12345.FRM", "QH3VOTER.DAT"}));
+}
+
+struct TallyCase {
+    std::string name;
+    std::string form; // the voting form's text, CR LF ends
+};
+
+class WineTally : public ::testing::TestWithParam<TallyCase> {};
+
+// Lines as a Windows program's standard output and error carry them: in text mode.
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+}
+
+// qh3tally.exe says of a form what this machine's qh3tally says, status and all, its
+// lines ended as text on Windows is.
+TEST_P(WineTally, ChecksAFormAsOnLinux) {
+    const ContestFolder folder;
+    write_text(folder.path() / "12345.FRM", GetParam().form);
+    const ProgramRun windows = run_program({.program = QH3_WINE,
+                                            .arguments = {QH3TALLY_EXE, "check", "12345.FRM"},
+                                            .folder = folder.path(),
+                                            .time_limit = LONG_WAIT});
+    const ProgramRun linux = run_program({.program = QH3TALLY_PROGRAM,
+                                          .arguments = {"check", "12345.FRM"},
+                                          .folder = folder.path()});
+    ASSERT_FALSE(windows.timed_out);
+    EXPECT_EQ(windows.status, linux.status) << windows.err;
+    EXPECT_EQ(windows.out, crlf(linux.out));
+    EXPECT_EQ(windows.err, crlf(linux.err));
+}
+
+// The first song scored, with a rating out of range and one that is no number.
+std::string broken_form() {
+    const std::string row = "MOONLIT.MOD | 123456 |           |     |           |";
+    std::string form = golden("12345.FRM");
+    const std::size_t at = form.find(row);
+    if (at == std::string::npos) {
+        throw std::runtime_error("the golden form has no row " + row);
+    }
+    return form.replace(at, row.size(), "MOONLIT.MOD | 123456 |  11 | abc |   5 |   5 |   5 |");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WineTally,
+                         ::testing::Values(TallyCase{"Golden", golden("12345.FRM")},
+                                           TallyCase{"Broken", broken_form()}),
+                         CaseName{});
+
+} // namespace
+} // namespace qh3::test
