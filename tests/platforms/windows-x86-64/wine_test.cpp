@@ -198,6 +198,50 @@ std::string crlf(const std::string& text) {
     return out;
 }
 
+// Keys from a pipe and the screens into another: with no console to prepare, the
+// program writes its screens' bytes as they are made, as a Windows 10 console is sent
+// them (wine's own console is sent them otherwise, see console/terminal_windows.cpp),
+// and they are this machine's program's bytes, byte for byte, status, messages and
+// form alike.
+struct PipedCase {
+    std::string name;
+    std::string keys;
+    int status;
+    std::string form; // the golden file it writes; empty: none
+};
+
+class PipedScreens : public ::testing::TestWithParam<PipedCase> {};
+
+TEST_P(PipedScreens, AreThisMachinesBytes) {
+    const PipedCase& c = GetParam();
+    const ContestFolder windows_folder;
+    const ContestFolder linux_folder;
+    const ProgramRun windows = run_program({.program = QH3_WINE,
+                                            .arguments = {QH3VOTER_EXE},
+                                            .folder = windows_folder.path(),
+                                            .input = c.keys,
+                                            .time_limit = LONG_WAIT});
+    const ProgramRun linux =
+        run_program({.program = QH3VOTER_PROGRAM, .folder = linux_folder.path(), .input = c.keys});
+    ASSERT_FALSE(windows.timed_out);
+    EXPECT_EQ(windows.status, c.status) << windows.err;
+    EXPECT_EQ(linux.status, c.status) << linux.err;
+    EXPECT_GT(windows.out.size(), 1000u); // the screens themselves, not a message alone
+    EXPECT_EQ(windows.out, linux.out);
+    EXPECT_EQ(windows.err, linux.err); // the closing line, written as the screens are
+    EXPECT_EQ(folder_entries(windows_folder.path()), folder_entries(linux_folder.path()));
+    if (!c.form.empty()) {
+        EXPECT_TRUE(wrote_golden(windows_folder, c.form));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PipedScreens,
+                         ::testing::Values(PipedCase{"VotingForm", "12345  1 ", 0, "12345.FRM"},
+                                           PipedCase{"SupplementalForm", "54321  2 ", 0,
+                                                     "SUPMENT.FRM"},
+                                           PipedCase{"InvalidId", "99999 ", 1, ""}),
+                         CaseName{});
+
 // qh3tally.exe says of a form what this machine's qh3tally says, status and all, its
 // lines ended as text on Windows is.
 TEST_P(WineTally, ChecksAFormAsOnLinux) {
