@@ -36,8 +36,11 @@ std::string check_summary(std::string_view form, const Ballot& ballot);
 // RFC 4180: quoted when it holds a comma, a quote or a line break.
 std::string csv_field(std::string_view text);
 // A text cell from outside, for a spreadsheet: its bytes as the terminal shows them,
-// a leading ' where a spreadsheet would take it for a formula, then csv_field.
+// then csv_shown.
 std::string csv_text(std::string_view text);
+// Text shown already (printable ASCII), for a spreadsheet: a leading ' where a
+// spreadsheet would take it for a formula, then csv_field.
+std::string csv_shown(std::string_view shown);
 
 // A text from outside, for the page: its bytes as the terminal shows them, then
 // & < > " ' as character references, so that it is text in markup and attributes.

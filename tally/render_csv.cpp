@@ -6,14 +6,18 @@
 
 namespace qh3::tally {
 
-std::string csv_text(std::string_view text) {
+std::string csv_shown(std::string_view shown) {
     // What a spreadsheet takes for the start of a formula, as OWASP lists it.
     constexpr std::string_view formula_starts = "=+-@\t\r";
-    std::string shown = printable(text);
-    if (!shown.empty() && formula_starts.find(shown.front()) != std::string_view::npos) {
-        shown.insert(0, 1, '\'');
+    std::string cell(shown);
+    if (!cell.empty() && formula_starts.find(cell.front()) != std::string_view::npos) {
+        cell.insert(0, 1, '\'');
     }
-    return csv_field(shown);
+    return csv_field(cell);
+}
+
+std::string csv_text(std::string_view text) {
+    return csv_shown(printable(text));
 }
 
 std::string csv_field(std::string_view text) {
@@ -47,7 +51,7 @@ std::string judges_csv(const Report& report) {
     for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
         const JudgeResult& judge = report.results.judges[j];
         const auto [assigned, extra] = assignment_of(report, j);
-        out += csv_text(judge.id) + "," + csv_text(division_of(report, j)) + "," +
+        out += csv_text(judge.id) + "," + csv_shown(division_of(report, j)) + "," +
                std::to_string(judge.songs) + "," + (judge.mean ? decimal(*judge.mean, 3) : "") +
                "," + (judge.spread ? fixed3(*judge.spread) : "") + "," +
                (judge.correlation ? fixed3(*judge.correlation) : "") + "," +

@@ -1,5 +1,6 @@
 // The cells of the CSV files: text from outside never runs as a formula.
 #include "tally/render.h"
+#include "tally/report.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,22 @@ TEST(TallyCsv, TextCellsRunNoFormula) {
     for (const Cell& cell : cells) {
         EXPECT_EQ(csv_text(cell.text), cell.written) << cell.text;
     }
+}
+
+// A division letter the tables do not know is shown once as the terminal shows it,
+// not escaped a second time for the spreadsheet ("\x5Cx01").
+TEST(TallyCsv, AnUnknownDivisionIsShownOnce) {
+    Report report;
+    JudgeResult judge;
+    judge.id = "12345";
+    report.results.judges.push_back(judge);
+    report.divisions.push_back(division_word('\x01'));
+    judge.id = "23456";
+    report.results.judges.push_back(judge);
+    report.divisions.push_back(division_word('C'));
+    const std::string csv = judges_csv(report);
+    EXPECT_NE(csv.find("\r\n12345,\\x01,0,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n23456,core,0,"), std::string::npos) << csv;
 }
 
 } // namespace

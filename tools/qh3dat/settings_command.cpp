@@ -114,7 +114,7 @@ std::string judges_kit(const ContestSettings& settings, const KitPlatform& platf
 std::string judges_text(const ContestSettings& settings, const KitPlatform& platform) {
     const ContestSettings::Coordinator& voting = settings.voting_coordinator;
     const ContestSettings::Coordinator& ids = settings.id_coordinator;
-    const std::string text =
+    std::string text =
         judges_kit(settings, platform) + "\n" + judges_running(platform) +
         "\n"
         "Filling it in\n"
