@@ -17,7 +17,7 @@ class Bits {
             if (at_ >= bytes_.size()) {
                 throw std::runtime_error("deflate stream cut short");
             }
-            value |= static_cast<unsigned>((bytes_[at_] >> bit_) & 1U) << i;
+            value |= ((static_cast<unsigned>(bytes_[at_]) >> bit_) & 1U) << i;
             if (++bit_ == 8) {
                 bit_ = 0;
                 ++at_;
