@@ -41,6 +41,11 @@ fail() {
     echo "package-test.sh: $*" >&2
     exit 1
 }
+# The root's packages, by name, sorted.
+packages() {
+    # shellcheck disable=SC2016 # dpkg-query's field, not the shell's
+    in_root dpkg-query -W -f '${Package}\n' | sort
+}
 # Runs a command in the root, with a clean environment.
 in_root() {
     chroot "$fresh" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
@@ -64,23 +69,24 @@ fresh="$fresh/root"
 trap 'rm -rf "$(dirname "$fresh")"' EXIT
 
 in_root sh -c 'find /usr /etc -xdev | sort' >"$fresh.files-before"
-in_root dpkg-query -W -f '${Package}\n' | sort >"$fresh.packages-before"
+packages >"$fresh.packages-before"
 mkdir "$fresh/tmp/debs"
 cp "dist/$tools" "dist/$judge" "$fresh/tmp/debs/"
 echo "Installing $tools and $judge with apt-get ..."
 # The libraries the root lacks come from Debian's archive.
 quietly in_root apt-get update
 quietly in_root apt-get install -y --no-install-recommends "/tmp/debs/$tools" "/tmp/debs/$judge"
-in_root dpkg-query -W -f '${Package}\n' | sort >"$fresh.packages-after"
+packages >"$fresh.packages-after"
 # Nothing but the two and the libraries they name (toml++'s, where the root has
 # it not): no compiler, no other tool.
 needed="$(for deb in "$tools" "$judge"; do dpkg-deb -f "dist/$deb" Package Depends; done |
-    sed 's/^[A-Za-z-]*: //; s/([^)]*)//g' | tr ', |' '\n\n\n' | sed '/^$/d' | sort -u)"
+    sed 's/^[A-Za-z-]*: //; s/([^)]*)//g; s/[,|]/ /g' | tr -s ' ' '\n' | sed '/^$/d' | sort -u)"
 comm -13 "$fresh.packages-before" "$fresh.packages-after" >"$fresh.added"
 extra="$(echo "$needed" | comm -23 "$fresh.added" - | tr '\n' ' ')"
 [ -z "$extra" ] || fail "apt-get installed more than the packages and their libraries: $extra"
-grep -qx qh3-tools "$fresh.added" && grep -qx qh3voter "$fresh.added" ||
+if ! grep -qx qh3-tools "$fresh.added" || ! grep -qx qh3voter "$fresh.added"; then
     fail "apt-get did not install both packages"
+fi
 for compiler in cc c++ gcc g++ clang; do
     ! in_root sh -c "command -v $compiler" >/dev/null || fail "a compiler came along: $compiler"
 done
@@ -138,6 +144,6 @@ if ! diff "$fresh.files-before" "$fresh.files-after" >"$fresh.left"; then
     cat "$fresh.left" >&2
     fail "apt-get purge left /usr or /etc otherwise than it found them"
 fi
-in_root dpkg-query -W -f '${Package}\n' | sort | cmp -s - "$fresh.packages-before" ||
+packages | cmp -s - "$fresh.packages-before" ||
     fail "apt-get purge left other packages than before"
 echo "package-test: the packages of qh3voter $version install, work and purge cleanly"
