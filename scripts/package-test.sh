@@ -7,12 +7,14 @@
 # that only the first run downloads them:
 #   QH3_ROOT_CACHE=DIR  keep that tarball in DIR instead
 #   QH3_SKIP_DEPS=1     installs no package (scripts/deps.sh)
-# In the root: apt-get installs both packages and nothing else (no compiler), the
-# programs answer --version with the packages' version, the man pages are there,
-# qh3dat builds the installed sample's data file (byte for byte the one packaged)
-# and, where qh3-tools carries the kit templates, the three kits, whose Linux
-# program writes a form; the packaged judge program writes judge 10001's voting
-# form byte for byte; then apt-get purge leaves /usr and /etc as they were.
+# In the root: apt-get installs both packages and nothing but the libraries they
+# name (no compiler); the programs answer --version with the packages' version;
+# the man pages are there; qh3dat builds the installed sample's data file (byte
+# for byte the one packaged) and, where qh3-tools carries the kit templates, the
+# three kits, whose Linux program writes a form; the packaged judge program
+# writes judge 10001's voting form byte for byte, and qh3tally checks the
+# filled-in example form; then apt-get purge --autoremove leaves /usr and /etc as
+# they were.
 set -eu
 cd "$(dirname "$0")/.."
 source="$(pwd)"
@@ -134,7 +136,10 @@ in_root sh -c "cd /tmp/try && printf '10001  1 ' | qh3voter >/dev/null 2>said" |
 cmp "$fresh/tmp/try/10001.FRM" tests/package/10001.FRM ||
     fail "qh3voter's form for judge 10001 is not the expected one"
 cp examples/forms/10001.FRM "$fresh/tmp/filled/"
-quietly in_root qh3tally check /tmp/filled/10001.FRM --data /tmp/try/QH3VOTER.DAT
+said="$(in_root qh3tally check /tmp/filled/10001.FRM --data /tmp/try/QH3VOTER.DAT 2>&1)" ||
+    fail "qh3tally check refused the filled-in example form: $said"
+[ "$said" = "/tmp/filled/10001.FRM: 7 of 7 songs fully scored, 3 commented, 0 problems" ] ||
+    fail "qh3tally check said of the filled-in example form: $said"
 try_kits
 
 echo "Purging both packages, and the libraries that came for them ..."
