@@ -17,6 +17,8 @@
 #   platforms  the other platforms' builds and their tests: the cross compilers for
 #              64-bit Windows and ARM Linux, wine and qemu to run what they make,
 #              and zip and unzip for the Windows kit's tests
+#   packaging  the Debian packages' build and its checks: debhelper, dpkg-dev,
+#              fakeroot, lintian, and debootstrap for the test on a fresh root
 # With no set named: tests, terminals, browser and platforms, all that the test
 # suite needs.
 # QH3_SKIP_DEPS=1 skips it all, for a caller (a test) that must not install.
@@ -37,8 +39,9 @@ for set in "$@"; do
         packages="$packages g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu qemu-user-static"
         packages="$packages wine wine64 zip unzip"
         ;;
+    packaging) packages="$packages debhelper dpkg-dev fakeroot lintian debootstrap" ;;
     *)
-        echo "deps.sh: unknown set '$set'; the sets are: build tests terminals browser clang analysis bench platforms" >&2
+        echo "deps.sh: unknown set '$set'; the sets are: build tests terminals browser clang analysis bench platforms packaging" >&2
         exit 2
         ;;
     esac

@@ -23,3 +23,9 @@ quietly() {
     rm -f "$quietly_log"
     [ "$quietly_status" -eq 0 ] || exit 1
 }
+
+# The project's version, x.y.z, from the project() line of the top CMakeLists.txt
+# (the one version that --version, the man pages and the packages carry).
+project_version() {
+    sed -n 's/^project(qh3voter VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$1/CMakeLists.txt"
+}
