@@ -63,7 +63,7 @@ quietly cmake --build "$build" -j "$jobs" --target qh3dat
 # and a warning is worth seeing.
 qh3dat="$build/tools/qh3dat/qh3dat"
 if ! "$qh3dat" build "$source" -o "$checked/QH3VOTER.DAT" "$@" >/dev/null 2>"$checked/said" ||
-    ! "$qh3dat" settings "$source" -o "$checked/settings.h" "$@" >/dev/null 2>>"$checked/said"; then
+    ! "$qh3dat" settings "$source" -o "$checked/settings_block.cpp" "$@" >/dev/null 2>>"$checked/said"; then
     cat "$checked/said" >&2
     echo "The description was refused: nothing was made." >&2
     exit 1
