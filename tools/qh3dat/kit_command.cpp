@@ -38,13 +38,19 @@ std::string as_text(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-// The description built, its settings in a block; nothing, with the reasons on `err`.
+std::string nothing_written(const std::filesystem::path& source) {
+    return printable(source.string()) + ": nothing written\n";
+}
+
+// The description built, its settings in a block; nothing, with the reasons on
+// `err` and a last "SOURCE: nothing written".
 std::optional<Contest> read_contest(const std::filesystem::path& source,
                                     const std::optional<std::filesystem::path>& songs_dir,
                                     std::ostream& err) {
     const std::string name = source.string();
     const auto built = build_description(source, BuildOptions{songs_dir, {}}, err);
     if (!built) {
+        err << nothing_written(source);
         return std::nullopt;
     }
     const auto settings = settings_to_compile(*built, name);
@@ -65,6 +71,7 @@ std::optional<Contest> read_contest(const std::filesystem::path& source,
     contest.block = std::get<std::vector<std::uint8_t>>(std::move(block));
     auto examples = read_examples(source, contest.settings, err);
     if (!examples) {
+        err << nothing_written(source);
         return std::nullopt;
     }
     contest.examples = std::move(*examples);
@@ -191,11 +198,10 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
             std::ostream& err) {
     const auto contest = read_contest(source, options.songs_dir, err);
     if (!contest) {
-        err << printable(source.string()) << ": no kit written\n";
         return EXIT_FAULT;
     }
     if (const std::string refused = names_refused(*contest, source); !refused.empty()) {
-        err << refused << printable(source.string()) << ": no kit written\n";
+        err << refused << nothing_written(source);
         return EXIT_FAULT;
     }
     std::vector<Archive> archives;
@@ -203,7 +209,7 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
         auto archive =
             make_kit(*contest, *kit_platform(name), options.qh3dat, options.out_dir, err);
         if (!archive) {
-            err << printable(source.string()) << ": no kit written\n";
+            err << nothing_written(source);
             return EXIT_FAULT;
         }
         archives.push_back(std::move(*archive));
@@ -215,7 +221,7 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
             err << printable(options.out_dir.string())
                 << ": error: cannot be made: " << ec.message() << "\n";
         }
-        err << printable(source.string()) << ": no kit written\n";
+        err << nothing_written(source);
         return EXIT_FAULT;
     }
     for (const Archive& archive : archives) {
