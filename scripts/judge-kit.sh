@@ -45,8 +45,10 @@ fi
 # shellcheck disable=SC2086 # no set at all where no other platform is built
 sh "$root/scripts/deps.sh" build $platform_deps
 echo "Building the judge kit for $source ..."
+# The templates carry the sample's settings until qh3dat writes a contest's in.
 # shellcheck disable=SC2086
-quietly cmake -S "$root" -B "$build" $fresh -DQH3_PLATFORMS="$platforms"
+quietly cmake -S "$root" -B "$build" $fresh -DQH3_CONTEST="$root/examples/contest.toml" \
+    -DQH3_CONTEST_OPTIONS= -DQH3_PLATFORMS="$platforms"
 kit_platforms=linux-x86-64
 targets="qh3dat qh3voter_kit qh3tally_kit"
 for platform in $(echo "$platforms" | tr ';' ' '); do

@@ -12,12 +12,13 @@ constexpr unsigned FOLDER_MODE = 0755;
 constexpr unsigned PROGRAM_MODE = 0755;
 constexpr unsigned FILE_MODE = 0644;
 
-// Deflated at the best level; `window_bits` as zlib takes them: 31 for a gzip
+// Deflated at zlib's default level: within half a percent of its best, in half the
+// time; `window_bits` as zlib takes them: 31 for a gzip
 // stream, -15 for the raw one a zip holds.
 std::string deflated(const std::string& bytes, int window_bits) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 9, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, window_bits, 9,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("zlib cannot start deflating");
     }
     std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');

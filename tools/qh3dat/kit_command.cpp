@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <system_error>
@@ -93,6 +95,14 @@ std::optional<std::vector<std::uint8_t>> read_template(const std::filesystem::pa
     return std::move(read->bytes);
 }
 
+// A kit's files, to be packed into `path`.
+struct Kit {
+    std::filesystem::path path;
+    std::string folder;
+    std::vector<KitFile> files;
+    bool zipped = false;
+};
+
 struct Archive {
     std::filesystem::path path;
     std::string bytes;
@@ -102,10 +112,10 @@ std::string kit_name(const Contest& contest, const KitPlatform& platform) {
     return "qh3-judge-kit-" + contest.stem + "-" + std::string(platform.name);
 }
 
-// `platform`'s kit, packed; nothing, with the reason on `err`.
-std::optional<Archive> make_kit(const Contest& contest, const KitPlatform& platform,
-                                const std::filesystem::path& qh3dat,
-                                const std::filesystem::path& out_dir, std::ostream& err) {
+// `platform`'s kit; nothing, with the reason on `err`.
+std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
+                            const std::filesystem::path& qh3dat,
+                            const std::filesystem::path& out_dir, std::ostream& err) {
     const std::vector<std::filesystem::path> looked = template_folders(qh3dat, platform);
     const std::string exe = platform.windows ? ".exe" : "";
     const auto folder = std::find_if(looked.begin(), looked.end(), [&](const auto& dir) {
@@ -127,18 +137,33 @@ std::optional<Archive> make_kit(const Contest& contest, const KitPlatform& platf
         err << *refused;
         return std::nullopt;
     }
-    const std::vector<KitFile> files{
+    std::vector<KitFile> files{
         {"qh3voter" + exe, as_text(std::get<std::vector<std::uint8_t>>(program)), true},
         {"qh3tally" + exe, as_text(*tally), true},
         {std::string(DATA_FILE_NAME), contest.data_file, false},
         {contest.settings.examples_file, contest.examples, false},
         {"JUDGES.TXT", judges_text(contest.settings, platform), false}};
     const std::string name = kit_name(contest, platform);
+    return Kit{out_dir / (name + (platform.windows ? ".zip" : ".tar.gz")), name, std::move(files),
+               platform.windows};
+}
+
+// Every kit packed, each on a thread of its own: deflating is nearly all the time
+// the command takes.
+std::vector<Archive> packed(const std::vector<Kit>& kits) {
     const std::time_t now = std::time(nullptr);
-    if (platform.windows) {
-        return Archive{out_dir / (name + ".zip"), zip(name, files, now)};
+    std::vector<std::future<std::string>> packing;
+    for (const Kit& kit : kits) {
+        packing.push_back(std::async(std::launch::async, [&kit, now] {
+            return kit.zipped ? zip(kit.folder, kit.files, now)
+                              : tar_gz(kit.folder, kit.files, now);
+        }));
     }
-    return Archive{out_dir / (name + ".tar.gz"), tar_gz(name, files, now)};
+    std::vector<Archive> archives;
+    for (std::size_t i = 0; i < kits.size(); ++i) {
+        archives.push_back({kits[i].path, packing[i].get()});
+    }
+    return archives;
 }
 
 // Each archive written under a name of its own, then all renamed into place; none
@@ -204,16 +229,16 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
         err << refused << nothing_written(source);
         return EXIT_FAULT;
     }
-    std::vector<Archive> archives;
+    std::vector<Kit> kits;
     for (const std::string& name : options.platforms) {
-        auto archive =
-            make_kit(*contest, *kit_platform(name), options.qh3dat, options.out_dir, err);
-        if (!archive) {
+        auto kit = make_kit(*contest, *kit_platform(name), options.qh3dat, options.out_dir, err);
+        if (!kit) {
             err << nothing_written(source);
             return EXIT_FAULT;
         }
-        archives.push_back(std::move(*archive));
+        kits.push_back(std::move(*kit));
     }
+    const std::vector<Archive> archives = packed(kits);
     std::error_code ec;
     std::filesystem::create_directories(options.out_dir, ec);
     if (ec || !write_all(archives, err)) {

@@ -59,17 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"no_command",
               {},
               2,
-              "Name a command: build, dump, check or settings\n"
+              "Name a command: build, dump, check, settings or kit\n"
               "Run with --help for more information.\n"},
-        Usage{"unknown_command",
-              {"frobnicate"},
-              2,
-              "unknown command 'frobnicate'; the commands are build, dump, check and settings\n"
-              "Run with --help for more information.\n"},
+        Usage{
+            "unknown_command",
+            {"frobnicate"},
+            2,
+            "unknown command 'frobnicate'; the commands are build, dump, check, settings and kit\n"
+            "Run with --help for more information.\n"},
         Usage{"unknown_command_escaped",
               {"\x1B[2J"},
               2,
-              "unknown command '\\x1B[2J'; the commands are build, dump, check and settings\n"
+              "unknown command '\\x1B[2J'; the commands are build, dump, check, settings and kit\n"
               "Run with --help for more information.\n"},
         Usage{"misspelt_command",
               {"bild", "x.toml"},
