@@ -202,17 +202,24 @@ bool write_all(const std::vector<Archive>& archives, std::ostream& err) {
     return true;
 }
 
-// Why the kits' names cannot be used; empty when they can.
-std::string names_refused(const Contest& contest, const std::filesystem::path& source) {
-    if (contest.stem.empty() || has_control(contest.stem)) {
-        return printable(source.string()) + ": error: the kits are named after the description's "
-                                            "file name, which cannot name a folder\n";
+// Why the kits' names cannot be used; empty when they can. A tar entry's name
+// (the kit's folder and a file's name) is of 99 bytes at most.
+std::string names_refused(const Contest& contest, const std::filesystem::path& source,
+                          const std::vector<const KitPlatform*>& platforms) {
+    const std::string refused = printable(source.string()) + ": error: the kits are named after "
+                                                             "the description's file name, ";
+    if (has_control(contest.stem)) {
+        return refused + "which holds a control byte\n";
     }
-    const std::size_t longest = kit_name(contest, kit_platforms()[0]).size() + 1 +
-                                std::max(contest.settings.examples_file.size(), std::size_t{12});
-    if (longest > TAR_NAME_MOST + 16) { // the longest platform name is 16 letters longer at most
-        return printable(source.string()) + ": error: the kits' folder, named after the "
-                                            "description's file name, would be too long a name\n";
+    for (const KitPlatform* platform : platforms) {
+        const std::string longest =
+            kit_name(contest, *platform) + "/" +
+            std::max(contest.settings.examples_file, std::string("QH3VOTER.DAT"),
+                     [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        if (longest.size() > TAR_NAME_MOST) {
+            return refused + "which makes " + printable(longest) + " longer than the " +
+                   std::to_string(TAR_NAME_MOST) + " bytes an archive's name may have\n";
+        }
     }
     return {};
 }
@@ -225,13 +232,27 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
     if (!contest) {
         return EXIT_FAULT;
     }
-    if (const std::string refused = names_refused(*contest, source); !refused.empty()) {
+    // Each platform once, in the order given.
+    std::vector<const KitPlatform*> platforms;
+    for (const std::string& name : options.platforms) {
+        const KitPlatform* platform = kit_platform(name);
+        if (std::find(platforms.begin(), platforms.end(), platform) == platforms.end()) {
+            platforms.push_back(platform);
+        }
+    }
+    if (const std::string refused = names_refused(*contest, source, platforms); !refused.empty()) {
         err << refused << nothing_written(source);
         return EXIT_FAULT;
     }
+    if (options.qh3dat.empty()) {
+        err << "qh3dat: error: cannot tell which folder this program is in, where its templates "
+               "are\n"
+            << nothing_written(source);
+        return EXIT_FAULT;
+    }
     std::vector<Kit> kits;
-    for (const std::string& name : options.platforms) {
-        auto kit = make_kit(*contest, *kit_platform(name), options.qh3dat, options.out_dir, err);
+    for (const KitPlatform* platform : platforms) {
+        auto kit = make_kit(*contest, *platform, options.qh3dat, options.out_dir, err);
         if (!kit) {
             err << nothing_written(source);
             return EXIT_FAULT;

@@ -54,6 +54,8 @@ struct Installed {
         (root / "bin" / QH3_KIT_TEMPLATES_FROM_BIN / "linux-x86-64").lexically_normal();
     std::vector<std::uint8_t> voter = read_bytes(TEMPLATES / "qh3voter");
     std::string description = read_text(QH3_OTHER_CONTEST);
+    std::string description_name = "contest.toml";
+    std::string shown = "contest/contest.toml"; // as messages give the description's name
 
     ProgramRun kit() {
         fs::create_directories(root / "bin");
@@ -63,13 +65,13 @@ struct Installed {
         fs::copy_file(QH3DAT_PROGRAM, root / "bin" / "qh3dat");
         fs::copy_file(TEMPLATES / "qh3tally", templates / "qh3tally");
         write_bytes(templates / "qh3voter", voter);
-        write_text(root / "contest" / "contest.toml", description);
+        write_text(root / "contest" / description_name, description);
         fs::copy_file(fs::path(QH3_OTHER_CONTEST).parent_path() / "cupnotes.txt",
                       root / "contest" / "cupnotes.txt");
         write_text(root / "kits" / KIT, "an earlier kit");
         return run_program({.program = root / "bin" / "qh3dat",
-                            .arguments = {"kit", "contest/contest.toml", "-o", "kits", "--platform",
-                                          "linux-x86-64"},
+                            .arguments = {"kit", "contest/" + description_name, "-o", "kits",
+                                          "--platform", "linux-x86-64"},
                             .folder = root});
     }
 };
@@ -78,7 +80,7 @@ struct KitFault {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     void (*spoil)(Installed& installed);
-    std::string says; // before "contest/contest.toml: nothing written"; TEMPLATE for its path
+    std::string says; // before "SOURCE: nothing written"; TEMPLATE for the template's path
 };
 
 class KitFaultTest : public ::testing::TestWithParam<KitFault> {};
@@ -92,7 +94,7 @@ TEST_P(KitFaultTest, IsRefusedAndNothingIsWritten) {
         says.replace(at, 8, (installed.templates / "qh3voter").string());
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(without_warnings(run.err), says + "contest/contest.toml: nothing written\n");
+    EXPECT_EQ(without_warnings(run.err), says + installed.shown + ": nothing written\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(folder_entries(installed.root / "kits"), std::set<std::string>{KIT});
     EXPECT_EQ(read_text(installed.root / "kits" / KIT), "an earlier kit");
@@ -116,6 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "contest/contest.toml: contest: archive_host: 64 bytes, more than the 63 the "
                  "judge program holds\n"},
+        KitFault{"AControlByteInTheKitsName",
+                 [](Installed& i) {
+                     i.description_name = "a\x1b[2Jb.toml";
+                     i.shown = "contest/a\\x1B[2Jb.toml";
+                 },
+                 "contest/a\\x1B[2Jb.toml: error: the kits are named after the description's "
+                 "file name, which holds a control byte\n"},
         KitFault{"AnotherVersion",
                  [](Installed& i) { ++i.voter[block_at(i.voter) + settings_block::VERSION_AT]; },
                  "TEMPLATE: error: not a template of this qh3dat: a template of version 2; "
