@@ -2,6 +2,8 @@
 // the program's image has the marker in its block alone.
 #include "contest/settings_block.h"
 
+#include <numeric>
+
 namespace qh3::settings_block {
 namespace {
 
@@ -25,11 +27,10 @@ std::uint32_t read_word(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // FNV-1a: a changed byte changes it, which is all a damaged copy needs.
 std::uint32_t checksum(std::span<const std::uint8_t> block) {
-    std::uint32_t hash = 2166136261U;
-    for (const std::uint8_t byte : block.subspan(ROWS_AT)) {
-        hash = (hash ^ byte) * 16777619U;
-    }
-    return hash;
+    const std::span<const std::uint8_t> covered = block.subspan(ROWS_AT);
+    return std::accumulate(
+        covered.begin(), covered.end(), 2166136261U,
+        [](std::uint32_t hash, std::uint8_t byte) { return (hash ^ byte) * 16777619U; });
 }
 
 std::variant<ContestText, std::string> decode(std::span<const std::uint8_t> block) {

@@ -12,6 +12,7 @@ namespace qh3 {
 
 // Defined by the source the build makes from the description. Volatile, so that
 // the program reads the bytes that are in its image, whoever wrote them there.
+// NOLINTNEXTLINE(modernize-avoid-c-arrays): std::array has no volatile element access
 extern const volatile std::uint8_t SETTINGS_BLOCK[settings_block::SIZE];
 
 // Empty when the block reads well; else what is wrong with it. The other

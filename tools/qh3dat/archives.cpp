@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <numeric>
 #include <stdexcept>
 
 namespace qh3::dat {
@@ -38,8 +41,9 @@ std::string deflated(const std::string& bytes, int window_bits) {
 // ---- tar (POSIX ustar) ----------------------------------------------------------
 
 void put_octal(std::string& header, std::size_t at, std::size_t width, std::uint64_t value) {
-    std::snprintf(header.data() + at, width, "%0*llo", static_cast<int>(width - 1),
-                  static_cast<unsigned long long>(value));
+    static_cast<void>(std::snprintf(header.data() + at, width, "%0*llo",
+                                    static_cast<int>(width - 1),
+                                    static_cast<unsigned long long>(value)));
 }
 
 std::string tar_header(const std::string& name, std::size_t size, unsigned mode, char type,
@@ -57,11 +61,12 @@ std::string tar_header(const std::string& name, std::size_t size, unsigned mode,
                                "00",
                                8));
     header.replace(148, 8, 8, ' ');
-    unsigned sum = 0;
-    for (const char c : header) {
-        sum += static_cast<unsigned char>(c);
-    }
-    std::snprintf(header.data() + 148, 8, "%06o", sum); // six digits, NUL, the blank kept
+    const unsigned sum =
+        std::accumulate(header.begin(), header.end(), 0U, [](unsigned total, char c) {
+            return total + static_cast<unsigned char>(c);
+        });
+    // Six digits, NUL, the blank kept.
+    static_cast<void>(std::snprintf(header.data() + 148, 8, "%06o", sum));
     return header;
 }
 
@@ -131,16 +136,18 @@ std::string tar_gz(const std::string& folder, const std::vector<KitFile>& files,
         tar += file.bytes;
         tar.append((512 - file.bytes.size() % 512) % 512, '\0');
     }
-    tar.append(2 * 512, '\0');
+    tar.append(std::size_t{1024}, '\0'); // two empty blocks end it
     return deflated(tar, 15 + 16);
 }
 
 std::string zip(const std::string& folder, const std::vector<KitFile>& files, std::time_t when) {
     std::vector<ZipEntry> entries{zip_entry(folder + "/", "", 040000U | FOLDER_MODE)};
-    for (const KitFile& file : files) {
-        entries.push_back(zip_entry(folder + "/" + file.name, file.bytes,
-                                    0100000U | (file.program ? PROGRAM_MODE : FILE_MODE)));
-    }
+    entries.reserve(files.size() + 1);
+    std::transform(files.begin(), files.end(), std::back_inserter(entries),
+                   [&](const KitFile& file) {
+                       return zip_entry(folder + "/" + file.name, file.bytes,
+                                        0100000U | (file.program ? PROGRAM_MODE : FILE_MODE));
+                   });
     const std::uint32_t stamp = dos_time(when);
     std::string out;
     for (ZipEntry& entry : entries) {

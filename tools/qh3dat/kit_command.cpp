@@ -19,6 +19,7 @@
 #include <ctime>
 #include <future>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -153,13 +154,15 @@ std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
 std::vector<Archive> packed(const std::vector<Kit>& kits) {
     const std::time_t now = std::time(nullptr);
     std::vector<std::future<std::string>> packing;
-    for (const Kit& kit : kits) {
-        packing.push_back(std::async(std::launch::async, [&kit, now] {
+    packing.reserve(kits.size());
+    std::transform(kits.begin(), kits.end(), std::back_inserter(packing), [now](const Kit& kit) {
+        return std::async(std::launch::async, [&kit, now] {
             return kit.zipped ? zip(kit.folder, kit.files, now)
                               : tar_gz(kit.folder, kit.files, now);
-        }));
-    }
+        });
+    });
     std::vector<Archive> archives;
+    archives.reserve(kits.size());
     for (std::size_t i = 0; i < kits.size(); ++i) {
         archives.push_back({kits[i].path, packing[i].get()});
     }

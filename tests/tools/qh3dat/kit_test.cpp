@@ -86,10 +86,11 @@ struct KitFault {
 class KitFaultTest : public ::testing::TestWithParam<KitFault> {};
 
 TEST_P(KitFaultTest, IsRefusedAndNothingIsWritten) {
+    const KitFault& c = GetParam();
     Installed installed;
-    GetParam().spoil(installed);
+    c.spoil(installed);
     const ProgramRun run = installed.kit();
-    std::string says = GetParam().says;
+    std::string says = c.says;
     if (const std::size_t at = says.find("TEMPLATE"); at != std::string::npos) {
         says.replace(at, 8, (installed.templates / "qh3voter").string());
     }
