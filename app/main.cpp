@@ -24,9 +24,15 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         return std::fputs(USAGE, stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     }
+    // A copy damaged on its way to the judge says so before it shows anything.
+    if (const std::string_view fault = qh3::settings_fault(); !fault.empty()) {
+        const std::string said = "qh3voter: " + std::string(fault) + "; get the judge kit again\n";
+        static_cast<void>(std::fputs(said.c_str(), stderr));
+        return 1;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         const std::string version =
-            "qh3voter " QH3_VERSION " (" + std::string(qh3::CONTEST_NAME) + ")";
+            "qh3voter " QH3_VERSION " (" + std::string(qh3::contest_settings().name) + ")";
         return std::puts(version.c_str()) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     }
     if (argc > 1) {

@@ -52,7 +52,7 @@ set(CLI11_DIR ${cli11} CACHE PATH "CLI11's package file, for another platform" F
 
 # Every target whose rules run the host tools waits for them to be built.
 function(qh3_wait_for_host_tools)
-    foreach(target qh3_form_text judge-kit judge_kit_data)
+    foreach(target qh3_form_text)
         if(TARGET ${target})
             add_dependencies(${target} qh3_host_tools)
         endif()

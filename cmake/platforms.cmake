@@ -2,13 +2,13 @@
 # cmake/toolchains in a build of its own under platforms/, with this build's
 # qh3_make_settings and qh3dat and its contest:
 #   cmake -B build -DQH3_PLATFORMS="linux-arm64;windows-x86-64"
-# The tests run them there, under qemu and wine. The judge-kit target makes each
-# platform's kit too, beside this build's own.
+# The tests run them there, under qemu and wine. Each puts its kit's templates in
+# this build's kit/templates/<platform>/, and the judge-kit target makes each
+# platform's kit from them, beside this build's own.
 include(ExternalProject)
 set(QH3_PLATFORMS "" CACHE STRING
     "Other platforms to build the judge's programs for: linux-arm64, windows-x86-64")
 set(qh3_known_platforms linux-arm64 windows-x86-64)
-set(kits "")
 foreach(platform IN LISTS QH3_PLATFORMS)
     if(NOT platform IN_LIST qh3_known_platforms)
         message(FATAL_ERROR "QH3_PLATFORMS: no toolchain for '${platform}'; "
@@ -30,7 +30,7 @@ foreach(platform IN LISTS QH3_PLATFORMS)
                    -DQH3_CONTEST_OPTIONS_DIR=${QH3_CONTEST_DIR}
                    -DQH3_HOST_MAKE_SETTINGS=$<TARGET_FILE:qh3_make_settings>
                    -DQH3_HOST_QH3DAT=$<TARGET_FILE:qh3dat>
-                   -DQH3_KIT_ARCHIVE_DIR=${PROJECT_BINARY_DIR}
+                   -DQH3_KIT_TEMPLATE_OUTPUT=${QH3_KIT_TEMPLATE_OUTPUT}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
         # The configure step alone: a test builds one target of the platform's build.
@@ -42,20 +42,7 @@ foreach(platform IN LISTS QH3_PLATFORMS)
         find_program(QH3_EMULATOR_${platform} qemu-aarch64-static REQUIRED)
     endif()
 
-    qh3_judge_kit(${platform} kit archive)
-    # make's own, so that the platform's kit shares the jobs of this build.
-    if(CMAKE_GENERATOR MATCHES "Makefiles")
-        set(build_kit $(MAKE) -C ${dir} judge-kit)
-    else()
-        set(build_kit ${CMAKE_COMMAND} --build ${dir} --target judge-kit)
-    endif()
-    add_custom_target(judge-kit-${platform} COMMAND ${build_kit}
-                      BYPRODUCTS ${PROJECT_BINARY_DIR}/${archive})
-    add_dependencies(judge-kit-${platform} qh3_platform_${platform})
     if(TARGET judge-kit)
-        add_dependencies(judge-kit judge-kit-${platform})
+        add_dependencies(judge-kit qh3_platform_${platform})
     endif()
-    list(APPEND kits ${PROJECT_BINARY_DIR}/${archive})
 endforeach()
-# For scripts/judge-kit.sh, which names the kits it made.
-set(QH3_JUDGE_KIT_ARCHIVES ${QH3_JUDGE_KIT} ${kits} CACHE INTERNAL "The archives the judge-kit target makes")

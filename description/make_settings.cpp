@@ -1,9 +1,9 @@
-// The build's maker of forms/settings.h: `qh3dat settings` without the kit's
-// extras, built from this folder alone so that the forms need no program of the
-// tools above them.
+// The build's maker of the judge program's settings block source: `qh3dat
+// settings` without the kit's extras, built from this folder alone so that the forms need no
+// program of the tools above them.
 #include "common/files.h"
 #include "description/description.h"
-#include "description/settings_header.h"
+#include "description/settings_source.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -31,9 +32,15 @@ int make_settings(const std::filesystem::path& source, const std::filesystem::pa
         std::cerr << *refused;
         return EXIT_FAILURE;
     }
-    const std::string header = qh3::dat::settings_header(
-        std::get<qh3::dat::ContestSettings>(settings), source.filename().string());
-    const qh3::ReplaceResult written = qh3::replace_file(output.string(), header);
+    const auto block =
+        qh3::dat::settings_block_of(std::get<qh3::dat::ContestSettings>(settings), source.string());
+    if (const auto* refused = std::get_if<std::string>(&block)) {
+        std::cerr << *refused;
+        return EXIT_FAILURE;
+    }
+    const std::string text = qh3::dat::settings_source(std::get<std::vector<std::uint8_t>>(block),
+                                                       source.filename().string());
+    const qh3::ReplaceResult written = qh3::replace_file(output.string(), text);
     if (written.outcome != qh3::Replaced::done) {
         std::cerr << qh3::write_failure(output.string(), written);
         return EXIT_FAILURE;
@@ -45,13 +52,14 @@ int make_settings(const std::filesystem::path& source, const std::filesystem::pa
 
 // NOLINTNEXTLINE(bugprone-exception-escape): one that gets here is a bug; terminate reports it
 int main(int argc, char** argv) {
-    CLI::App app("Write the header that carries a description's [contest] settings into the forms",
-                 "qh3_make_settings");
+    CLI::App app(
+        "Write the source of the judge program's block of a description's [contest] settings",
+        "qh3_make_settings");
     std::string source;
     std::string output;
     std::string songs_dir;
     app.add_option("SOURCE", source, "the contest description (TOML)")->required();
-    app.add_option("-o,--output", output, "the header to write")->required();
+    app.add_option("-o,--output", output, "the source to write")->required();
     app.add_option("--songs", songs_dir, "where song files are, for sizes left out")
         ->option_text("DIR");
     CLI11_PARSE(app, argc, argv);

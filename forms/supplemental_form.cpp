@@ -17,7 +17,7 @@ std::string supplemental_form_text(const ContestView& contest) {
     const std::size_t n = contest.songs.size() < MAX_SONGS ? contest.songs.size() : MAX_SONGS;
 
     std::string form;
-    form += title_line(FORM_TITLE, SUPPLEMENTAL_FORM_WORDS);
+    form += title_line(contest_settings().form_title, SUPPLEMENTAL_FORM_WORDS);
     form += "\n\n";
     form += RATING_RULE;
     form += RATING_HEADER;
@@ -25,7 +25,7 @@ std::string supplemental_form_text(const ContestView& contest) {
     write_rating_rows(form, contest, std::span<const std::uint8_t>(every_song.data(), n));
     form += RATING_RULE;
     form += "\n\n";
-    form += closing_line(FORM_TITLE, SUPPLEMENTAL_FORM_WORDS);
+    form += closing_line(contest_settings().form_title, SUPPLEMENTAL_FORM_WORDS);
     return form;
 }
 

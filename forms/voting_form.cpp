@@ -148,7 +148,8 @@ std::span<const std::uint8_t> assigned_songs(const JudgeRecord& judge) {
 }
 
 void write_general_information(std::string& form, const JudgeRecord& judge) {
-    form += title_line(FORM_TITLE, VOTING_FORM_WORDS);
+    const ContestText& s = contest_settings();
+    form += title_line(s.form_title, VOTING_FORM_WORDS);
     form += "\n\n";
     open_section(form, GENERAL_SECTION);
     append_format(form, " %.*s : %s\n", static_cast<int>(JUDGE_ID_LABEL.size()),
@@ -157,25 +158,25 @@ void write_general_information(std::string& form, const JudgeRecord& judge) {
     append_format(form, " Category : %s\n", word_for(CATEGORIES, judge.category).c_str());
     append_format(form, " Songs    : %u\n\n", unsigned{judge.song_count});
     form += SECTION_DIRECTORY;
-    form += due_line(DUE_DATE) + "\n";
+    form += due_line(s.due_date) + "\n";
     for (const std::string& line :
-         {id_questions_line(ID_COORDINATOR_NICK), address_line(ID_COORDINATOR_EMAIL),
-          voting_questions_line(VOTING_COORDINATOR_NICK), address_line(VOTING_COORDINATOR_EMAIL)}) {
+         {id_questions_line(s.id_nick), address_line(s.id_email),
+          voting_questions_line(s.voting_nick), address_line(s.voting_email)}) {
         form += line + "\n";
     }
     form += LAST_REMINDERS;
-    for (const PlayerRow& row : PLAYER_ROWS) {
+    for (const PlayerRow& row : s.player_rows) {
         form += player_row(row.name, row.kb, row.archive_base) + "\n";
     }
-    form += "\n" + players_dir_line(ARCHIVE_PLAYERS_DIR) + "\n";
-    form += host_line(ARCHIVE_HOST) + "\n\n\n";
+    form += "\n" + players_dir_line(s.players_dir) + "\n";
+    form += host_line(s.archive_host) + "\n\n\n";
 }
 
 void write_rating_main(std::string& form, const JudgeRecord& judge, const ContestView& contest,
                        const VotingTotals& totals) {
     open_section(form, VOTING_KEY_SECTION);
     form += VOTING_KEY;
-    form += examples_line(EXAMPLES_FILE) + "\n";
+    form += examples_line(contest_settings().examples_file) + "\n";
     form += "\n\n";
     open_section(form, RATING_SECTION);
     form += RATING_MAIN_HEAD;
@@ -216,21 +217,22 @@ void write_statistics(std::string& form, const VotingTotals& totals) {
 }
 
 void write_checklist_and_final_stuff(std::string& form) {
+    const ContestText& s = contest_settings();
     open_section(form, CHECKLIST_SECTION);
     form += CHECKLIST_HEAD;
-    form += veteran_path_line(ARCHIVE_HOST, ARCHIVE_VETERAN_DIR) + "\n";
-    form += rookie_path_line(ARCHIVE_HOST, ARCHIVE_ROOKIE_DIR) + "\n";
+    form += veteran_path_line(s.archive_host, s.veteran_dir) + "\n";
+    form += rookie_path_line(s.archive_host, s.rookie_dir) + "\n";
     form += " [ ] Downloaded the players I'm supposed to vote with.\n";
-    form += players_path_line(ARCHIVE_HOST, ARCHIVE_PLAYERS_DIR) + "\n";
+    form += players_path_line(s.archive_host, s.players_dir) + "\n";
     form += CHECKLIST_MIDDLE;
-    form += finish_by_line(DUE_DATE) + "\n";
-    form += send_to_line(VOTING_COORDINATOR_EMAIL, VOTING_COORDINATOR_NICK) + "\n";
+    form += finish_by_line(s.due_date) + "\n";
+    form += send_to_line(s.voting_email, s.voting_nick) + "\n";
     form += CHECKLIST_TAIL;
     open_section(form, FINAL_SECTION);
     form += FINAL_STUFF;
-    form += next_edition_line(NEXT_EDITION) + "\n";
+    form += next_edition_line(s.next_edition) + "\n";
     form += QUESTIONNAIRE;
-    form += closing_line(FORM_TITLE, VOTING_FORM_WORDS);
+    form += closing_line(s.form_title, VOTING_FORM_WORDS);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ if [ "${QH3_ANALYSE_TESTS:-OFF}" = ON ]; then folders="$folders tests"; fi
 # Tests on, so that cppcheck sees the test code and clang-tidy can.
 quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-# The headers the build makes (the forms' settings) must be there to be read.
+# The sources the build makes (the judge program's settings block) must be there.
 quietly cmake --build "$build" -j "$jobs" --target qh3_form_text_settings \
     qh3_form_text_other_settings
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages of the sets named, where any is missing:
 #   sh scripts/deps.sh [SET ...]
-#   build      the programs' build alone: CMake, GCC, toml++ and CLI11 (every
+#   build      the programs' build alone: CMake, GCC, toml++, CLI11 and zlib (every
 #              other set takes it in too)
 #   tests      GoogleTest and libvterm for the test programs, man for the man pages'
 #              test
@@ -25,7 +25,7 @@
 set -eu
 [ "${QH3_SKIP_DEPS:-}" = 1 ] && exit 0
 [ $# -eq 0 ] && set -- tests terminals browser platforms
-packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev"
+packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev zlib1g-dev"
 for set in "$@"; do
     case "$set" in
     build) ;;

@@ -2,11 +2,13 @@
 # cmake --install into a scratch prefix: the programs in bin/ answer --version with
 # the project's version, and each man page in share/man/man1 renders without a
 # warning, by man and by groff with every warning on, with that version in its
-# footer.
-# Run as: install_test.sh BUILD_DIR PROJECT_VERSION
+# footer. The kit's templates, installed as their own component, are found by the
+# installed qh3dat, whose kits of CONTEST carry that contest's settings.
+# Run as: install_test.sh BUILD_DIR PROJECT_VERSION CONTEST
 set -eu
 build="$1"
 version="$2"
+contest="$3"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -30,4 +32,26 @@ for program in qh3voter qh3dat qh3tally; do
     echo "$footer" | grep -q "^qh3voter $version " ||
         fail "the man page's footer is not 'qh3voter $version': $footer"
 done
-echo "installed and rendered: qh3voter, qh3dat, qh3tally, version $version"
+
+cmake --install "$build" --prefix "$prefix" --component kit_templates >/dev/null
+program=qh3dat
+platforms="$(cd "$prefix" && ls -d lib*/qh3/kit/* | sed 's|.*/||' | tr '\n' ',' | sed 's/,$//')"
+case ",$platforms," in
+*,linux-x86-64,*) ;;
+*) fail "no linux-x86-64 templates were installed: $platforms" ;;
+esac
+"$prefix/bin/qh3dat" kit "$contest" -o "$prefix/kits" --platform "$platforms" >/dev/null 2>&1 ||
+    fail "kit refused the installed templates"
+name="$(basename "$contest" .toml)"
+for platform in $(echo "$platforms" | tr ',' ' '); do
+    case "$platform" in
+    windows-*) archive="qh3-judge-kit-$name-$platform.zip" ;;
+    *) archive="qh3-judge-kit-$name-$platform.tar.gz" ;;
+    esac
+    [ -s "$prefix/kits/$archive" ] || fail "made no $archive"
+done
+tar xzf "$prefix/kits/qh3-judge-kit-$name-linux-x86-64.tar.gz" -C "$prefix/kits"
+said="$("$prefix/kits/qh3-judge-kit-$name-linux-x86-64/qh3voter" --version)"
+echo "$said" | grep -q "^qh3voter $version ($(sed -n 's/^name = "\(.*\)"$/\1/p' "$contest" | head -n 1))\$" ||
+    fail "the kit's program is not the contest's: $said"
+echo "installed and rendered: qh3voter, qh3dat, qh3tally, version $version; kits from the installed templates for $platforms"

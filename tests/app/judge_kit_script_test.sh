@@ -1,7 +1,7 @@
 #!/bin/sh
 # scripts/judge-kit.sh run as a coordinator runs it, from a folder of their own: the
 # options reach the kit's data file, with a relative path taken from that folder,
-# and a changed song file reaches it too, in another platform's build as well;
+# and a changed song file reaches it too, in another platform's kit as well;
 # the kit it names is the one it just made; a refused description shows qh3dat's
 # messages alone, makes nothing and leaves the earlier kit as it was.
 # The script builds in a folder of the test's own, kept from run to run and built
@@ -70,7 +70,7 @@ lines_are() {
         exit 1
     fi
 }
-building="Building the judge kit for $(ere "$dir")/contest"
+building="Building the judge kit for contest"
 kits="$(ere "$build")/qh3-judge-kit"
 
 kit 0 contest/a.toml --songs songs
@@ -105,14 +105,6 @@ head -c 5000 /dev/zero >"songs/$song"
 kit 0 contest/a.toml --songs songs
 length_is 5000
 cp "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" a/kit
-# Another platform's build, which cmake starts in a folder of its own, takes the
-# relative path from here too. Its data file is made by this machine's qh3dat, so
-# it is made without compiling that platform's programs.
-step cmake -S "$source" -B "$build" -DQH3_PLATFORMS=linux-arm64
-step cmake --build "$build" --target qh3_platform_linux-arm64-configure
-step cmake --build "$build/platforms/linux-arm64" --target judge_kit_data
-data_length_is "$build/platforms/linux-arm64/kit/QH3VOTER.DAT" 5000
-step cmake -S "$source" -B "$build" -DQH3_PLATFORMS=
 
 kit 0 contest/b.toml
 lines_are "$building/b\.toml \.\.\." "The kit: $kits-b-linux-x86-64\.tar\.gz"
@@ -146,5 +138,17 @@ main_kit 0 "$main_contest" $main_options
 lines_are "$@"
 for made in $(sed -n 's/^The kit: //p' said); do
     [ -s "$made" ] || { echo "no kit $made" && exit 1; }
+done
+# The other platforms' kits take the relative --songs from here too.
+main_kit 0 contest/a.toml --songs songs
+for made in $(sed -n 's/^The kit: //p' said); do
+    rm -rf unpacked
+    mkdir unpacked
+    case "$made" in
+    *.zip) unzip -q "$made" -d unpacked ;;
+    *) tar xzf "$made" -C unpacked ;;
+    esac
+    data_length_is unpacked/*/QH3VOTER.DAT 5000
+    rm -f "$made"
 done
 echo "judge-kit.sh passed --songs on, named its kits, each platform's, and showed the refusal alone"

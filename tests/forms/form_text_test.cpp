@@ -305,8 +305,8 @@ TEST(VotingForm, NoFixedLineIsWiderThan78Columns) {
 TEST(VotingForm, SettingsStandInTheirLines) {
     const LoadedContest tables = load_tables(numbered_contest(1, {}));
     const std::string form = voting_form_text(tables.judge, tables.view());
-    EXPECT_EQ(ARCHIVE_HOST.size(), 13u);
-    const std::string host(ARCHIVE_HOST);
+    EXPECT_EQ(contest_settings().archive_host.size(), 13u);
+    const std::string host(contest_settings().archive_host);
     for (const std::string& expected : std::vector<std::string>{
              " -questions about ID numbers should be sent to Marlpit at\n    marlpit@example.org\n",
              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one entry in two pieces
@@ -352,7 +352,7 @@ TEST(PlayerInfoRows, KeepTheirColumnsAndNameTheSamplePlayers) {
     const LoadedContest tables = load_tables(numbered_contest(1, {}));
     const std::vector<std::string> rows =
         player_rows_of(voting_form_text(tables.judge, tables.view()));
-    ASSERT_EQ(rows.size(), PLAYER_ROWS.size());
+    ASSERT_EQ(rows.size(), contest_settings().player_rows.size());
     std::vector<std::string> names;
     for (const std::string_view row : rows) {
         ASSERT_EQ(row.size(), 45u) << row;

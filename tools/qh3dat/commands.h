@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace CLI { // NOLINT(readability-identifier-naming): CLI11's namespace, declared ahead
 class App;
@@ -35,12 +36,23 @@ struct SettingsOutputs {
 // as build reads it.
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
                  const SettingsOutputs& more, std::ostream& out, std::ostream& err);
+// What `kit` makes and where; `qh3dat` is this program, whose templates are beside it.
+struct KitOptions {
+    std::filesystem::path out_dir;
+    std::vector<std::string> platforms; // kit_platforms() names
+    std::optional<std::filesystem::path> songs_dir;
+    std::filesystem::path qh3dat;
+};
+// Writes each platform's judge kit, or none of them.
+int run_kit(const std::filesystem::path& source, const KitOptions& options, std::ostream& out,
+            std::ostream& err);
 
 // Each a cli::AddCommand, for the program's table of commands.
 void add_build_command(CLI::App& app, int& status);
 void add_dump_command(CLI::App& app, int& status);
 void add_check_command(CLI::App& app, int& status);
 void add_settings_command(CLI::App& app, int& status);
+void add_kit_command(CLI::App& app, int& status);
 // --songs DIR, for every command that reads a description as build does.
 void add_songs_option(CLI::App& command, std::string& dir);
 

@@ -6,11 +6,9 @@
 
 namespace {
 
-constexpr std::array<qh3::cli::AddCommand, 4> COMMANDS{
-    qh3::dat::add_build_command,
-    qh3::dat::add_dump_command,
-    qh3::dat::add_check_command,
-    qh3::dat::add_settings_command,
+constexpr std::array<qh3::cli::AddCommand, 5> COMMANDS{
+    qh3::dat::add_build_command,    qh3::dat::add_dump_command, qh3::dat::add_check_command,
+    qh3::dat::add_settings_command, qh3::dat::add_kit_command,
 };
 
 } // namespace

@@ -1,10 +1,11 @@
-// qh3dat settings: the [contest] table of a description as the header the forms
-// are compiled with.
+// qh3dat settings: the [contest] table of a description as the source of the
+// settings block the judge program is compiled with.
 #include "common/text.h"
 #include "description/description.h"
-#include "description/settings_header.h"
+#include "description/settings_source.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
+#include "tools/qh3dat/judges_text.h"
 #include "tools/qh3dat/kit_platforms.h"
 
 #include <CLI/CLI.hpp>
@@ -16,136 +17,6 @@
 #include <vector>
 
 namespace qh3::dat {
-namespace {
-
-// Example comments are a page or two of text.
-constexpr std::size_t MAX_EXAMPLES_BYTES = std::size_t{1} << 20;
-
-// What a filled-in form must hold to be read back as the judge meant it.
-constexpr std::string_view JUDGES_SCORING =
-    "Scoring\n"
-    "  Each song's line in the rating table takes five scores, in the order of the\n"
-    "  header's columns: SAM TEC FRM ORI PER. A score is a number from 0 to 10\n"
-    "  with at most one digit after the point: 7, 7.5, 10 and 10.0 are scores;\n"
-    "  7,5 (with a comma), 7.25 and 10.5 are not. Leave the line of a song you do\n"
-    "  not rate without any score; a line with scores needs all five.\n"
-    "  A song's line has fewer bars than the header: SAM and TEC share one cell,\n"
-    "  and so do ORI and PER. Type two scores into each shared cell, the first\n"
-    "  for SAM (or ORI), the second for TEC (or PER), with a blank between them:\n"
-    "      SONGNAM.MOD | 123456 | 7.5   8   |  6  | 9   10.0  | Player 1.0\n"
-    "  A bar of your own between the two (7.5 | 8) is fine too: the scores are\n"
-    "  read in order from the bar after the Length to the last bar of the line,\n"
-    "  wherever the bars between them stand. Keep those two bars, and type no\n"
-    "  score into the Length cell or after the last bar, where the player is.\n"
-    "\n"
-    "Whose form it is\n"
-    "  The form's \"Judge ID :\" line tells whose form it is; without one, its\n"
-    "  file name <ID>.FRM does. Keep both as the program made them: a form whose\n"
-    "  line and file name disagree, or that has neither, cannot be counted.\n";
-
-// The command itself comes between the two.
-constexpr std::string_view JUDGES_CHECKING =
-    "Checking it\n"
-    "  Before you mail your form, check it in this folder (with your own ID):\n";
-constexpr std::string_view JUDGES_PROBLEMS =
-    "  Each problem is one line, with the line of the form it is on (none for\n"
-    "  the form as a whole):\n"
-    "      12345.FRM:LINE: error: WHAT        or        12345.FRM:LINE: note: WHAT\n"
-    "  and a last line sums the form up, as \"12345.FRM: 7 of 7 songs fully\n"
-    "  scored, 7 commented, 0 problems\". An error keeps a score or the whole form\n"
-    "  from counting (a score such as 7,5, a line with four scores, a song not in\n"
-    "  the contest or a player not the song's, a Judge ID line at odds with the\n"
-    "  file name): mend the form and check it again. A note (a song left without\n"
-    "  scores, say) is for you to know. The exit status is 0 when the form can be\n"
-    "  counted as it stands, 1 when it has an error or cannot be read, 2 when the\n"
-    "  command was mistyped; to see it, type\n";
-
-constexpr std::string_view JUDGES_LEAVING =
-    "Leaving\n"
-    "  The program ends by itself once it has written a form. To leave before\n"
-    "  that, close the terminal window, or type five digits that are not your ID:\n"
-    "  it says \"Invalid ID.\" and ends at the next key. Either way nothing is\n"
-    "  written and your terminal is left as it was. The line the program leaves\n"
-    "  in the terminal when it ends says which form it wrote, or why it ended.\n";
-
-// Where the judge types the commands: a Linux terminal in the kit's folder, or a
-// Windows console in the folder the zip unpacks to.
-std::string judges_running(const KitPlatform& platform) {
-    const std::string opening =
-        platform.windows
-            ? "  Unzip the kit (in File Explorer: right-click it, Extract All), then open\n"
-              "  the folder it made in Windows Terminal or the command prompt: right-click\n"
-              "  inside the folder in File Explorer and choose Open in Terminal, or type\n"
-              "  cmd into the folder's address bar and press Enter. Make the window at\n"
-              "  least 80 columns wide and 24 rows high, and type\n"
-              "      qh3voter\n"
-            : "  Open a terminal of at least 80 columns and 24 rows in this folder and type\n"
-              "      ./qh3voter\n";
-    return "Running it\n" + opening +
-           "  Type your five-digit judge ID: Backspace takes back the last digit, and the\n"
-           "  fifth digit ends the entry. Press any key at each prompt. At the menu, 1\n"
-           "  writes your voting form, <ID>.FRM, and 2 writes SUPMENT.FRM: every song of\n"
-           "  the contest, from which you may cut rows for extra songs into your form.\n";
-}
-
-std::string judges_checking(const KitPlatform& platform) {
-    return std::string(JUDGES_CHECKING) + "      " + (platform.windows ? "" : "./") +
-           "qh3tally check 12345.FRM --data QH3VOTER.DAT\n" + std::string(JUDGES_PROBLEMS) +
-           (platform.windows ? "      echo %errorlevel%       in the command prompt\n"
-                               "      echo $LASTEXITCODE      in PowerShell\n"
-                             : "      echo $?\n");
-}
-
-std::string judges_kit(const ContestSettings& settings, const KitPlatform& platform) {
-    const std::string title = settings.name + ": the judge's kit";
-    return title + "\n" + std::string(title.size(), '=') +
-           "\n"
-           "\n"
-           "This kit holds qh3voter, the judge's program; QH3VOTER.DAT, the contest's\n"
-           "data file; qh3tally, which checks a filled-in form; and " +
-           settings.examples_file +
-           ",\n"
-           "examples of comments. Keep them together in one folder. The programs run on\n" +
-           std::string(platform.runs_on) + " and need nothing else.\n";
-}
-
-// JUDGES.TXT of the judge kit: how to run the program, what to mail back and where;
-// in the line ends of the judges' own editors.
-std::string judges_text(const ContestSettings& settings, const KitPlatform& platform) {
-    const ContestSettings::Coordinator& voting = settings.voting_coordinator;
-    const ContestSettings::Coordinator& ids = settings.id_coordinator;
-    std::string text =
-        judges_kit(settings, platform) + "\n" + judges_running(platform) +
-        "\n"
-        "Filling it in\n"
-        "  Open your form in any text editor and fill in the scores and comments.\n"
-        "  " +
-        settings.examples_file +
-        " in this kit shows what helpful comments look like. If\n"
-        "  you run the program again, a form you filled in is never lost: it is kept\n"
-        "  as <ID>.BAK (or <ID>.B01, <ID>.B02, ...) before the new one is written.\n"
-        "  There are 100 such names, up to <ID>.B99: with all of them taken the\n"
-        "  program writes no form until you move some of the copies away.\n"
-        "\n" +
-        std::string(JUDGES_SCORING) + "\n" + judges_checking(platform) +
-        "\n"
-        "Sending it back\n"
-        "  Mail your filled-in <ID>.FRM to " +
-        voting.email + " (" + voting.nick +
-        ").\n"
-        "  Questions about your judge ID go to " +
-        ids.email + " (" + ids.nick + ").\n" + "\n" + std::string(JUDGES_LEAVING);
-    if (!platform.windows) {
-        return text;
-    }
-    std::string crlf;
-    for (const char c : text) {
-        crlf += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return crlf;
-}
-
-} // namespace
 
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
                  const SettingsOutputs& more, std::ostream& out, std::ostream& err) {
@@ -160,26 +31,23 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
         return EXIT_FAULT;
     }
     const auto& contest = std::get<ContestSettings>(settings);
-    const std::string header = settings_header(contest, source.filename().string());
-    std::vector<std::pair<std::filesystem::path, std::string>> files{{output, header}};
+    const auto block = settings_block_of(contest, name);
+    if (const auto* refused = std::get_if<std::string>(&block)) {
+        err << *refused;
+        return EXIT_FAULT;
+    }
+    std::vector<std::pair<std::filesystem::path, std::string>> files{
+        {output,
+         settings_source(std::get<std::vector<std::uint8_t>>(block), source.filename().string())}};
     if (more.judges) {
         files.emplace_back(*more.judges, judges_text(contest, *kit_platform(more.platform)));
     }
     if (more.examples_dir) {
-        // The reader made sure the file is there and its name is a name.
-        const std::filesystem::path examples =
-            (source.has_parent_path() ? source.parent_path() : ".") / contest.examples_file;
-        const auto text = read_input(examples, err, MAX_EXAMPLES_BYTES + 1);
+        auto text = read_examples(source, contest, err);
         if (!text) {
             return EXIT_FAULT;
         }
-        if (text->bytes.size() > MAX_EXAMPLES_BYTES) {
-            err << examples.string() << ": more than " << MAX_EXAMPLES_BYTES
-                << " bytes, more than example comments need\n";
-            return EXIT_FAULT;
-        }
-        files.emplace_back(*more.examples_dir / contest.examples_file,
-                           std::string(text->bytes.begin(), text->bytes.end()));
+        files.emplace_back(*more.examples_dir / contest.examples_file, std::move(*text));
     }
     for (const auto& [path, contents] : files) {
         if (!write_output(path, contents, err)) {
@@ -193,7 +61,7 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
 void add_settings_command(CLI::App& app, int& status) {
     struct Options {
         std::string source;
-        std::string output = "settings.h";
+        std::string output = "settings_block.cpp";
         std::string judges;
         std::string examples_dir;
         std::string songs_dir;
@@ -202,9 +70,9 @@ void add_settings_command(CLI::App& app, int& status) {
     const auto options = std::make_shared<Options>();
     CLI::App* settings = app.add_subcommand(
         "settings",
-        "turn a description's [contest] table into the header the forms are built with");
+        "turn a description's [contest] table into the source of the judge program's settings");
     settings->add_option("SOURCE", options->source, "the contest description (TOML)")->required();
-    settings->add_option("-o,--output", options->output, "the header to write")
+    settings->add_option("-o,--output", options->output, "the source to write")
         ->capture_default_str()
         ->check(cli::a_name());
     settings
@@ -227,9 +95,10 @@ void add_settings_command(CLI::App& app, int& status) {
         "The build runs this for the description CMake's QH3_CONTEST names, with the\n"
         "options in QH3_CONTEST_OPTIONS. The description is checked whole, as build\n"
         "checks it with the same --songs; settings that would push a line of the voting\n"
-        "form past 78 columns or out of line are refused with SOURCE:LINE messages and\n"
-        "nothing is written.\n"
-        "Exit status: 0 when the header was written, 1 when not, 2 for wrong usage.");
+        "form past 78 columns or out of line are refused with SOURCE:LINE messages, and\n"
+        "a setting too long for the program's settings block with its name; nothing is\n"
+        "written then.\n"
+        "Exit status: 0 when the source was written, 1 when not, 2 for wrong usage.");
     settings->callback([options, &status] {
         status = run_settings(options->source, options->output,
                               {given_path(options->judges), given_path(options->examples_dir),

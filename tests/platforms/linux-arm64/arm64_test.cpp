@@ -7,6 +7,7 @@
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/form_edits.h"
+#include "tests/support/kits.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"ACommaInAScore", CHECK, " 7,5 8 | 6 | 9 10.0 ", 1},
                       CheckCase{"Mistyped", {"chek", "12345.FRM"}, " 7.5 8 | 6 | 9 10.0 ", 2}),
     CaseName{});
+
+// The kit `qh3dat kit` makes of a second contest from this platform's templates:
+// its judge program writes the forms of the one compiled for that contest.
+TEST(Kit, TheKitsProgramWritesTheFormsOfTheOneCompiledForItsContest) {
+    const ScratchDir dir;
+    const fs::path kit = unpacked_kit(QH3DAT_PROGRAM, QH3_OTHER_CONTEST, "linux-arm64", dir.path());
+    ASSERT_FALSE(kit.empty());
+    const std::vector<FormsWritten> forms =
+        forms_of({QH3_EMULATOR}, kit / "qh3voter", QH3VOTER_OTHER_PROGRAM);
+    ASSERT_EQ(forms.size(), 2u);
+    for (const FormsWritten& form : forms) {
+        EXPECT_EQ(form.by_kit, form.by_compiled) << form.name;
+    }
+    EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
+}
 
 } // namespace
 } // namespace qh3::test

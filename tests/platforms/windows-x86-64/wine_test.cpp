@@ -1,6 +1,8 @@
 // The Windows build of the judge's programs, run under wine: qh3voter.exe on a
 // pseudo-terminal, where wine's console turns the console's calls into the
 // terminal's sequences and the terminal's keys into key events, and qh3tally.exe.
+#include "tests/support/files.h"
+#include "tests/support/kits.h"
 #include "tests/support/run_program.h"
 #include "tests/support/voter_screens.h"
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace qh3::test {
 namespace {
@@ -275,6 +278,22 @@ INSTANTIATE_TEST_SUITE_P(Forms, WineTally,
                          ::testing::Values(TallyCase{"Golden", golden("12345.FRM")},
                                            TallyCase{"Broken", broken_form()}),
                          CaseName{});
+
+// The kit `qh3dat kit` makes of a second contest from this platform's templates:
+// its judge program writes the forms of the one compiled for that contest.
+TEST(Wine, TheKitsProgramWritesTheFormsOfTheOneCompiledForItsContest) {
+    const ScratchDir dir;
+    const fs::path kit =
+        unpacked_kit(QH3DAT_PROGRAM, QH3_OTHER_CONTEST, "windows-x86-64", dir.path());
+    ASSERT_FALSE(kit.empty());
+    const std::vector<FormsWritten> forms =
+        forms_of({QH3_WINE}, kit / "qh3voter.exe", QH3VOTER_OTHER_PROGRAM);
+    ASSERT_EQ(forms.size(), 2u);
+    for (const FormsWritten& form : forms) {
+        EXPECT_EQ(form.by_kit, form.by_compiled) << form.name;
+    }
+    EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
+}
 
 } // namespace
 } // namespace qh3::test

@@ -1,4 +1,5 @@
 // The qh3dat command line: its defaults, its help and its exit statuses.
+#include "contest/settings_block.h"
 #include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
 #include "tests/support/description.h"
@@ -6,6 +7,7 @@
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_blocks.h"
 #include "tests/support/usage.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace qh3::test {
@@ -56,17 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"no_command",
               {},
               2,
-              "Name a command: build, dump, check or settings\n"
+              "Name a command: build, dump, check, settings or kit\n"
               "Run with --help for more information.\n"},
-        Usage{"unknown_command",
-              {"frobnicate"},
-              2,
-              "unknown command 'frobnicate'; the commands are build, dump, check and settings\n"
-              "Run with --help for more information.\n"},
+        Usage{
+            "unknown_command",
+            {"frobnicate"},
+            2,
+            "unknown command 'frobnicate'; the commands are build, dump, check, settings and kit\n"
+            "Run with --help for more information.\n"},
         Usage{"unknown_command_escaped",
               {"\x1B[2J"},
               2,
-              "unknown command '\\x1B[2J'; the commands are build, dump, check and settings\n"
+              "unknown command '\\x1B[2J'; the commands are build, dump, check, settings and kit\n"
               "Run with --help for more information.\n"},
         Usage{"misspelt_command",
               {"bild", "x.toml"},
@@ -206,7 +210,7 @@ TEST(CommandInput, AFifoWithoutAWriterIsAnEmptyFileAndOneWithAWriterIsReadWhole)
 
 // ---- settings ------------------------------------------------------------------------
 
-TEST(SettingsCommand, WritesTheHeaderTheFormsAreBuiltWith) {
+TEST(SettingsCommand, WritesTheSourceOfTheProgramsSettingsBlock) {
     ScratchDir dir;
     write_text(dir.path() / "contest.toml",
                "[contest]\n"
@@ -223,30 +227,38 @@ TEST(SettingsCommand, WritesTheHeaderTheFormsAreBuiltWith) {
                    std::string(DESCRIPTION));
     write_text(dir.path() / "cupnotes.txt", "Say what you heard.\n");
     std::filesystem::create_directory(dir.path() / "kit");
-    const ProgramRun run = qh3dat(dir.path(), {"settings", "contest.toml", "-o", "settings.h",
+    const ProgramRun run = qh3dat(dir.path(), {"settings", "contest.toml", "-o", "settings.cpp",
                                                "--judges", "JUDGES.TXT", "--examples-to", "kit"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "wrote settings.h\nwrote JUDGES.TXT\nwrote kit/cupnotes.txt\n");
+    EXPECT_EQ(run.out, "wrote settings.cpp\nwrote JUDGES.TXT\nwrote kit/cupnotes.txt\n");
     EXPECT_EQ(read_text(dir.path() / "kit" / "cupnotes.txt"), "Say what you heard.\n");
     EXPECT_EQ(read_text(dir.path() / "JUDGES.TXT").substr(0, 77),
               "Brackwater Cup 2: the judge's kit\n" + std::string(33, '=') + "\n\nThis kit");
-    const std::string header = read_text(dir.path() / "settings.h");
-    for (const char* line :
-         {"inline constexpr std::string_view CONTEST_NAME = \"Brackwater Cup 2\";\n",
-          "inline constexpr std::string_view FORM_TITLE = \"Brackwater.Cup.\\\\2\";\n",
-          "inline constexpr std::string_view DUE_DATE = \"March 3rd, 2027\";\n",
-          "inline constexpr std::string_view EXAMPLES_FILE = \"cupnotes.txt\";\n",
-          "inline constexpr std::string_view ARCHIVE_PLAYERS_DIR = \"/p\";\n",
-          "inline constexpr std::string_view ARCHIVE_VETERAN_DIR = \"/v\";\n",
-          "inline constexpr std::string_view ARCHIVE_ROOKIE_DIR = \"/r\";\n",
-          "inline constexpr std::string_view NEXT_EDITION = \"the next Cup\";\n",
-          "inline constexpr std::string_view ID_COORDINATOR_NICK = \"Tarnwick\";\n",
-          "inline constexpr std::string_view VOTING_COORDINATOR_NICK = \"Bel\\\"lows\";\n",
-          "inline constexpr std::string_view ARCHIVE_HOST = \"files.tarn.ex\";\n",
-          "inline constexpr std::array<PlayerRow, 1> PLAYER_ROWS{{\n    {\"Gull 1.0\", 9, "
-          "\"gull\"},\n}};"}) {
-        EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+    const std::vector<std::uint8_t> block = block_in_source(read_text(dir.path() / "settings.cpp"));
+    const auto decoded = settings_block::decode(block);
+    ASSERT_TRUE(std::holds_alternative<ContestText>(decoded)) << std::get<std::string>(decoded);
+    const ContestText& text = std::get<ContestText>(decoded);
+    const std::vector<std::pair<std::string_view, std::string_view>> expected{
+        {text.name, "Brackwater Cup 2"},
+        {text.form_title, "Brackwater.Cup.\\2"},
+        {text.due_date, "March 3rd, 2027"},
+        {text.examples_file, "cupnotes.txt"},
+        {text.players_dir, "/p"},
+        {text.veteran_dir, "/v"},
+        {text.rookie_dir, "/r"},
+        {text.next_edition, "the next Cup"},
+        {text.id_nick, "Tarnwick"},
+        {text.id_email, "ids@example.org"},
+        {text.voting_nick, "Bel\"lows"},
+        {text.voting_email, "vote@example.org"},
+        {text.archive_host, "files.tarn.ex"}};
+    for (const auto& [got, want] : expected) {
+        EXPECT_EQ(got, want);
     }
+    ASSERT_EQ(text.player_rows.size(), 1u);
+    EXPECT_EQ(text.player_rows[0].name, "Gull 1.0");
+    EXPECT_EQ(text.player_rows[0].kb, 9u);
+    EXPECT_EQ(text.player_rows[0].archive_base, "gull");
 }
 
 TEST(SettingsCommand, RefusesADescriptionWithoutContestSettings) {
@@ -371,9 +383,10 @@ TEST(SettingsCommand, ReadsTheDescriptionAsBuildDoesWithTheSameSongsFolder) {
     }
 }
 
-// The build makes forms/settings.h with its own small program, which must write
-// what `qh3dat settings` writes and refuse what it refuses, with the same words.
-TEST(SettingsCommand, TheBuildsHeaderMakerWritesAndRefusesAsSettingsDoes) {
+// The build makes the settings block's source with its own small program, which
+// must write what `qh3dat settings` writes and refuse what it refuses, with the
+// same words.
+TEST(SettingsCommand, TheBuildsSourceMakerWritesAndRefusesAsSettingsDoes) {
     ScratchDir dir;
     const std::string cut = sample_cut_short(dir.path());
     ASSERT_FALSE(cut.empty());
@@ -382,18 +395,19 @@ TEST(SettingsCommand, TheBuildsHeaderMakerWritesAndRefusesAsSettingsDoes) {
     for (const auto& [source, status] :
          {std::pair{sample.filename().string(), 0}, std::pair{std::string("cut.toml"), 1}}) {
         SCOPED_TRACE(source);
-        std::filesystem::remove(dir.path() / "by_maker.h");
-        const ProgramRun settings = qh3dat(dir.path(), {"settings", source, "-o", "by_qh3dat.h"});
+        std::filesystem::remove(dir.path() / "by_maker.cpp");
+        const ProgramRun settings = qh3dat(dir.path(), {"settings", source, "-o", "by_qh3dat.cpp"});
         const ProgramRun maker = run_program({.program = QH3_MAKE_SETTINGS_PROGRAM,
-                                              .arguments = {source, "-o", "by_maker.h"},
+                                              .arguments = {source, "-o", "by_maker.cpp"},
                                               .folder = dir.path()});
         EXPECT_EQ(settings.status, status) << settings.err;
         EXPECT_EQ(maker.status, status) << maker.err;
         EXPECT_EQ(maker.err, settings.err);
         if (status == 0) {
-            EXPECT_EQ(read_text(dir.path() / "by_maker.h"), read_text(dir.path() / "by_qh3dat.h"));
+            EXPECT_EQ(read_text(dir.path() / "by_maker.cpp"),
+                      read_text(dir.path() / "by_qh3dat.cpp"));
         } else {
-            EXPECT_FALSE(std::filesystem::exists(dir.path() / "by_maker.h"));
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / "by_maker.cpp"));
         }
     }
 }
@@ -514,13 +528,14 @@ TEST(FileNames, AreShownEscapedAndTheHeaderCommentStaysOneLine) {
     std::filesystem::copy_file(sample, dir.path() / name);
     std::filesystem::copy_file(sample.parent_path() / "qh3vote.txt", dir.path() / "qh3vote.txt");
 
-    const ProgramRun settings = qh3dat(dir.path(), {"settings", name, "-o", "s\x07.h"});
+    const ProgramRun settings = qh3dat(dir.path(), {"settings", name, "-o", "s\x07.cpp"});
     ASSERT_EQ(settings.status, 0) << settings.err;
-    EXPECT_EQ(settings.out, "wrote s\\x07.h\n");
-    const std::vector<std::string> header = lines_of(read_text(dir.path() / "s\x07.h"));
-    ASSERT_GE(header.size(), 3u);
-    EXPECT_EQ(header[1], "// from " + shown + ": edit that description, not this file.");
-    EXPECT_EQ(header[2], "#pragma once");
+    EXPECT_EQ(settings.out, "wrote s\\x07.cpp\n");
+    const std::vector<std::string> source = lines_of(read_text(dir.path() / "s\x07.cpp"));
+    ASSERT_GE(source.size(), 3u);
+    EXPECT_TRUE(source[0].ends_with(" made from " + shown + ":")) << source[0];
+    EXPECT_EQ(source[1], "// edit that description, not this file.");
+    EXPECT_EQ(source[2], "#include \"forms/settings.h\"");
 
     const ProgramRun built = qh3dat(dir.path(), {"build", name, "-o", "o\x07.DAT"});
     ASSERT_EQ(built.status, 0) << built.err;

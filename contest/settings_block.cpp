@@ -1,0 +1,66 @@
+// The reading half, which the judge program links: it holds no marker, so that
+// the program's image has the marker in its block alone.
+#include "contest/settings_block.h"
+
+#include <numeric>
+
+namespace qh3::settings_block {
+namespace {
+
+std::string_view slot_text(std::span<const std::uint8_t> block, std::size_t at,
+                           std::size_t capacity, bool& sound) {
+    const std::size_t length = block[at];
+    if (length > capacity) {
+        sound = false;
+        return {};
+    }
+    return {reinterpret_cast<const char*>(block.data() + at + 1), length};
+}
+
+} // namespace
+
+std::uint32_t read_word(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8U |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 16U |
+           static_cast<std::uint32_t>(bytes[at + 3]) << 24U;
+}
+
+// FNV-1a: a changed byte changes it, which is all a damaged copy needs.
+std::uint32_t checksum(std::span<const std::uint8_t> block) {
+    const std::span<const std::uint8_t> covered = block.subspan(ROWS_AT);
+    return std::accumulate(
+        covered.begin(), covered.end(), 2166136261U,
+        [](std::uint32_t hash, std::uint8_t byte) { return (hash ^ byte) * 16777619U; });
+}
+
+std::variant<ContestText, std::string> decode(std::span<const std::uint8_t> block) {
+    if (block.size() < SIZE || read_word(block, VERSION_AT) != VERSION ||
+        read_word(block, SIZE_AT) != SIZE) {
+        return "its settings are of another version than " + std::to_string(VERSION);
+    }
+    block = block.first(SIZE);
+    if (read_word(block, CHECKSUM_AT) != checksum(block)) {
+        return std::string("its settings' checksum does not match: they are damaged");
+    }
+    const std::uint32_t rows = read_word(block, ROWS_AT);
+    bool sound = rows >= 1 && rows <= MAX_PLAYERS;
+    ContestText text;
+    std::size_t at = TEXTS_AT;
+    for (const TextField& slot : TEXTS) {
+        text.*slot.field = slot_text(block, at, TEXT_CAPACITY, sound);
+        at += 1 + TEXT_CAPACITY;
+    }
+    for (std::uint32_t i = 0; sound && i < rows; ++i) {
+        at = ROWS_START + i * ROW_SIZE;
+        const std::string_view name = slot_text(block, at, ROW_NAME_CAPACITY, sound);
+        at += 1 + ROW_NAME_CAPACITY;
+        const std::string_view base = slot_text(block, at, ROW_BASE_CAPACITY, sound);
+        text.player_rows.push_back({name, read_word(block, at + 1 + ROW_BASE_CAPACITY), base});
+    }
+    if (!sound) {
+        return std::string("its settings hold a length past its slot: they are damaged");
+    }
+    return text;
+}
+
+} // namespace qh3::settings_block

@@ -1,0 +1,98 @@
+// The contest's settings as the judge program carries them: one block of fixed
+// size in its image, which the build fills from the description and `qh3dat kit`
+// rewrites in a copy of a built program. The program reads nothing else for them.
+//
+// The block: a 16-byte marker, then little-endian 32-bit words (format version,
+// the block's size, a checksum of everything after it, the number of player
+// rows), then each text in a slot of its own (a length byte and the bytes), then
+// MAX_PLAYERS rows of a name slot, an archive base name slot and the size in kB.
+#pragma once
+
+#include "contest/format.h"
+#include "contest/settings_lines.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qh3 {
+
+// The settings the forms and the lock screen carry, as views over their bytes.
+struct ContestText {
+    std::string_view name;
+    std::string_view form_title;
+    std::string_view due_date;
+    std::string_view examples_file;
+    std::string_view players_dir;
+    std::string_view veteran_dir;
+    std::string_view rookie_dir;
+    std::string_view next_edition;
+    std::string_view id_nick;
+    std::string_view id_email;
+    std::string_view voting_nick;
+    std::string_view voting_email;
+    std::string_view archive_host;
+    std::vector<PlayerRow> player_rows;
+};
+
+namespace settings_block {
+
+inline constexpr std::uint32_t VERSION = 1;
+inline constexpr std::size_t MARKER_SIZE = 16;
+inline constexpr std::size_t VERSION_AT = MARKER_SIZE;
+inline constexpr std::size_t SIZE_AT = VERSION_AT + 4;
+inline constexpr std::size_t CHECKSUM_AT = SIZE_AT + 4;
+inline constexpr std::size_t ROWS_AT = CHECKSUM_AT + 4; // the checksum covers this on
+inline constexpr std::size_t TEXTS_AT = ROWS_AT + 4;
+
+// A slot holds a length byte and at most `capacity` bytes.
+inline constexpr std::size_t TEXT_CAPACITY = 63;
+inline constexpr std::size_t ROW_NAME_CAPACITY = 31;
+inline constexpr std::size_t ROW_BASE_CAPACITY = 15;
+inline constexpr std::size_t ROW_SIZE = 1 + ROW_NAME_CAPACITY + 1 + ROW_BASE_CAPACITY + 4;
+
+// Each text, in the block's order, under the description's name for it.
+struct TextField {
+    std::string_view key;
+    std::string_view ContestText::*field;
+};
+inline constexpr std::array<TextField, 13> TEXTS{{
+    {"name", &ContestText::name},
+    {"form_title", &ContestText::form_title},
+    {"due_date", &ContestText::due_date},
+    {"examples_file", &ContestText::examples_file},
+    {"archive_dirs.players", &ContestText::players_dir},
+    {"archive_dirs.veteran", &ContestText::veteran_dir},
+    {"archive_dirs.rookie", &ContestText::rookie_dir},
+    {"next_edition", &ContestText::next_edition},
+    {"id_coordinator.nick", &ContestText::id_nick},
+    {"id_coordinator.email", &ContestText::id_email},
+    {"voting_coordinator.nick", &ContestText::voting_nick},
+    {"voting_coordinator.email", &ContestText::voting_email},
+    {"archive_host", &ContestText::archive_host},
+}};
+inline constexpr std::size_t ROWS_START = TEXTS_AT + TEXTS.size() * (1 + TEXT_CAPACITY);
+inline constexpr std::size_t SIZE = ROWS_START + MAX_PLAYERS * ROW_SIZE;
+
+std::uint32_t read_word(std::span<const std::uint8_t> bytes, std::size_t at);
+std::uint32_t checksum(std::span<const std::uint8_t> block);
+
+// The settings in a block of SIZE bytes, as views into it; or what is wrong with
+// it ("its checksum does not match: it is damaged"). The marker is not looked at.
+std::variant<ContestText, std::string> decode(std::span<const std::uint8_t> block);
+
+// The block for `text`; or, for the first setting that does not fit, why
+// ("voting_coordinator.email: 70 bytes, more than the 63 the program holds").
+std::variant<std::vector<std::uint8_t>, std::string> encode(const ContestText& text);
+
+// Where the one block of a program's image starts; or why the file is no
+// template ("no settings block" or "2 settings blocks").
+std::variant<std::size_t, std::string> find(std::span<const std::uint8_t> image);
+
+} // namespace settings_block
+} // namespace qh3

@@ -1,0 +1,41 @@
+#include "tools/qh3dat/templates.h"
+
+#include "common/text.h"
+#include "contest/settings_block.h"
+
+#include <algorithm>
+
+namespace qh3::dat {
+
+std::vector<std::filesystem::path> template_folders(const std::filesystem::path& qh3dat,
+                                                    const KitPlatform& platform) {
+    const std::filesystem::path bin = qh3dat.parent_path();
+    const std::string name(platform.name);
+    return {(bin / QH3_KIT_TEMPLATES_FROM_BIN / name).lexically_normal(),
+            (bin / "../../kit/templates" / name).lexically_normal()};
+}
+
+std::variant<std::vector<std::uint8_t>, std::string>
+program_for(std::vector<std::uint8_t> image, const std::vector<std::uint8_t>& block,
+            const std::string& name) {
+    const std::string refused = printable(name) + ": error: not a template of this qh3dat: ";
+    const auto found = settings_block::find(image);
+    if (const auto* why = std::get_if<std::string>(&found)) {
+        return refused + *why + "\n";
+    }
+    const std::size_t at = std::get<std::size_t>(found);
+    const std::span<const std::uint8_t> old(image.data() + at, settings_block::SIZE);
+    if (const std::uint32_t version = settings_block::read_word(old, settings_block::VERSION_AT);
+        version != settings_block::VERSION) {
+        return refused + "a template of version " + std::to_string(version) +
+               "; this qh3dat writes version " + std::to_string(settings_block::VERSION) + "\n";
+    }
+    const auto decoded = settings_block::decode(old);
+    if (const auto* why = std::get_if<std::string>(&decoded)) {
+        return refused + *why + "\n";
+    }
+    std::copy(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+    return image;
+}
+
+} // namespace qh3::dat
