@@ -15,7 +15,7 @@ set -eu
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 . scripts/lib.sh
-sh scripts/deps.sh packaging
+sh scripts/deps.sh packaging platforms
 
 # One version: the CMake project's, which --version and the man pages carry.
 version="$(project_version "$root")"
