@@ -17,20 +17,26 @@ foreach(platform IN LISTS QH3_PLATFORMS)
     set(dir ${PROJECT_BINARY_DIR}/platforms/${platform})
     # A list inside a list: the options' own separator is passed as |.
     string(REPLACE ";" "|" options "${QH3_CONTEST_OPTIONS}")
+    # The compiler flags of the environment (a packager's, such as dpkg-buildflags')
+    # are for this machine's compiler and linker: another platform's build starts
+    # without them.
     ExternalProject_Add(
         qh3_platform_${platform}
         SOURCE_DIR ${PROJECT_SOURCE_DIR}
         BINARY_DIR ${dir}
         LIST_SEPARATOR |
-        CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${platform}.cmake
-                   -DCMAKE_BUILD_TYPE=Release
-                   -DQH3_WERROR=${QH3_WERROR}
-                   -DQH3_CONTEST=${QH3_CONTEST_FILE}
-                   -DQH3_CONTEST_OPTIONS=${options}
-                   -DQH3_CONTEST_OPTIONS_DIR=${QH3_CONTEST_DIR}
-                   -DQH3_HOST_MAKE_SETTINGS=$<TARGET_FILE:qh3_make_settings>
-                   -DQH3_HOST_QH3DAT=$<TARGET_FILE:qh3dat>
-                   -DQH3_KIT_TEMPLATE_OUTPUT=${QH3_KIT_TEMPLATE_OUTPUT}
+        CONFIGURE_COMMAND
+            ${CMAKE_COMMAND} -E env --unset=CFLAGS --unset=CXXFLAGS --unset=CPPFLAGS
+            --unset=LDFLAGS ${CMAKE_COMMAND} -G ${CMAKE_GENERATOR} -S ${PROJECT_SOURCE_DIR}
+            -B ${dir} -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchains/${platform}.cmake
+            -DCMAKE_BUILD_TYPE=Release
+            -DQH3_WERROR=${QH3_WERROR}
+            -DQH3_CONTEST=${QH3_CONTEST_FILE}
+            -DQH3_CONTEST_OPTIONS=${options}
+            -DQH3_CONTEST_OPTIONS_DIR=${QH3_CONTEST_DIR}
+            -DQH3_HOST_MAKE_SETTINGS=$<TARGET_FILE:qh3_make_settings>
+            -DQH3_HOST_QH3DAT=$<TARGET_FILE:qh3dat>
+            -DQH3_KIT_TEMPLATE_OUTPUT=${QH3_KIT_TEMPLATE_OUTPUT}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
         # The configure step alone: a test builds one target of the platform's build.
