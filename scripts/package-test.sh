@@ -68,7 +68,10 @@ echo "Making a fresh Debian 12 root (minbase) ..."
 quietly debootstrap --variant=minbase --arch="$arch" --unpack-tarball="$tarball" \
     bookworm "$fresh/root"
 fresh="$fresh/root"
-trap 'rm -rf "$(dirname "$fresh")"' EXIT
+# /proc as on any machine: qh3dat finds its templates from its own path there. It
+# is let go before the root is removed.
+mount -t proc proc "$fresh/proc"
+trap 'umount "$fresh/proc" 2>/dev/null; rm -rf "$(dirname "$fresh")"' EXIT
 
 in_root sh -c 'find /usr /etc -xdev | sort' >"$fresh.files-before"
 packages >"$fresh.packages-before"
