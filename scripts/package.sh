@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian packages with Debian's own tools and checks them with lintian:
 #   sh scripts/package.sh
-# dist/ gets qh3-tools_<version>_amd64.deb (qh3dat, qh3tally, the sample contest),
+# dist/ gets qh3-tools_<version>_amd64.deb (qh3dat, qh3tally, the kit templates,
+# the sample contest),
 # qh3voter_<version>_amd64.deb (the judge program for the sample contest), their
 # debug symbols' packages, the .buildinfo and the .changes. The build runs on a
 # copy of the tree's files as they stand (those git knows of, changed or not) in
