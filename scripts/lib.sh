@@ -29,3 +29,37 @@ quietly() {
 project_version() {
     sed -n 's/^project(qh3voter VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$1/CMakeLists.txt"
 }
+
+# Makes a fresh Debian 12 root at $1 (debootstrap's minbase variant, this
+# machine's architecture), from a tarball of its packages kept in
+# QH3_ROOT_CACHE (default ~/.cache/qh3voter/), which only the first run
+# downloads. Needs root. The root is bound on itself, so that
+# remove_fresh_root lets go of whatever was mounted in it with one umount.
+make_fresh_root() {
+    root_arch="$(dpkg --print-architecture)"
+    root_cache="${QH3_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qh3voter}"
+    root_tarball="$root_cache/debootstrap-bookworm-minbase-$root_arch.tar.gz"
+    if [ ! -f "$root_tarball" ]; then
+        echo "Downloading Debian 12's minbase packages once, into $root_tarball ..."
+        mkdir -p "$root_cache" "$1.download"
+        quietly debootstrap --variant=minbase --arch="$root_arch" \
+            --make-tarball="$root_tarball.part" bookworm "$1.download"
+        mv "$root_tarball.part" "$root_tarball"
+        rm -rf "$1.download"
+    fi
+    echo "Making a fresh Debian 12 root (minbase) ..."
+    quietly debootstrap --variant=minbase --arch="$root_arch" --unpack-tarball="$root_tarball" \
+        bookworm "$1"
+    # Private, so that nothing mounted in it or let go there reaches this
+    # machine's own mounts, where / is shared (as systemd makes it).
+    mount --bind "$1" "$1"
+    mount --make-private "$1"
+}
+
+# Removes a root that make_fresh_root made: everything mounted in it first, and
+# never a file of another file system, should one still be mounted there.
+remove_fresh_root() {
+    [ -d "$1" ] || return 0
+    umount -R "$1" 2>/dev/null || umount -R -l "$1" 2>/dev/null || true
+    rm -rf --one-file-system "$1"
+}

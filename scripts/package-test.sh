@@ -54,24 +54,11 @@ in_root() {
         DEBIAN_FRONTEND=noninteractive "$@"
 }
 
-cache="${QH3_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qh3voter}"
-tarball="$cache/debootstrap-bookworm-minbase-$arch.tar.gz"
-if [ ! -f "$tarball" ]; then
-    echo "Downloading Debian 12's minbase packages once, into $tarball ..."
-    mkdir -p "$cache"
-    quietly debootstrap --variant=minbase --arch="$arch" --make-tarball="$tarball.part" \
-        bookworm "$fresh/download"
-    mv "$tarball.part" "$tarball"
-    rm -rf "$fresh/download"
-fi
-echo "Making a fresh Debian 12 root (minbase) ..."
-quietly debootstrap --variant=minbase --arch="$arch" --unpack-tarball="$tarball" \
-    bookworm "$fresh/root"
+make_fresh_root "$fresh/root"
 fresh="$fresh/root"
-# /proc as on any machine: qh3dat finds its templates from its own path there. It
-# is let go before the root is removed.
+trap 'remove_fresh_root "$fresh"; rm -rf "$(dirname "$fresh")"' EXIT
+# /proc as on any machine: qh3dat finds its templates from its own path there.
 mount -t proc proc "$fresh/proc"
-trap 'umount "$fresh/proc" 2>/dev/null; rm -rf "$(dirname "$fresh")"' EXIT
 
 in_root sh -c 'find /usr /etc -xdev | sort' >"$fresh.files-before"
 packages >"$fresh.packages-before"
