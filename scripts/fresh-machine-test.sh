@@ -59,11 +59,13 @@ as_user() {
 }
 started=$(date +%s)
 echo "==== sh scripts/try.sh, keys 10001, then 1 ..."
-said="$(as_user "printf '\n10001  1 ' | sh scripts/try.sh" 2>&1)" ||
-    { echo "$said" >&2; fail "sh scripts/try.sh ended with status $?"; }
+status=0
+said="$(as_user "printf '\n10001  1 ' | sh scripts/try.sh" 2>&1)" || status=$?
 folder="$(echo "$said" | sed -n 's/^qh3voter ended with status 0; its folder: //p')"
-[ -n "$folder" ] && [ -f "$root$folder/10001.FRM" ] ||
-    { echo "$said" >&2; fail "sh scripts/try.sh wrote no form for judge 10001"; }
+if [ "$status" -ne 0 ] || [ -z "$folder" ] || [ ! -f "$root$folder/10001.FRM" ]; then
+    echo "$said" >&2
+    fail "sh scripts/try.sh ended with status $status and wrote no form for judge 10001"
+fi
 echo "try.sh wrote $folder/10001.FRM ($(($(date +%s) - started)) s in)"
 echo "==== sh scripts/test.sh ..."
 as_user "sh scripts/test.sh" || fail "sh scripts/test.sh failed on the fresh machine"
