@@ -4,7 +4,7 @@
 #   build      the programs' build alone: CMake, GCC, toml++, CLI11 and zlib (every
 #              other set takes it in too)
 #   tests      GoogleTest and libvterm for the test programs, man for the man pages'
-#              test
+#              test, file for the kits' tests
 #   terminals  the real-terminal tests: a virtual X display, the emulators, the
 #              multiplexers, and xdotool to press keys (xfonts-base: xterm's default
 #              font, only recommended)
@@ -12,7 +12,8 @@
 #              check its HTML
 #   clang      Clang and its sanitizer and fuzzer runtimes, for CI's other builds
 #              and the fuzz targets
-#   analysis   clang-tidy and cppcheck
+#   analysis   clang-tidy and cppcheck, and Python for the script that picks the
+#              files
 #   bench      ncurses, libvterm and strace, for the sign-in output benchmark
 #   platforms  the other platforms' builds and their tests: the cross compilers for
 #              64-bit Windows and ARM Linux, wine and qemu to run what they make,
@@ -29,11 +30,11 @@ packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev zlib1g-dev"
 for set in "$@"; do
     case "$set" in
     build) ;;
-    tests) packages="$packages libgtest-dev libvterm-dev man-db" ;;
+    tests) packages="$packages libgtest-dev libvterm-dev man-db file" ;;
     terminals) packages="$packages xvfb xfonts-base xterm rxvt-unicode tmux screen xdotool" ;;
     browser) packages="$packages chromium tidy" ;;
     clang) packages="$packages clang libclang-rt-14-dev" ;;
-    analysis) packages="$packages clang-tidy cppcheck" ;;
+    analysis) packages="$packages clang-tidy cppcheck python3" ;;
     bench) packages="$packages libncurses-dev libvterm-dev strace" ;;
     platforms)
         packages="$packages g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu qemu-user-static"

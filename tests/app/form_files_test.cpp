@@ -438,12 +438,27 @@ void all_backups_taken(const fs::path& folder, const std::string& name) {
     }
 }
 
-// What a folder holds: each name, and a regular file's bytes.
+// What a folder holds: each name, and a regular file's mode and bytes. A file whose
+// mode keeps its owner from reading it (a write-only form) is read all the same,
+// for a user who is not root too.
 std::map<std::string, std::string> contents(const fs::path& folder) {
     std::map<std::string, std::string> held;
     for (const std::string& name : folder_entries(folder)) {
         const fs::path path = folder / name;
-        held[name] = fs::is_regular_file(fs::symlink_status(path)) ? read_text(path) : "-";
+        if (!fs::is_regular_file(fs::symlink_status(path))) {
+            held[name] = "-";
+            continue;
+        }
+        const fs::perms mode = fs::status(path).permissions();
+        const bool unreadable = (mode & fs::perms::owner_read) == fs::perms::none;
+        if (unreadable) {
+            fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+        }
+        const std::string bytes = read_text(path);
+        if (unreadable) {
+            fs::permissions(path, mode);
+        }
+        held[name] = std::to_string(static_cast<unsigned>(mode)) + " " + bytes;
     }
     return held;
 }
