@@ -64,10 +64,10 @@ void remove_temporary_and_go_on(int sig) {
 class TemporaryFile {
   public:
     explicit TemporaryFile(const std::string& name_template) {
-        const std::span<char> name = file_in_making();
-        const std::size_t n = std::min(name_template.size(), name.size() - 1);
-        std::copy_n(name_template.begin(), n, name.begin());
-        name[n] = '\0';
+        const std::span<char> buffer = file_in_making();
+        const std::size_t n = std::min(name_template.size(), buffer.size() - 1);
+        std::copy_n(name_template.begin(), n, buffer.begin());
+        buffer[n] = '\0';
         for (const int sig : ending_signals()) {
             auto& before = actions_before[static_cast<std::size_t>(sig)];
             sigaction(sig, nullptr, &before);
