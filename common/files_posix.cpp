@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <optional>
+#include <span>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,39 +48,33 @@ mode_t new_file_mode() {
 }
 
 // While a file is written: a file-size limit shows up as a failed write we can
-// clean up after, and a signal that ends the process takes the temporary file
-// with it. One file at a time, so plain globals the handler can reach.
-std::array<char, 4096> temporary_path{};
+// clean up after, whoever handles SIGXFSZ otherwise, and a signal that ends the
+// process takes the file with it. A handler of the caller's (the console's) lets
+// the signal go on through pass_on_signal, which removes the file; where there is
+// none, ours does the same. One file at a time, so plain globals the handler can
+// reach.
 std::array<struct sigaction, NSIG> actions_before{};
 
 void remove_temporary_and_go_on(int sig) {
-    const int saved_errno = errno;
-    unlink(temporary_path.data());
-    sigaction(sig, &actions_before[static_cast<std::size_t>(sig)], nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig); // NOLINT(cert-err33-c): fails only for a signal number that does not exist
-    // cppcheck-suppress unreachableCode ; raise returns when a handler of the caller's returns
-    errno = saved_errno;
+    pass_on_signal(sig, actions_before[static_cast<std::size_t>(sig)]);
 }
 
-// The temporary file itself: made in the handler's buffer, so that from the
-// moment it exists a signal can find and remove it.
+// The file itself: named in the handlers' buffer, so that from the moment it exists
+// a signal can find and remove it.
 class TemporaryFile {
   public:
     explicit TemporaryFile(const std::string& name_template) {
-        const std::size_t n = std::min(name_template.size(), temporary_path.size() - 1);
-        std::copy_n(name_template.begin(), n, temporary_path.begin());
-        temporary_path[n] = '\0';
+        const std::span<char> buffer = file_in_making();
+        const std::size_t n = std::min(name_template.size(), buffer.size() - 1);
+        std::copy_n(name_template.begin(), n, buffer.begin());
+        buffer[n] = '\0';
         for (const int sig : ending_signals()) {
             auto& before = actions_before[static_cast<std::size_t>(sig)];
             sigaction(sig, nullptr, &before);
-            // Only a signal that would end the process takes the file with it: one
-            // the caller handles may return, and the write must then go on whole.
-            if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) {
-                continue;
+            const bool handled =
+                (before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL;
+            if (sig != SIGXFSZ && handled) {
+                continue; // the caller's handler passes it on, or returns and the write goes on
             }
             struct sigaction action {};
             action.sa_handler = sig == SIGXFSZ ? SIG_IGN : remove_temporary_and_go_on;
@@ -92,14 +87,14 @@ class TemporaryFile {
         for (const int sig : ending_signals()) {
             sigaction(sig, &actions_before[static_cast<std::size_t>(sig)], nullptr);
         }
-        temporary_path[0] = '\0';
+        file_in_making()[0] = '\0';
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // The open file, or -1 with errno set.
-    int make() { return mkostemp(temporary_path.data(), O_CLOEXEC); }
-    const char* name() const { return temporary_path.data(); }
+    int make() { return mkostemp(file_in_making().data(), O_CLOEXEC); }
+    const char* name() const { return file_in_making().data(); }
 };
 
 // "dir/name" as "dir/" and "name"; a bare name has an empty folder part.

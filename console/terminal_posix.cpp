@@ -174,23 +174,19 @@ void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
     sigaction(sig, &action, nullptr);
 }
 
-// Gives the terminal back, then lets the signal do what it would have done. When
-// that comes back (a handler of the caller's that returns), the terminal is taken
-// again.
+// Gives the terminal back, then lets the signal do what it would have done, as every
+// handler does (a file being written goes with the process). When that comes back (a
+// handler of the caller's that returns), the terminal is taken again.
 void give_back_for(int sig, siginfo_t* info, void*) {
     const int saved_errno = errno;
     give_back(closing(handed.signal_lines[static_cast<std::size_t>(sig)]), Unread::thrown_away);
-    sigaction(sig, &handed.previous_actions[static_cast<std::size_t>(sig)], nullptr);
+    const struct sigaction& previous = handed.previous_actions[static_cast<std::size_t>(sig)];
     if (is_fault(sig) && info != nullptr && info->si_code > 0) {
+        sigaction(sig, &previous, nullptr);
         errno = saved_errno;
         return;
     }
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig); // NOLINT(cert-err33-c): fails only for a signal number that does not exist
-    // cppcheck-suppress unreachableCode ; raise returns after a handler that returns
+    pass_on_signal(sig, previous);
     install(sig, give_back_for);
     take_again();
     errno = saved_errno;

@@ -166,12 +166,15 @@ void give_back_line(const std::string& line) {
 }
 
 // Ctrl+Break, Ctrl+C raised as a signal (the key itself comes as a key), a closed
-// window, a log-off or a shutdown: the console first, then the default handler ends the process.
+// window, a log-off or a shutdown: the console first, then the process ends with the
+// status Windows' own handler gives such an end. Not left to that handler: wine's
+// ends a Ctrl+C with status 0, which says a form was written. A half-made file's
+// handler, set later, has run before this one.
 BOOL WINAPI give_back_on_control(DWORD event) {
     give_back_line(event == CTRL_C_EVENT       ? handed.interrupt_line
                    : event == CTRL_BREAK_EVENT ? handed.break_line
                                                : handed.close_line);
-    return FALSE;
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 [[noreturn]] void give_back_on_terminate() {

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
 #include <string>
 
 namespace qh3::test {
@@ -211,6 +213,86 @@ TEST(Closing, ASignalThatEndsTheProgram) {
                             SHELL_ROWS));
     EXPECT_TRUE(settings_restored(*s));
 }
+
+// A write cut short on a terminal, where the console has the signals: a file-size
+// limit (`ulimit -f 4`) is a form not written, and a hang-up ends the program; either
+// way no half-made file stays, the earlier form stays whole, the terminal comes back.
+struct CutWriteCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string earlier; // the form already there; empty: none
+    bool hang_up;        // SIGHUP once a file is half made; otherwise a 4096-byte limit
+    std::string closing;
+};
+
+class CutWrite : public ::testing::TestWithParam<CutWriteCase> {};
+
+TEST_P(CutWrite, LeavesNoHalfMadeFileAndTheEarlierFormWhole) {
+    const CutWriteCase& c = GetParam();
+    const ContestFolder folder;
+    std::set<std::string> before{std::string(DATA_FILE)};
+    if (!c.earlier.empty()) {
+        write_text(folder.path() / VOTING_FORM, c.earlier);
+        before.insert(VOTING_FORM);
+    }
+    SessionOptions options = after_a_shell();
+    if (c.hang_up) {
+        options.environment = {std::string("LD_PRELOAD=") + QH3_TEST_HOLD,
+                               "QH3_HOLD_IN_FILE_WRITE=1"};
+    } else {
+        options.file_size_limit = 4096; // each form is larger
+    }
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+    s->send("1");
+    if (c.hang_up) {
+        // The temporary file, or the earlier form's copy, is being written.
+        ASSERT_TRUE(
+            s->wait_for([&] { return folder_entries(folder.path()) != before; }, SHORT_WAIT))
+            << s->dump();
+        s->send_signal(SIGHUP);
+        const std::optional<ExitStatus> status = s->wait_exit();
+        ASSERT_TRUE(status.has_value()) << s->dump();
+        EXPECT_EQ(status->signal, SIGHUP) << status->describe();
+    } else {
+        ASSERT_TRUE(s->wait_for(
+            [&] {
+                return s->row_text(s->cursor().row).find("... hit a key to exit.") !=
+                       std::string::npos;
+            },
+            SHORT_WAIT))
+            << s->dump();
+        s->send(" ");
+        ASSERT_TRUE(exits_with(*s, 1));
+    }
+    EXPECT_TRUE(closed_with(*s, c.closing, SHELL_ROWS));
+    EXPECT_TRUE(settings_restored(*s));
+    EXPECT_EQ(folder_entries(folder.path()), before);
+    if (!c.earlier.empty()) {
+        EXPECT_EQ(read_text(folder.path() / VOTING_FORM), c.earlier);
+    }
+}
+
+const std::string HANGUP_LINE =
+    "qh3voter: ended by signal " + std::to_string(SIGHUP) + " (" + strsignal(SIGHUP) + ").";
+// Longer than the limit: its copy cannot be kept.
+const std::string LARGE_EARLIER(6000, 'f');
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, CutWrite,
+    ::testing::Values(
+        CutWriteCase{"SizeLimitNewForm", "", false,
+                     "qh3voter: " + VOTING_FORM + " could not be written: File too large."},
+        CutWriteCase{"SizeLimitOverAnEditedForm", "a form the judge filled in", false,
+                     "qh3voter: " + VOTING_FORM + " could not be written: File too large."},
+        CutWriteCase{"SizeLimitInTheEarlierFormsCopy", LARGE_EARLIER, false,
+                     "qh3voter: " + VOTING_FORM +
+                         " could not be written: the form already there could not be\nkept as " +
+                         std::string(PLAIN_ID) + ".BAK (File too large)."},
+        CutWriteCase{"HangUpInTheNewForm", "", true, HANGUP_LINE},
+        CutWriteCase{"HangUpInTheEarlierFormsCopy", "a form the judge filled in", true,
+                     HANGUP_LINE}),
+    CaseName{});
 
 // An earlier program may leave the keypad in application mode, where urxvt's KP_End
 // with NumLock off sends what KP_1 does; the program puts it back to numeric mode

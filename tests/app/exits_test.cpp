@@ -5,6 +5,8 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 
 namespace qh3::test {
@@ -171,6 +173,63 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string(PLAIN_ID)},
                       DamagedCase{"PlayerNamePastTheReadLimit", endless_player_name(),
                                   std::string(PLAIN_ID)}),
+    CaseName{});
+
+// ---- Data file replaced between the two passes ------------------------------------------
+
+// The songs are read at the start, the judge once the ID is typed: a file put in the
+// data file's place meanwhile must not give a form of one file's songs and another's
+// judge.
+struct ReplacedCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::uint8_t> replacement;
+    bool refused; // false: the same bytes came back, and the form is written
+};
+
+// Same judges, a single song: the plain judge's songs 1 and 3 are in no list of it.
+std::vector<std::uint8_t> one_song_contest() {
+    TestContest c = fixture_contest();
+    c.songs.resize(1);
+    return contest_bytes(c);
+}
+
+class ReplacedDataFile : public ::testing::TestWithParam<ReplacedCase> {};
+
+TEST_P(ReplacedDataFile, GivesAFormOfOneFileOrNone) {
+    const ReplacedCase& c = GetParam();
+    const ContestFolder folder;
+    const auto s = folder.start();
+    ASSERT_TRUE(reach_lock_screen(*s));
+    const std::filesystem::path fresh = folder.path() / "fresh";
+    write_bytes(fresh, c.replacement);
+    std::filesystem::rename(fresh, folder.path() / DATA_FILE);
+    if (c.refused) {
+        s->send(PLAIN_ID);
+        const std::string message =
+            "QH3VOTER.DAT cannot be used: it changed while the program ran.";
+        const ExpectedScreen e = ExpectedScreen{}.put(1, 3, message + "\n\nHit a key to exit.");
+        ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, LONG_WAIT))
+            << screen_difference(e, *s) << s->dump();
+        s->send(" ");
+        ASSERT_TRUE(exits_with(*s, 1));
+        EXPECT_TRUE(closed_with(*s, "qh3voter: " + message));
+        EXPECT_EQ(folder_entries(folder.path()), std::set<std::string>{std::string(DATA_FILE)});
+    } else {
+        ASSERT_TRUE(reach_menu(*s, PLAIN_ID));
+        s->send("1");
+        ASSERT_TRUE(s->wait_for_text(1, 4, VOTING_DONE.substr(0, 38))) << s->dump();
+        s->send(" ");
+        ASSERT_TRUE(exits_with(*s, 0));
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / (std::string(PLAIN_ID) + ".FRM")));
+    }
+    EXPECT_TRUE(settings_restored(*s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReplacedDataFile,
+    ::testing::Values(ReplacedCase{"ByAnotherContest", one_song_contest(), true},
+                      ReplacedCase{"ByTheSameBytes", contest_bytes(fixture_contest()), false}),
     CaseName{});
 
 // ---- Signals ---------------------------------------------------------------------------

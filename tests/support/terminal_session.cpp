@@ -133,6 +133,12 @@ bool read_all(int fd, void* data, std::size_t size) {
         }
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        if (options.file_size_limit != RLIM_INFINITY) {
+            const rlimit limit{options.file_size_limit, options.file_size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(126);
+            }
+        }
         // A sanitizer report must not pass for the program's own status 1; a library
         // preloaded for a test must not be refused for coming before the sanitizer's.
         setenv("ASAN_OPTIONS", "exitcode=86:verify_asan_link_order=0", 0);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vector>
@@ -58,6 +59,8 @@ struct SessionOptions {
     std::filesystem::path output;
     // NAME=value each, set for the program alone.
     std::vector<std::string> environment;
+    // The largest file the program may write (RLIMIT_FSIZE, as `ulimit -f` sets it).
+    rlim_t file_size_limit = RLIM_INFINITY;
 };
 
 // How finely output is fed to the screen while waiting.

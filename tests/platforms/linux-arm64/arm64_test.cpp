@@ -145,6 +145,13 @@ void no_backup_name_free(const fs::path& folder) {
     }
 }
 
+// A filled-in form larger than the file size limit the runs below give: its copy
+// cannot be made.
+void large_earlier_form(const fs::path& folder) {
+    with_contest(folder);
+    write_text(folder / "12345.FRM", std::string(2000, 'f'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, JudgeProgram,
     ::testing::Values(
@@ -164,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the program or ignored, and the form is not left half written.
         VoterCase{"FileTooLarge", {}, "12345  1 ", with_contest, 1, "", 1000},
         VoterCase{"FileTooLargeSignalIgnored", {}, "12345  1 ", with_contest, 1, "", 1000, true},
+        VoterCase{
+            "FileTooLargeInTheEarlierFormsCopy", {}, "12345  1 ", large_earlier_form, 1, "", 1000},
         VoterCase{"UnknownOption", {"-x"}, "", nothing, 2, ""},
         VoterCase{"AnArgument", {"QH3VOTER.DAT"}, "", with_contest, 2, ""}),
     CaseName{});

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -131,8 +132,9 @@ TEST(Wine, EscapeThenTheIdSignsIn) {
 // later resize of its terminal, neither in the window's size nor as an input event, so
 // a resize while the program runs cannot be shown here; Windows' console sends the
 // event. Nor does wine read the terminal's keys while the program only waits for them
-// with a timeout, as it does here, and its exit status after a control event is not
-// Windows' (0xC000013A): neither is looked at.
+// with a timeout, as it does here. The program ends itself with the status Windows
+// gives a process ended by Ctrl+C (STATUS_CONTROL_C_EXIT, 0xC000013A; wine passes
+// its low byte on), never 0, which would say a form was written.
 TEST(Wine, ASmallWindowIsSeenAndAnInterruptGivesTheConsoleBack) {
     const ContestFolder folder;
     SessionOptions options;
@@ -142,7 +144,10 @@ TEST(Wine, ASmallWindowIsSeenAndAnInterruptGivesTheConsoleBack) {
     ASSERT_TRUE(s->wait_for_text(25, 9, "This window is 70x20.", LONG_WAIT)) << s->dump();
     EXPECT_EQ(s->row_text(10).substr(20, 29), "qh3voter needs 80x18 or more.") << s->dump();
     s->send_signal(SIGINT);
-    ASSERT_TRUE(s->wait_exit().has_value()) << s->dump();
+    const std::optional<ExitStatus> status = s->wait_exit();
+    ASSERT_TRUE(status.has_value()) << s->dump();
+    EXPECT_TRUE(status->exited && status->code == (0xC000013A & 0xFF)) << status->describe();
+    EXPECT_EQ(folder_entries(folder.path()), std::set<std::string>{std::string(DATA_FILE)});
     EXPECT_FALSE(s->on_alternate_screen());
     const std::string line = "qh3voter: ended by Ctrl+C.";
     EXPECT_EQ(s->row_text(1), line + std::string(70 - line.size(), ' ')) << s->dump();
