@@ -17,6 +17,15 @@ namespace {
 constexpr std::string_view CONTROL_BYTES =
     "the name holds control bytes, which the forms show as '?'";
 
+// The name as the voting form's comment heading shows it, and qh3tally reads it back.
+std::string heading_name(std::string_view name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(name.substr(first, name.find_last_not_of(' ') - first + 1));
+}
+
 std::string quoted(char letter) {
     return "'" + printable(std::string(1, letter)) + "'";
 }
@@ -82,11 +91,25 @@ class Checker : public DataFileVisitor {
     void song(std::size_t index, std::size_t offset, const SongEntry& entry) override {
         const std::string name(song_file_name(entry.name.data(), entry.ext.data()));
         const std::string where = song_place(index, entry);
-        if (auto [it, fresh] = song_names_.try_emplace(name, index); !fresh) {
+        const auto [same_file, fresh] = song_names_.try_emplace(name, index);
+        if (!fresh) {
             add(Severity::warning,
                 {offset, where,
-                 "the same file name as song " + std::to_string(it->second + 1) +
+                 "the same file name as song " + std::to_string(same_file->second + 1) +
                      "; the forms list both alike"},
+                {RecordKind::song, index});
+        }
+        // A voting form heads a song's comments with its name alone.
+        const std::string stem = heading_name(text_of(entry.name));
+        if (const auto [other, first] = song_stems_.try_emplace(stem, index); !first && fresh) {
+            add(Severity::warning,
+                {offset, where,
+                 "the same name as song " + std::to_string(other->second + 1) + " (" +
+                     printable(song_file_name(songs_[other->second].entry.name.data(),
+                                              songs_[other->second].entry.ext.data())) +
+                     "), which heads both songs' comments on a voting form; qh3tally tells "
+                     "them apart by the judge's songs in the data file, or by a NAME.EXT a "
+                     "judge writes in the heading"},
                 {RecordKind::song, index});
         }
         if (has_control(text_of(entry.name)) || has_control(text_of(entry.ext))) {
@@ -283,6 +306,7 @@ class Checker : public DataFileVisitor {
     std::vector<SongSeen> songs_;
     std::vector<std::string> player_names_;
     std::map<std::string, std::size_t> song_names_;
+    std::map<std::string, std::size_t> song_stems_;
     std::vector<JudgeSeen> judges_;
     std::size_t players_ = 0;
 };

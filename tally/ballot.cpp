@@ -5,6 +5,7 @@
 #include "contest/rating_table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace qh3::tally {
@@ -58,7 +59,7 @@ SongBook::SongBook(const ContestImage& contest) : contest_(&contest) {
         const std::string player = song.player >= 1 && song.player <= contest.players.size()
                                        ? controls_shown(contest.players[song.player - 1u].name)
                                        : missing_player_text(song.player);
-        songs_.push_back({shown_song(name, ext), trimmed(player)});
+        songs_.push_back({shown_song(name, ext), trimmed(player), name});
         by_name_[key_of(name, ext)].push_back(i);
     }
 }
@@ -72,7 +73,7 @@ std::vector<std::size_t> SongBook::lookup(const SongLine& row) {
     if (from_data()) {
         return {};
     }
-    songs_.push_back({row.song(), row.player});
+    songs_.push_back({row.song(), row.player, row.name});
     by_name_[key] = {songs_.size() - 1};
     return by_name_[key];
 }
@@ -97,7 +98,10 @@ class BallotMaker {
     Ballot make(const Form& form) &&;
 
   private:
-    void take(const SongLine& row);
+    void take(const SongLine& row, std::size_t at);
+    void settle_open_comments(const Form& form);
+    void settle(const std::vector<const OpenComment*>& blocks, const Form& form);
+    void comment(std::size_t index, const std::string& text);
     void not_in_the_contest(const SongLine& row);
     std::size_t place(const SongLine& row, std::vector<std::size_t> candidates);
     bool fits_the_data(const SongLine& row, std::size_t index, const std::string& song);
@@ -108,6 +112,8 @@ class BallotMaker {
     SongBook& book_;
     Ballot ballot_;
     std::set<std::size_t> assigned_;
+    std::vector<std::size_t> assigned_in_order_;        // as the judge program wrote the blocks
+    std::vector<std::optional<std::size_t>> row_songs_; // per row of the form, once placed
     std::map<std::size_t, Seen> rated_;
     std::set<std::size_t> on_form_;
     std::set<std::string> unknown_on_form_;
@@ -132,28 +138,31 @@ BallotMaker::BallotMaker(const Form& form, SongBook& book) : book_(book) {
         return;
     }
     for (const std::uint8_t position : judge->songs) {
-        if (position < book.songs().size()) {
-            assigned_.insert(position);
+        if (position < book.songs().size() && assigned_.insert(position).second) {
+            assigned_in_order_.push_back(position);
         }
     }
 }
 
 Ballot BallotMaker::make(const Form& form) && {
-    for (const SongLine& row : form.rows) {
-        take(row);
+    row_songs_.assign(form.rows.size(), std::nullopt);
+    for (std::size_t at = 0; at < form.rows.size(); ++at) {
+        take(form.rows[at], at);
     }
+    settle_open_comments(form);
     drop_rated_twice();
     sum_up();
     return std::move(ballot_);
 }
 
-void BallotMaker::take(const SongLine& row) {
+void BallotMaker::take(const SongLine& row, std::size_t at) {
     std::vector<std::size_t> candidates = book_.lookup(row);
     if (candidates.empty()) {
         not_in_the_contest(row);
         return;
     }
     const std::size_t index = place(row, std::move(candidates));
+    row_songs_[at] = index;
     const std::string song = printable(row.song());
     if (book_.from_data() && !fits_the_data(row, index, song)) {
         return;
@@ -180,10 +189,68 @@ std::size_t BallotMaker::place(const SongLine& row, std::vector<std::size_t> can
     on_form_.insert(index);
     ballot_.named.push_back(index);
     for (const std::string& text : row.comments) {
-        ballot_.comments.emplace_back(index, text);
-        commented_.insert(index);
+        comment(index, text);
     }
     return index;
+}
+
+void BallotMaker::comment(std::size_t index, const std::string& text) {
+    ballot_.comments.emplace_back(index, text);
+    commented_.insert(index);
+}
+
+void BallotMaker::settle_open_comments(const Form& form) {
+    std::map<std::string_view, std::vector<const OpenComment*>> by_name;
+    for (const OpenComment& open : form.open_comments) {
+        by_name[open.name].push_back(&open);
+    }
+    for (const auto& [name, blocks] : by_name) {
+        settle(blocks, form);
+    }
+}
+
+// The judge program wrote a block for each of the judge's songs, in the judge's
+// order, and for no other. So where a name's blocks are as many as the judge's songs
+// of that name, and each of those songs has a row, the k-th block is the k-th
+// song's. Anything else (a block added for a pasted row, one deleted, no data file)
+// no one can tell, and the comments go to no song.
+void BallotMaker::settle(const std::vector<const OpenComment*>& blocks, const Form& form) {
+    const std::string name = upper(blocks.front()->name);
+    std::set<std::size_t> on_rows;
+    for (const std::size_t row : blocks.front()->rows) {
+        if (row_songs_[row]) {
+            on_rows.insert(*row_songs_[row]);
+        }
+    }
+    std::vector<std::size_t> judges_own;
+    std::ranges::copy_if(assigned_in_order_, std::back_inserter(judges_own),
+                         [&](std::size_t s) { return upper(book_.songs()[s].name) == name; });
+    const bool told =
+        blocks.size() == judges_own.size() &&
+        std::ranges::all_of(judges_own, [&](std::size_t s) { return on_rows.contains(s); });
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const OpenComment& block = *blocks[k];
+        if (block.text.empty()) {
+            continue;
+        }
+        if (told) {
+            comment(judges_own[k], block.text);
+            continue;
+        }
+        std::string songs;
+        for (std::size_t i = 0; i < block.rows.size(); ++i) {
+            const SongLine& row = form.rows[block.rows[i]];
+            songs += (i == 0                       ? ""
+                      : i + 1 == block.rows.size() ? " or "
+                                                   : ", ") +
+                     printable(row.song()) + " (line " + std::to_string(row.line) + ")";
+        }
+        ballot_.problems.push_back(
+            {block.line, Severity::note,
+             "comments about " + printable(block.name) + " could be about " + songs +
+                 ", and are given to no song; write the song's NAME.EXT after 'Comments "
+                 "About' to say which"});
+    }
 }
 
 // The row against the data file's song: false when its scores cannot count.

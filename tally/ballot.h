@@ -17,6 +17,7 @@ namespace qh3::tally {
 struct BookSong {
     std::string shown;  // NAME.EXT as the forms show it
     std::string player; // as the forms show it
+    std::string name;   // NAME alone, as a comment heading gives it
 };
 
 // The songs the forms are counted against: the data file's, or, without one, every

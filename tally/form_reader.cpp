@@ -444,28 +444,28 @@ class Reader {
         }
     }
 
-    // The k-th block about a name belongs to the k-th row of that name.
+    // Whose each block is, by its heading: "NAME" is about the rows of that name,
+    // "NAME.EXT" (a judge's own, for a pasted row) about the rows of that song. The
+    // k-th block about one song belongs to its k-th row. A name whose rows are of
+    // several songs leaves the block open: the order of the blocks cannot tell,
+    // since a row pasted from SUPMENT.FRM may stand above or below the others.
     void match_comments() {
-        std::map<std::string_view, std::vector<SongLine*>> rows_named;
-        for (SongLine& row : form_.rows) {
-            rows_named[row.name].push_back(&row);
+        std::map<std::string_view, std::vector<std::size_t>> rows_named;
+        std::map<std::string, std::vector<std::size_t>> rows_filed; // NAME.EXT in upper case
+        for (std::size_t i = 0; i < form_.rows.size(); ++i) {
+            rows_named[form_.rows[i].name].push_back(i);
+            rows_filed[upper(form_.rows[i].song())].push_back(i);
         }
         std::map<std::string_view, std::size_t> used;
-        for (CommentBlock& block : comments_) {
+        for (const CommentBlock& block : comments_) {
+            const std::vector<std::size_t>* rows = nullptr;
+            if (const auto named = rows_named.find(block.name); named != rows_named.end()) {
+                rows = &named->second;
+            } else if (const auto filed = rows_filed.find(upper(block.name));
+                       filed != rows_filed.end()) {
+                rows = &filed->second;
+            }
             const std::size_t k = used[block.name]++;
-            const auto named = rows_named.find(block.name);
-            SongLine* owner =
-                named != rows_named.end() && k < named->second.size() ? named->second[k] : nullptr;
-            if (block.text.empty()) {
-                continue;
-            }
-            if (owner == nullptr) {
-                problem(block.line, Severity::error,
-                        "comments about " + printable(block.name) +
-                            (k == 0 ? " match no song line" : " match no further song line") +
-                            " of the table and are not counted");
-                continue;
-            }
             std::string joined;
             for (const std::string_view line : block.text) {
                 if (!joined.empty()) {
@@ -473,8 +473,30 @@ class Reader {
                 }
                 joined += line;
             }
-            owner->comments.push_back(std::move(joined));
+            // Blank ones too: which of the judge's songs a block was written for is
+            // its place among all the blocks of its name.
+            if (rows != nullptr && of_several_songs(*rows)) {
+                form_.open_comments.push_back({block.line, block.name, *rows, std::move(joined)});
+                continue;
+            }
+            if (block.text.empty()) {
+                continue;
+            }
+            if (rows == nullptr || k >= rows->size()) {
+                problem(block.line, Severity::error,
+                        "comments about " + printable(block.name) +
+                            (k == 0 ? " match no song line" : " match no further song line") +
+                            " of the table and are not counted");
+                continue;
+            }
+            form_.rows[(*rows)[k]].comments.push_back(std::move(joined));
         }
+    }
+
+    bool of_several_songs(const std::vector<std::size_t>& rows) const {
+        const std::string first = upper(form_.rows[rows.front()].song());
+        return std::ranges::any_of(
+            rows, [&](std::size_t r) { return upper(form_.rows[r].song()) != first; });
     }
 
     std::string_view base_name() const {

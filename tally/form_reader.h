@@ -59,6 +59,17 @@ enum class LineKind : std::uint8_t {
     heading,  // a [SECTION] header
 };
 
+// A comment block, blank or not, whose heading gives a name that rows of more than
+// one song share (NIGHTFJ.MOD and NIGHTFJ.XM, one pasted from SUPMENT.FRM): the
+// heading alone cannot tell whose it is. The judge's songs in the data file may
+// (make_ballot).
+struct OpenComment {
+    std::size_t line = 0;          // the heading's
+    std::string name;              // as the heading gives it
+    std::vector<std::size_t> rows; // the rows it may be about, into Form::rows
+    std::string text;              // empty for a block left blank
+};
+
 struct Form {
     std::optional<std::string> id; // from the Judge ID line, else the file name
     std::size_t id_line = 0;       // the Judge ID line used, 0 for none
@@ -67,6 +78,8 @@ struct Form {
     std::vector<Problem> problems; // in line order, form-wide ones first
     std::vector<LineKind> kinds;   // one per line
     bool unread = false;           // not taken apart at all: its one problem says why
+    // In line order.
+    std::vector<OpenComment> open_comments;
 };
 
 // `file_name` is the name the form is known by; only its last part is used, for an

@@ -153,22 +153,32 @@ std::string ranking_row(const Report& report, const SongResult& song) {
 }
 
 std::string ranking_section(const Report& report) {
-    std::string body = "<tbody>\n";
-    bool unranked = false;
+    // The ranked songs come first, then the others; a group with no row is left out,
+    // since an empty <tbody> is no valid table part.
+    std::string ranked;
+    std::string unranked;
     for (const SongResult& song : report.results.songs) {
-        if (!song.rank && !unranked) {
-            unranked = true;
-            body += "</tbody>\n<tbody class=\"unranked\">\n<tr><th scope=\"rowgroup\" "
-                    "colspan=\"11\">Not ranked</th></tr>\n";
-        }
-        body += ranking_row(report, song);
+        (song.rank ? ranked : unranked) += ranking_row(report, song);
     }
+    std::string body;
     if (report.results.songs.empty()) {
-        body += "<tr><td class=\"text\" colspan=\"11\">No songs.</td></tr>\n";
+        body = "<tbody>\n<tr><td class=\"text\" colspan=\"11\">No songs.</td></tr>\n</tbody>\n";
     }
+    if (!ranked.empty()) {
+        body += "<tbody>\n" + ranked + "</tbody>\n";
+    }
+    if (!unranked.empty()) {
+        body += "<tbody class=\"unranked\">\n<tr><th scope=\"rowgroup\" colspan=\"11\">Not "
+                "ranked</th></tr>\n" +
+                unranked + "</tbody>\n";
+    }
+    const std::string none_ranked =
+        ranked.empty() && !unranked.empty() ? "<p class=\"note\">No song was ranked.</p>\n" : "";
     return "<section id=\"ranking\">\n<h2>Ranking</h2>\n<p class=\"note\">The score is the mean "
            "of the judges' scores, SAM to PER the category means, Norm. the normalised "
-           "score.</p>\n<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"The "
+           "score.</p>\n" +
+           none_ranked +
+           "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"The "
            "ranking table\">\n<table>\n<caption>The ranking of " +
            plural(report.songs.size(), "song") +
            "</caption>\n<thead><tr>"
@@ -177,7 +187,7 @@ std::string ranking_section(const Report& report) {
            R"(<th scope="col">Score</th>)" +
            category_heads() +
            R"(<th scope="col"><abbr title="normalised score">Norm.</abbr></th></tr></thead>)" +
-           "\n" + body + "</tbody>\n</table>\n</div>\n</section>\n";
+           "\n" + body + "</table>\n</div>\n</section>\n";
 }
 
 std::string scores_section(const Report& report) {

@@ -44,6 +44,13 @@ std::string render(const Form& form) {
         }
         out += "\n";
     }
+    for (const OpenComment& open : form.open_comments) {
+        out += std::to_string(open.line) + " open " + open.name + " rows";
+        for (const std::size_t row : open.rows) {
+            out += " " + std::to_string(form.rows.at(row).line);
+        }
+        out += " {" + open.text + "}\n";
+    }
     for (const Problem& p : form.problems) {
         out += std::to_string(p.line) + (p.severity == Severity::error ? ": error: " : ": note: ") +
                p.what + "\n";
@@ -388,6 +395,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "[SAMPLES]\n[STATISTICS]\n after\n",
                    "id 11111\n3 ALPHA.MOD [Spin 1.0] not scored {[INTRO]\nsoft pads\n[OUTRO - "
                    "FADE]\ntoo long\n[SAMPLES]}\n"},
+        // A row pasted from SUPMENT.FRM above the judge's own of the same name: a
+        // heading of the name alone cannot tell, blank or not; NAME.EXT can, in any
+        // case.
+        ReaderCase{"name_of_two_songs_stays_open", "11111.FRM",
+                   "NIGHTFJ.MOD | 1 |  |  |  | Spin 1.0\n"
+                   "NIGHTFJ.XM  | 1 |  |  |  | Loop 2.0\n"
+                   "[RATING - COMMENTS]\n"
+                   " Comments About NIGHTFJ - \n\n"
+                   " Comments About NIGHTFJ - \n mine\n",
+                   "id 11111\n3 NIGHTFJ.MOD [Spin 1.0] not scored\n"
+                   "4 NIGHTFJ.XM [Loop 2.0] not scored\n"
+                   "6 open NIGHTFJ rows 3 4 {}\n8 open NIGHTFJ rows 3 4 {mine}\n"},
+        ReaderCase{"name_and_extension_in_the_heading", "11111.FRM",
+                   "NIGHTFJ.MOD | 1 |  |  |  | Spin 1.0\n"
+                   "NIGHTFJ.XM  | 1 |  |  |  | Loop 2.0\n"
+                   "[RATING - COMMENTS]\n"
+                   " Comments About NIGHTFJ.xm - \n the XM\n"
+                   " Comments About NIGHTFJ.MOD - \n the MOD\n"
+                   " Comments About NIGHTFJ.IT - \n none such\n",
+                   "id 11111\n3 NIGHTFJ.MOD [Spin 1.0] not scored {the MOD}\n"
+                   "4 NIGHTFJ.XM [Loop 2.0] not scored {the XM}\n"
+                   "10: error: comments about NIGHTFJ.IT match no song line of the table and are "
+                   "not counted\n"},
         ReaderCase{"no_row_of_that_name", "11111.FRM",
                    "ALPHA.MOD   |   1000 |  |  |  | Spin 1.0\n"
                    " Comments About ALPHA - \n\n Comments About ALPHA - \n lost?\n"

@@ -23,7 +23,8 @@ struct Named {
 
 // Three judges: each scores every song (the first judge's scores one point up), and
 // the first song has `comments`.
-Report report_of(const std::vector<Named>& songs, const std::vector<std::string>& comments) {
+Report report_of(const std::vector<Named>& songs, const std::vector<std::string>& comments,
+                 const TallyOptions& options = {}) {
     SongBook book;
     std::vector<ReadBallot> ballots;
     for (int judge = 0; judge < 3; ++judge) {
@@ -48,7 +49,7 @@ Report report_of(const std::vector<Named>& songs, const std::vector<std::string>
         }
         ballots.push_back(read);
     }
-    return make_report(ballots, book, {}, {});
+    return make_report(ballots, book, options, {});
 }
 
 struct Hostile {
@@ -129,10 +130,15 @@ std::vector<TidyCase> tidy_cases() {
         }
         comments.push_back(c.typed);
     }
-    return {{"hostile_names_and_comments",
-             results_html(report_of(hostile, comments), HOSTILE[4].typed)},
-            {"judges_without_songs", results_html(report_of({}, {}), "Results")},
-            {"nothing_counted", results_html(make_report({}, SongBook(), {}, {}), "Results")}};
+    return {
+        {"hostile_names_and_comments",
+         results_html(report_of(hostile, comments), HOSTILE[4].typed)},
+        {"judges_without_songs", results_html(report_of({}, {}), "Results")},
+        // Every song scored by fewer judges than asked: none is ranked.
+        {"nothing_ranked", results_html(report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}},
+                                                  {"Nice."}, {.min_ratings = 4}),
+                                        "Results")},
+        {"nothing_counted", results_html(make_report({}, SongBook(), {}, {}), "Results")}};
 }
 
 // tidy -q -e says nothing at all: no error and no warning.

@@ -44,10 +44,11 @@ void add_check_command(CLI::App& app, int& status) {
         "Warnings, where the file loads and the judge program copes by design: a judge\n"
         "ID that is not five digits (no one can sign in with it); a division or category\n"
         "letter outside the tables (the summary screen rejects that judge); a judge ID\n"
-        "given again later (only the last counts); two songs with one file name; a song\n"
-        "whose row on the forms stands out of the table's columns (a name of fewer than 7\n"
-        "characters, a length of 1000000 or more) or runs past 78 columns; bytes after\n"
-        "the player section (never read).\n"
+        "given again later (only the last counts); two songs with one file name; two\n"
+        "songs of one name with other extensions (their comment headings are alike); a\n"
+        "song whose row on the forms stands out of the table's columns (a name of fewer\n"
+        "than 7 characters, a length of 1000000 or more) or runs past 78 columns; bytes\n"
+        "after the player section (never read).\n"
         "Exit status: 0 when the file is sound (no errors; warnings allowed), 1 when it\n"
         "has an error or cannot be read, 2 for wrong usage.");
     check->callback([file, &status] { status = run_check(*file, std::cout, std::cerr); });

@@ -113,6 +113,10 @@ std::string judges_text(const ContestSettings& settings, const KitPlatform& plat
         "  as <ID>.BAK (or <ID>.B01, <ID>.B02, ...) before the new one is written.\n"
         "  There are 100 such names, up to <ID>.B99: with all of them taken the\n"
         "  program writes no form until you move some of the copies away.\n"
+        "  For a row you cut from SUPMENT.FRM, add a comment heading of its own with\n"
+        "  the whole file name, as \"Comments About NIGHTFJ.MOD -\": the form heads a\n"
+        "  song's comments with its name alone, and a song of yours may have the same\n"
+        "  name (NIGHTFJ.XM).\n"
         "\n" +
         std::string(JUDGES_SCORING) + "\n" + judges_checking(platform) +
         "\n"

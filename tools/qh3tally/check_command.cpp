@@ -59,7 +59,9 @@ void add_check_command(CLI::App& app, int& status) {
         "song rated twice, judge IDs that disagree; with --data also a song not in the\n"
         "contest, a row whose player is not the song's, a judge not in the data file.\n"
         "Notes: a row not scored, an assigned song with no row, a row outside\n"
-        "[RATING - MAIN] (it still counts), with --data a Length unlike the data file's.\n"
+        "[RATING - MAIN] (it still counts), with --data a Length unlike the data file's,\n"
+        "comments whose heading's NAME fits the rows of two songs (NAME.MOD, NAME.XM)\n"
+        "and which the judge's songs in the data file do not tell apart.\n"
         "Then a summary line per form.\n"
         "Exit status: 0 when every form can be counted as it stands, 1 when any has an\n"
         "error, 2 for wrong usage.");

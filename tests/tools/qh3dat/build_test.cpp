@@ -584,6 +584,14 @@ std::vector<Warned> warned() {
          {"case.toml:4: warning: song section, song 1 (AURORAS.MOD): " + row_79 +
           "26 characters takes columns 54 to 79"}},
         {"row_of_78_columns", renamed("TrackPlay 2.1", "TrackPlay 2.1 Professiona"), {}},
+        // At the second song's line: its comments and the first's share a heading.
+        {"two_songs_of_one_name",
+         edited("[[judge]]", "[[song]]\nfile = \"AURORAS.XM\"\nlength = 100\npacked = 50\n"
+                             "player = 1\n\n[[judge]]"),
+         {"case.toml:10: warning: song section, song 2 (AURORAS.XM): the same name as song 1 "
+          "(AURORAS.MOD), which heads both songs' comments on a voting form; qh3tally tells "
+          "them apart by the judge's songs in the data file, or by a NAME.EXT a judge writes "
+          "in the heading"}},
     };
 }
 

@@ -52,6 +52,11 @@ struct Damage {
     int status;
 };
 
+const std::string SAME_NAME_AS_1 =
+    "the same name as song 1 (AURORAS.MOD), which heads both songs' comments on a voting "
+    "form; qh3tally tells them apart by the judge's songs in the data file, or by a NAME.EXT "
+    "a judge writes in the heading";
+
 std::vector<Damage> damages() {
     const std::string ends = "the file ends where the section's count byte should stand";
     return {
@@ -148,6 +153,15 @@ std::vector<Damage> damages() {
          bytes_of([](TestContest& c) { c.songs[2] = c.songs[0]; }),
          {"warning: song section, song 3 (AURORAS.MOD), byte offset 39: the same file name as song "
           "1; the forms list both alike"},
+         0},
+        // The comment headings of a voting form show the name alone.
+        {"same_name_another_extension",
+         bytes_of([](TestContest& c) {
+             c.songs[1].name = "AURORAS";
+             c.songs[2].name = "AURORAS";
+         }),
+         {"warning: song section, song 2 (AURORAS.S3M), byte offset 20: " + SAME_NAME_AS_1,
+          "warning: song section, song 3 (AURORAS.XM), byte offset 39: " + SAME_NAME_AS_1},
          0},
         {"bytes_after_players",
          [] {

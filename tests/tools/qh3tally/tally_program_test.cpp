@@ -689,6 +689,144 @@ TEST(TallyInput, AFifoWithAWriterIsReadToItsEnd) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// ---- comments about two songs of one name --------------------------------------------------
+
+// Forms of the contest of stems_contest.toml: 44444 has ALPHANE.IT and NIGHTFJ.XM,
+// 55555 NIGHTFJ.XM, ALPHANE.IT and NIGHTFJ.MOD; each comment heading gives the name
+// alone ("Comments About NIGHTFJ - ").
+const fs::path STEMS_FORMS = QH3_STEMS_FORMS;
+
+std::string stems_blank(const std::string& name) {
+    return read_text(STEMS_FORMS / name);
+}
+
+// ALPHANE 8, NIGHTFJ.XM 7, NIGHTFJ.MOD 6: the results' order whatever counts.
+std::string scored_stems(std::string form) {
+    return fill_rows(std::move(form), {{"ALPHANE.IT", " 8 8 | 8 | 8 8 "},
+                                       {"NIGHTFJ.XM", " 7 7 | 7 | 7 7 "},
+                                       {"NIGHTFJ.MOD", " 6 6 | 6 | 6 6 "}});
+}
+
+// 44444's form with the MOD row pasted from SUPMENT.FRM above the judge's own XM
+// row, and a comment in the form's one NIGHTFJ block; `added` after that.
+std::string pasted_form(const std::vector<std::string>& added = {}) {
+    std::string form = after_line(stems_blank("44444.FRM"), "ALPHANE.IT",
+                                  {row_of(stems_blank("SUPMENT.FRM"), "NIGHTFJ.MOD")});
+    form = after_line(scored_stems(form), " Comments About NIGHTFJ", {" Slow and dark."});
+    return added.empty() ? form : after_line(form, " Slow and dark.", added);
+}
+
+// `added` after the last line that starts with `start`: 55555's second NIGHTFJ block.
+std::string after_last(const std::string& form, std::string_view start,
+                       const std::vector<std::string>& added) {
+    std::vector<std::string> lines = form_lines(form);
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) {
+        return line.starts_with(start);
+    });
+    lines.insert(last.base(), added.begin(), added.end());
+    return form_text(lines);
+}
+
+// The comments file: ALPHANE never commented, then the XM's and the MOD's.
+std::string stems_comments(const std::string& xm, const std::string& mod) {
+    const auto said = [](const std::string& text) {
+        return text.empty() ? "\n    (no comments)\n" : "\n    " + text + "\n";
+    };
+    return "Comments on the songs, in the order of the results\n\n1. ALPHANE.IT (Spin 1.0)\n"
+           "\n    (no comments)\n\n2. NIGHTFJ.XM (Loop 2.0)\n" +
+           said(xm) + "\n3. NIGHTFJ.MOD (Spin 1.0)\n" + said(mod);
+}
+
+struct StemCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string file;
+    std::string form;
+    bool data;
+    std::string check;    // what check says, as printed
+    std::string comments; // the comments file of results
+};
+
+class StemTest : public ::testing::TestWithParam<StemCase> {};
+
+// Each block goes to the song it was written for, or, where that cannot be told, to
+// neither song, with a note that names the songs it could be about.
+TEST_P(StemTest, GivesEachCommentToItsSongOrSaysItCannot) {
+    const StemCase& c = GetParam();
+    const TallyFolder folder;
+    fs::copy_file(STEMS_FORMS / "QH3VOTER.DAT", folder.path() / "STEMS.DAT");
+    folder.put(c.file, c.form);
+    const std::vector<std::string> data =
+        c.data ? std::vector<std::string>{"--data", "STEMS.DAT"} : std::vector<std::string>{};
+    const ProgramRun check = folder.run(with({"check", c.file}, data));
+    EXPECT_EQ(check.out, c.check);
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.status, 0);
+    const ProgramRun results = folder.run(with({"results", c.file, "--comments", "c.txt"}, data));
+    EXPECT_EQ(results.status, 0) << results.err;
+    EXPECT_EQ(read_text(folder.path() / "c.txt"), c.comments);
+}
+
+const std::string COULD_BE =
+    "note: comments about NIGHTFJ could be about NIGHTFJ.MOD (line 84) or NIGHTFJ.XM (line "
+    "86), and are given to no song; write the song's NAME.EXT after 'Comments About' to say "
+    "which\n";
+
+// In 44444.FRM with the pasted row, the song lines are 83, 84 and 86; the NIGHTFJ
+// heading is line 107. In 55555.FRM the song lines are 83, 85 and 87, the
+// headings 102 (NIGHTFJ), 108 (ALPHANE) and 114 (NIGHTFJ).
+INSTANTIATE_TEST_SUITE_P(
+    Comments, StemTest,
+    ::testing::Values(
+        // The judge's songs in the data file tell: the form's one NIGHTFJ block was
+        // written for the XM.
+        StemCase{"pasted_row_told_by_the_data_file", "44444.FRM", pasted_form(), true,
+                 "44444.FRM: 3 of 3 songs fully scored, 1 commented, 0 problems\n",
+                 stems_comments("Slow and dark.", "")},
+        StemCase{"pasted_row_without_the_data_file", "44444.FRM", pasted_form(), false,
+                 "44444.FRM:107: " + COULD_BE +
+                     "44444.FRM: 3 of 3 songs fully scored, 0 commented, 1 problem\n",
+                 stems_comments("", "")},
+        // A block of the judge's own for the pasted row: two blocks for one song of
+        // the judge's, and none can be told from the other.
+        StemCase{"block_added_for_the_pasted_row", "44444.FRM",
+                 pasted_form({" Comments About NIGHTFJ - ", " Loud."}), true,
+                 "44444.FRM:107: " + COULD_BE + "44444.FRM:109: " + COULD_BE +
+                     "44444.FRM: 3 of 3 songs fully scored, 0 commented, 2 problems\n",
+                 stems_comments("", "")},
+        StemCase{"extension_in_the_added_heading", "44444.FRM",
+                 pasted_form({" Comments About NIGHTFJ.MOD - ", " Loud."}), true,
+                 "44444.FRM: 3 of 3 songs fully scored, 2 commented, 0 problems\n",
+                 stems_comments("Slow and dark.", "Loud.")},
+        // The judge's XM row misspelt: no row tells that the block is still the XM's.
+        StemCase{"the_judges_row_misspelt", "44444.FRM",
+                 with_line(pasted_form(), "NIGHTFJ.XM",
+                           "NIGHTFJ.XMM |   2000 |           |     |           | Loop 2.0"),
+                 true,
+                 "44444.FRM: note: NIGHTFJ.XM is assigned to this judge but has no row\n"
+                 "44444.FRM:86: note: NIGHTFJ.XMM is not a song of the contest\n"
+                 "44444.FRM:107: note: comments about NIGHTFJ could be about NIGHTFJ.MOD (line "
+                 "84) or NIGHTFJ.XMM (line 86), and are given to no song; write the song's "
+                 "NAME.EXT after 'Comments About' to say which\n"
+                 "44444.FRM: 2 of 4 songs fully scored, 0 commented, 3 problems\n",
+                 "Comments on the songs, in the order of the results\n\n1. ALPHANE.IT (Spin "
+                 "1.0)\n\n    (no comments)\n\n2. NIGHTFJ.MOD (Spin 1.0)\n\n    (no comments)\n"
+                 "\n-. NIGHTFJ.XM (Loop 2.0)\n\n    (no comments)\n"},
+        // Both the judge's own: the blocks stand in the judge's order, the XM's first,
+        // blank ones counted.
+        StemCase{"both_the_judges_own", "55555.FRM",
+                 after_last(after_line(scored_stems(stems_blank("55555.FRM")),
+                                       " Comments About NIGHTFJ", {" First."}),
+                            " Comments About NIGHTFJ", {" Third."}),
+                 true, "55555.FRM: 3 of 3 songs fully scored, 2 commented, 0 problems\n",
+                 stems_comments("First.", "Third.")},
+        StemCase{"the_second_block_alone", "55555.FRM",
+                 after_last(scored_stems(stems_blank("55555.FRM")), " Comments About NIGHTFJ",
+                            {" Third."}),
+                 true, "55555.FRM: 3 of 3 songs fully scored, 1 commented, 0 problems\n",
+                 stems_comments("", "Third.")}),
+    test::CaseName{});
+
 // ---- the command line ----------------------------------------------------------------------
 
 class UsageTest : public ::testing::TestWithParam<Usage> {};
