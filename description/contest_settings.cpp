@@ -192,7 +192,13 @@ void check_form_title(RecordReader& contest, const std::string& title) {
     }
 }
 
-// The examples file goes into the kit under its own name: a name, not a path.
+bool same_letters(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+// The examples file goes into the kit under its own name: a name, not a path, and
+// none of the kit's own, which Windows and macOS take for one whatever the case.
 void check_examples_file(RecordReader& contest, const std::string& name,
                          const std::optional<std::filesystem::path>& description_dir) {
     const toml::node& at = *contest.table().get("examples_file");
@@ -200,6 +206,15 @@ void check_examples_file(RecordReader& contest, const std::string& name,
         contest.error(at, "examples_file '" + name +
                               "' must be a file name without a folder: the file beside the "
                               "description that the kit carries");
+        return;
+    }
+    const auto* taken = std::ranges::find_if(
+        KIT_OWN_NAMES, [&](const KitOwnName& own) { return same_letters(own.name, name); });
+    if (taken != KIT_OWN_NAMES.end()) {
+        contest.error(at, "examples_file '" + name + "' is the name of " +
+                              std::string(taken->what) + ", " + std::string(taken->name) +
+                              " (letter case aside), which one kit would hold twice: name the "
+                              "examples file otherwise");
         return;
     }
     std::error_code error;

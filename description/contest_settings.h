@@ -5,10 +5,27 @@
 #include "description/description.h"
 #include "description/reader.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace qh3::dat {
+
+// The names `qh3dat kit` gives its own files, in a kit or beside the kits.
+struct KitOwnName {
+    std::string_view name;
+    std::string_view what;
+};
+inline constexpr std::array<KitOwnName, 7> KIT_OWN_NAMES{{
+    {"QH3VOTER.DAT", "the kit's data file"},
+    {"JUDGES.TXT", "the judges' instructions"},
+    {"qh3voter", "the judge program"},
+    {"qh3tally", "the form checker"},
+    {"qh3voter.exe", "the Windows kit's judge program"},
+    {"qh3tally.exe", "the Windows kit's form checker"},
+    {"SHA256SUMS", "the kits' checksums"},
+}};
 
 // `description_dir`, where the examples file must be; not looked at when not given.
 std::optional<ContestSettings>

@@ -6,7 +6,8 @@
 # (qh3voter with the contest's settings, qh3tally, QH3VOTER.DAT, the examples file
 # and JUDGES.TXT) is made for each platform: the kits it names at the end, the
 # linux-x86-64 and linux-arm64 ones as .tar.gz, the windows-x86-64 one as .zip;
-# hand each judge the one for their computer. It builds the judge's programs once,
+# hand each judge the one for their computer, and SHA256SUMS beside them, their
+# checksums. It builds the judge's programs once,
 # as templates for every contest, in build-kit/, and makes the kits there with
 # that build's qh3dat kit, which writes the contest's settings into copies of them:
 #   QH3_KIT_BUILD=DIR  in DIR instead; a folder configured before keeps its build
@@ -66,4 +67,6 @@ if ! "$build/tools/qh3dat/qh3dat" kit "$source" -o "$build" --platform "$kit_pla
     echo "The description was refused: nothing was made." >&2
     exit 1
 fi
-sed -n 's/^wrote \(.*\) ([0-9]* bytes*)$/The kit: \1/p' "$said"
+# The kits, then the file of their checksums beside them.
+sed -n -e 's/^wrote \(.*\/SHA256SUMS\) ([0-9]* bytes*)$/The checksums: \1/p' -e t \
+    -e 's/^wrote \(.*\) ([0-9]* bytes*)$/The kit: \1/p' "$said"

@@ -96,7 +96,8 @@ for file in "$examples/contest.toml" "$examples/qh3vote.txt" /usr/share/doc/qh3-
     [ -f "$fresh$file" ] || fail "$file is not there"
 done
 # The three kits, where qh3-tools carries their templates (its .install names
-# them), and the Linux kit's judge program run from its unpacked folder.
+# them), as their SHA256SUMS says, and the Linux kit's judge program run from its
+# unpacked folder.
 try_kits() {
     if ! grep -q '^usr/lib/qh3/kit' debian/qh3-tools.install; then
         echo "Not tried: qh3dat kit (qh3-tools carries no kit templates yet)"
@@ -107,6 +108,8 @@ try_kits() {
         [ -f "$fresh/tmp/kits/qh3-judge-kit-contest-$kit" ] ||
             fail "qh3dat kit made no qh3-judge-kit-contest-$kit"
     done
+    in_root sh -c "cd /tmp/kits && sha256sum --quiet -c SHA256SUMS" ||
+        fail "the kits are not as SHA256SUMS beside them says"
     linux=qh3-judge-kit-contest-linux-x86-64
     in_root sh -c "cd /tmp/kits && tar -xzf $linux.tar.gz && cd $linux &&
         printf '10001  1 ' | ./qh3voter >/dev/null 2>&1" ||

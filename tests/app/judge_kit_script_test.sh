@@ -72,9 +72,10 @@ lines_are() {
 }
 building="Building the judge kit for contest"
 kits="$(ere "$build")/qh3-judge-kit"
+sums="The checksums: $(ere "$build")/SHA256SUMS"
 
 kit 0 contest/a.toml --songs songs
-lines_are "$building/a\.toml \.\.\." "The kit: $kits-a-linux-x86-64\.tar\.gz"
+lines_are "$building/a\.toml \.\.\." "The kit: $kits-a-linux-x86-64\.tar\.gz" "$sums"
 # The song's length in the data file DATA is LENGTH.
 data_length_is() {
     "$build/tools/qh3dat/qh3dat" dump "$1" >dump
@@ -107,7 +108,7 @@ length_is 5000
 cp "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" a/kit
 
 kit 0 contest/b.toml
-lines_are "$building/b\.toml \.\.\." "The kit: $kits-b-linux-x86-64\.tar\.gz"
+lines_are "$building/b\.toml \.\.\." "The kit: $kits-b-linux-x86-64\.tar\.gz" "$sums"
 [ -s "$build/qh3-judge-kit-b-linux-x86-64.tar.gz" ]
 
 kit 1 contest/a.toml
@@ -133,12 +134,15 @@ for platform in $(echo "$main_platforms" | tr ';' ' '); do
     rm -f "$main/$archive"
     set -- "$@" "The kit: $(ere "$main/$archive")"
 done
+set -- "$@" "The checksums: $(ere "$main")/SHA256SUMS"
 # shellcheck disable=SC2086 # the build's options, one word each
 main_kit 0 "$main_contest" $main_options
 lines_are "$@"
 for made in $(sed -n 's/^The kit: //p' said); do
     [ -s "$made" ] || { echo "no kit $made" && exit 1; }
 done
+# Each kit as its checksum says.
+(cd "$main" && sha256sum --quiet -c SHA256SUMS) || { echo "SHA256SUMS does not check" && exit 1; }
 # The other platforms' kits take the relative --songs from here too.
 main_kit 0 contest/a.toml --songs songs
 for made in $(sed -n 's/^The kit: //p' said); do

@@ -27,8 +27,14 @@ windows-*)
 esac
 cd "$dir/$name"
 [ "$(ls | LC_ALL=C sort | tr '\n' ' ')" = "JUDGES.TXT QH3VOTER.DAT qh3tally$exe qh3vote.txt qh3voter$exe " ]
-# The examples file the voting form names, as the coordinator wrote it.
-cmp qh3vote.txt "$(dirname "$contest")/qh3vote.txt"
+# The examples file the voting form names, as the coordinator wrote it (in LF
+# line ends), in CR LF for Windows judges as JUDGES.TXT is.
+examples="$(dirname "$contest")/qh3vote.txt"
+if [ -n "$exe" ]; then
+    sed "s/\$/$(printf '\r')/" "$examples" | cmp - qh3vote.txt
+else
+    cmp qh3vote.txt "$examples"
+fi
 # Fails, naming the program, unless `what` is so.
 program_is() {
     program="$1" what="$2"
@@ -93,6 +99,9 @@ if LC_ALL=C grep -n -v '^[ -~]*$' JUDGES.TXT ||
 fi
 grep -q "Mail your filled-in <ID>.FRM to" JUDGES.TXT
 grep -q "There are 100 such names, up to <ID>.B99" JUDGES.TXT
+# The due date the description gives.
+due="$(sed -n 's/^due_date = "\(.*\)".*$/\1/p' "$contest")"
+grep -q -x -F "  Your form is due by $due." JUDGES.TXT
 
 # The check command as JUDGES.TXT gives it, for this judge's form: in a Windows
 # console the programs are found in the current folder.
@@ -100,6 +109,9 @@ if [ -n "$exe" ]; then
     [ "$(sed -n 's/^ *\(qh3tally check 12345\.FRM .*\)$/\1/p' JUDGES.TXT)" = \
         "qh3tally check 12345.FRM --data QH3VOTER.DAT" ]
     grep -q -x "      qh3voter" JUDGES.TXT
+    # PowerShell, where Open in Terminal lands, runs the folder's programs by .\
+    grep -q -x '      \.\\qh3voter' JUDGES.TXT
+    grep -q -x '      \.\\qh3tally check 12345\.FRM --data QH3VOTER\.DAT' JUDGES.TXT
     grep -q "^  Unzip the kit" JUDGES.TXT
     echo "the Windows kit holds its programs and its judges' instructions"
     exit 0

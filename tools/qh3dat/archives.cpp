@@ -88,12 +88,16 @@ struct ZipEntry {
     std::uint32_t offset = 0;
 };
 
-// The date and time as MS-DOS wrote them, local time, in two-second steps.
+// The date and time as MS-DOS wrote them, in two-second steps: in UTC, so that
+// where the kit is made changes none of its bytes; held within 1980 to 2107.
 std::uint32_t dos_time(std::time_t when) {
     std::tm local{};
-    localtime_r(&when, &local);
+    gmtime_r(&when, &local);
     if (local.tm_year < 80) {
         return (1U << 5U | 1U) << 16U; // the format's first day
+    }
+    if (local.tm_year > 80 + 127) {
+        return (127U << 9U | 12U << 5U | 31U) << 16U | (23U << 11U | 59U << 5U | 29U);
     }
     const auto date = static_cast<std::uint32_t>((local.tm_year - 80) << 9 |
                                                  (local.tm_mon + 1) << 5 | local.tm_mday);

@@ -31,9 +31,6 @@ constexpr std::string_view JUDGES_SCORING =
     "  line and file name disagree, or that has neither, cannot be counted.\n";
 
 // The command itself comes between the two.
-constexpr std::string_view JUDGES_CHECKING =
-    "Checking it\n"
-    "  Before you mail your form, check it in this folder (with your own ID):\n";
 constexpr std::string_view JUDGES_PROBLEMS =
     "  Each problem is one line, with the line of the form it is on (none for\n"
     "  the form as a whole):\n"
@@ -55,17 +52,37 @@ constexpr std::string_view JUDGES_LEAVING =
     "  written and your terminal is left as it was. The line the program leaves\n"
     "  in the terminal when it ends says which form it wrote, or why it ended.\n";
 
+// Windows 11's Open in Terminal starts PowerShell, which runs no program of the
+// folder it is in without .\ before its name; the command prompt needs none.
+std::string windows_command(std::string_view command) {
+    return "  In PowerShell type\n"
+           "      .\\" +
+           std::string(command) +
+           "\n"
+           "  and in the command prompt\n"
+           "      " +
+           std::string(command) + "\n";
+}
+
+// What a judge sees of a program from a mailed zip, which is not signed, and how
+// to be spared it.
+constexpr std::string_view WINDOWS_FIRST_RUN =
+    "  The programs are not signed, so the first time one runs Windows may show\n"
+    "  \"Windows protected your PC\": choose More info, then Run anyway. To be\n"
+    "  spared that screen, before you unzip the kit right-click it, choose\n"
+    "  Properties, tick Unblock at the bottom of the General tab and choose OK.\n";
+
 // Where the judge types the commands: a Linux terminal in the kit's folder, or a
 // Windows console in the folder the zip unpacks to.
 std::string judges_running(const KitPlatform& platform) {
     const std::string opening =
         platform.windows
             ? "  Unzip the kit (in File Explorer: right-click it, Extract All), then open\n"
-              "  the folder it made in Windows Terminal or the command prompt: right-click\n"
-              "  inside the folder in File Explorer and choose Open in Terminal, or type\n"
-              "  cmd into the folder's address bar and press Enter. Make the window at\n"
-              "  least 80 columns wide and 24 rows high, and type\n"
-              "      qh3voter\n"
+              "  the folder it made in a terminal: right-click inside the folder in File\n"
+              "  Explorer and choose Open in Terminal, which opens PowerShell, or type cmd\n"
+              "  into the folder's address bar and press Enter, which opens the command\n"
+              "  prompt. Make the window at least 80 columns wide and 24 rows high.\n" +
+                  windows_command("qh3voter") + std::string(WINDOWS_FIRST_RUN)
             : "  Open a terminal of at least 80 columns and 24 rows in this folder and type\n"
               "      ./qh3voter\n";
     return "Running it\n" + opening +
@@ -76,8 +93,11 @@ std::string judges_running(const KitPlatform& platform) {
 }
 
 std::string judges_checking(const KitPlatform& platform) {
-    return std::string(JUDGES_CHECKING) + "      " + (platform.windows ? "" : "./") +
-           "qh3tally check 12345.FRM --data QH3VOTER.DAT\n" + std::string(JUDGES_PROBLEMS) +
+    const std::string command = "qh3tally check 12345.FRM --data QH3VOTER.DAT";
+    return "Checking it\n"
+           "  Before you mail your form, check it in this folder (with your own ID).\n" +
+           (platform.windows ? windows_command(command) : "      ./" + command + "\n") +
+           std::string(JUDGES_PROBLEMS) +
            (platform.windows ? "      echo %errorlevel%       in the command prompt\n"
                                "      echo $LASTEXITCODE      in PowerShell\n"
                              : "      echo $?\n");
@@ -121,17 +141,25 @@ std::string judges_text(const ContestSettings& settings, const KitPlatform& plat
         std::string(JUDGES_SCORING) + "\n" + judges_checking(platform) +
         "\n"
         "Sending it back\n"
+        "  Your form is due by " +
+        settings.due_date +
+        ".\n"
         "  Mail your filled-in <ID>.FRM to " +
         voting.email + " (" + voting.nick +
         ").\n"
         "  Questions about your judge ID go to " +
         ids.email + " (" + ids.nick + ").\n" + "\n" + std::string(JUDGES_LEAVING);
-    if (!platform.windows) {
-        return text;
-    }
+    return platform.windows ? with_crlf(text) : text;
+}
+
+std::string with_crlf(std::string_view text) {
     std::string crlf;
-    for (const char c : text) {
-        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    crlf.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            crlf += '\r';
+        }
+        crlf += text[i];
     }
     return crlf;
 }

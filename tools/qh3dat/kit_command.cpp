@@ -9,6 +9,8 @@
 #include "tools/qh3dat/commands.h"
 #include "tools/qh3dat/judges_text.h"
 #include "tools/qh3dat/kit_platforms.h"
+#include "tools/qh3dat/program_formats.h"
+#include "tools/qh3dat/sha256.h"
 #include "tools/qh3dat/templates.h"
 
 #include <CLI/CLI.hpp>
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <ctime>
 #include <future>
 #include <iostream>
@@ -81,9 +85,10 @@ std::optional<Contest> read_contest(const std::filesystem::path& source,
     return contest;
 }
 
-// A template's bytes; nothing, said on `err`, when it cannot be read.
-std::optional<std::vector<std::uint8_t>> read_template(const std::filesystem::path& file,
-                                                       std::ostream& err) {
+// A template's bytes, a whole program of `platform`'s; nothing, said on `err`,
+// when it cannot be read or is not that.
+std::optional<std::vector<std::uint8_t>>
+read_template(const std::filesystem::path& file, const KitPlatform& platform, std::ostream& err) {
     auto read = read_input(file, err, MAX_TEMPLATE_BYTES + 1);
     if (!read) {
         return std::nullopt;
@@ -91,6 +96,11 @@ std::optional<std::vector<std::uint8_t>> read_template(const std::filesystem::pa
     if (read->bytes.size() > MAX_TEMPLATE_BYTES) {
         err << printable(file.string()) << ": error: not a template of this qh3dat: more than "
             << MAX_TEMPLATE_BYTES << " bytes\n";
+        return std::nullopt;
+    }
+    if (const std::string fault = program_fault(read->bytes, platform); !fault.empty()) {
+        err << printable(file.string()) << ": error: not a template of the " << platform.name
+            << " kit: " << fault << "\n";
         return std::nullopt;
     }
     return std::move(read->bytes);
@@ -128,8 +138,9 @@ std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
             << printable(looked[0].string()) << " and " << printable(looked[1].string()) << "\n";
         return std::nullopt;
     }
-    const auto voter = read_template(*folder / ("qh3voter" + exe), err);
-    const auto tally = voter ? read_template(*folder / ("qh3tally" + exe), err) : std::nullopt;
+    const auto voter = read_template(*folder / ("qh3voter" + exe), platform, err);
+    const auto tally =
+        voter ? read_template(*folder / ("qh3tally" + exe), platform, err) : std::nullopt;
     if (!tally) {
         return std::nullopt;
     }
@@ -142,23 +153,50 @@ std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
         {"qh3voter" + exe, as_text(std::get<std::vector<std::uint8_t>>(program)), true},
         {"qh3tally" + exe, as_text(*tally), true},
         {std::string(DATA_FILE_NAME), contest.data_file, false},
-        {contest.settings.examples_file, contest.examples, false},
+        {contest.settings.examples_file,
+         platform.windows ? with_crlf(contest.examples) : contest.examples, false},
         {"JUDGES.TXT", judges_text(contest.settings, platform), false}};
     const std::string name = kit_name(contest, platform);
     return Kit{out_dir / (name + (platform.windows ? ".zip" : ".tar.gz")), name, std::move(files),
                platform.windows};
 }
 
+// The kits' files are dated 1980-01-01 00:00 UTC, the first time a zip can hold,
+// unless SOURCE_DATE_EPOCH says otherwise: the same description and templates make
+// the same bytes.
+constexpr std::time_t KIT_TIME = 315532800;
+// The latest a tar header's 11 octal digits hold.
+constexpr std::time_t LATEST_KIT_TIME = 077777777777;
+
+// When the kits' files are dated; nothing, said on `err`, for a SOURCE_DATE_EPOCH
+// that is no count of seconds, as reproducible-builds.org asks.
+std::optional<std::time_t> kit_time(const char* source_date_epoch, std::ostream& err) {
+    if (source_date_epoch == nullptr || *source_date_epoch == '\0') {
+        return KIT_TIME;
+    }
+    const std::string_view text(source_date_epoch);
+    std::time_t when = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), when);
+    if (error != std::errc() || end != text.data() + text.size() || when < 0 ||
+        when > LATEST_KIT_TIME ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        err << "qh3dat: error: SOURCE_DATE_EPOCH is '" << printable(text)
+            << "', not a count of seconds since 1970-01-01 00:00 UTC from 0 to " << LATEST_KIT_TIME
+            << "\n";
+        return std::nullopt;
+    }
+    return when;
+}
+
 // Every kit packed, each on a thread of its own: deflating is nearly all the time
 // the command takes.
-std::vector<Archive> packed(const std::vector<Kit>& kits) {
-    const std::time_t now = std::time(nullptr);
+std::vector<Archive> packed(const std::vector<Kit>& kits, std::time_t when) {
     std::vector<std::future<std::string>> packing;
     packing.reserve(kits.size());
-    std::transform(kits.begin(), kits.end(), std::back_inserter(packing), [now](const Kit& kit) {
-        return std::async(std::launch::async, [&kit, now] {
-            return kit.zipped ? zip(kit.folder, kit.files, now)
-                              : tar_gz(kit.folder, kit.files, now);
+    std::transform(kits.begin(), kits.end(), std::back_inserter(packing), [when](const Kit& kit) {
+        return std::async(std::launch::async, [&kit, when] {
+            return kit.zipped ? zip(kit.folder, kit.files, when)
+                              : tar_gz(kit.folder, kit.files, when);
         });
     });
     std::vector<Archive> archives;
@@ -169,9 +207,28 @@ std::vector<Archive> packed(const std::vector<Kit>& kits) {
     return archives;
 }
 
-// Each archive written under a name of its own, then all renamed into place; none
-// is left behind when any fails.
-bool write_all(const std::vector<Archive>& archives, std::ostream& err) {
+// SHA256SUMS beside the kits, as sha256sum writes it, so that `sha256sum -c` in
+// that folder checks what a judge was mailed.
+Archive checksums(const std::vector<Archive>& archives, const std::filesystem::path& out_dir) {
+    std::string sums;
+    for (const Archive& archive : archives) {
+        sums += sha256_hex(archive.bytes) + "  " + archive.path.filename().string() + "\n";
+    }
+    return {out_dir / "SHA256SUMS", sums};
+}
+
+// Each archive written under a name of its own, then all renamed into place, once
+// each name is known to be free or a file that may be replaced; none is left
+// behind, and none replaced, when any fails before the renames.
+enum class Written { all, none, some };
+Written write_all(const std::vector<Archive>& archives, std::ostream& err) {
+    for (const Archive& archive : archives) {
+        if (const std::string why = why_not_replaceable(archive.path.string()); !why.empty()) {
+            err << printable(archive.path.string()) << ": error: cannot be written: " << why
+                << "\n";
+            return Written::none;
+        }
+    }
     std::vector<std::filesystem::path> written;
     const auto remove_written = [&] {
         for (const auto& partial : written) {
@@ -187,7 +244,7 @@ bool write_all(const std::vector<Archive>& archives, std::ostream& err) {
             err << printable(archive.path.string())
                 << ": error: cannot be written: " << error_text(error) << "\n";
             remove_written();
-            return false;
+            return Written::none;
         }
         written.push_back(partial);
     }
@@ -195,14 +252,19 @@ bool write_all(const std::vector<Archive>& archives, std::ostream& err) {
         std::error_code ec;
         std::filesystem::rename(written[i], archives[i].path, ec);
         if (ec) {
+            // Checked just before, so another program changed the folder meanwhile.
             err << printable(archives[i].path.string())
                 << ": error: cannot be written: " << ec.message() << "\n";
+            for (std::size_t done = 0; done < i; ++done) {
+                err << printable(archives[done].path.string())
+                    << ": note: already replaced by this run's\n";
+            }
             written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(i));
             remove_written();
-            return false;
+            return i == 0 ? Written::none : Written::some;
         }
     }
-    return true;
+    return Written::all;
 }
 
 // Why the kits' names cannot be used; empty when they can. A tar entry's name
@@ -262,15 +324,29 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
         }
         kits.push_back(std::move(*kit));
     }
-    const std::vector<Archive> archives = packed(kits);
+    const auto when = kit_time(std::getenv("SOURCE_DATE_EPOCH"), err);
+    if (!when) {
+        err << nothing_written(source);
+        return EXIT_FAULT;
+    }
+    std::vector<Archive> archives = packed(kits, *when);
+    archives.push_back(checksums(archives, options.out_dir));
     std::error_code ec;
     std::filesystem::create_directories(options.out_dir, ec);
-    if (ec || !write_all(archives, err)) {
-        if (ec) {
-            err << printable(options.out_dir.string())
-                << ": error: cannot be made: " << ec.message() << "\n";
-        }
+    if (ec) {
+        err << printable(options.out_dir.string()) << ": error: cannot be made: " << ec.message()
+            << "\n"
+            << nothing_written(source);
+        return EXIT_FAULT;
+    }
+    switch (write_all(archives, err)) {
+    case Written::all:
+        break;
+    case Written::none:
         err << nothing_written(source);
+        return EXIT_FAULT;
+    case Written::some:
+        err << printable(source.string()) << ": only the kits noted above were written\n";
         return EXIT_FAULT;
     }
     for (const Archive& archive : archives) {
@@ -312,7 +388,9 @@ void add_kit_command(CLI::App& app, int& status) {
                 "The programs are copies of the templates beside qh3dat (lib/qh3/kit/PLATFORM\n"
                 "of where it is installed), the contest's settings written into the judge\n"
                 "program's block. A refused description, a setting too long for the block or a\n"
-                "file that is no template of this qh3dat writes no kit at all.\n"
+                "file that is no whole program of the platform, or no template of this qh3dat,\n"
+                "writes no kit at all. SHA256SUMS beside the kits holds their checksums. The\n"
+                "archives' files are dated SOURCE_DATE_EPOCH, or else 1980-01-01 00:00 UTC.\n"
                 "Exit status: 0 when every kit was written, 1 when none was, 2 for wrong usage.");
     kit->callback([options, &status] {
         std::error_code ec;

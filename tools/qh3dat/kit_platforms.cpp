@@ -8,9 +8,9 @@ namespace qh3::dat {
 namespace {
 
 constexpr std::array<KitPlatform, 3> PLATFORMS{{
-    {"linux-x86-64", "any x86-64 Linux", false},
-    {"linux-arm64", "any 64-bit ARM Linux (arm64)", false},
-    {"windows-x86-64", "64-bit Windows 10 or later", true},
+    {"linux-x86-64", "any x86-64 Linux", false, 62},                // EM_X86_64
+    {"linux-arm64", "any 64-bit ARM Linux (arm64)", false, 183},    // EM_AARCH64
+    {"windows-x86-64", "64-bit Windows 10 or later", true, 0x8664}, // AMD64
 }};
 
 } // namespace

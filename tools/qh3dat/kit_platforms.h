@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ namespace qh3::dat {
 struct KitPlatform {
     std::string_view name;    // linux-x86-64, ...
     std::string_view runs_on; // "any x86-64 Linux"
-    bool windows;             // CR LF text, .exe programs, a command prompt
+    bool windows;             // CR LF text, .exe programs, a PE console program
+    std::uint16_t machine;    // ELF's e_machine, or PE's Machine on Windows
 };
 
 std::span<const KitPlatform> kit_platforms();

@@ -47,7 +47,9 @@ int run_settings(const std::filesystem::path& source, const std::filesystem::pat
         if (!text) {
             return EXIT_FAULT;
         }
-        files.emplace_back(*more.examples_dir / contest.examples_file, std::move(*text));
+        const KitPlatform& platform = *kit_platform(more.platform);
+        files.emplace_back(*more.examples_dir / contest.examples_file,
+                           platform.windows ? with_crlf(*text) : std::move(*text));
     }
     for (const auto& [path, contents] : files) {
         if (!write_output(path, contents, err)) {

@@ -317,9 +317,10 @@ TEST_P(JudgesText, HasThePlatformsStepsAndLineEnds) {
     }
 }
 
+const std::string DUE = "  Your form is due by July 11th, 1995.";
 const std::vector<std::string> LINUX_LINES{
     "any x86-64 Linux and need nothing else.", "      ./qh3voter",
-    "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?"};
+    "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?", DUE};
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsCommand, JudgesText,
@@ -330,17 +331,45 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--platform", "linux-arm64"},
                      "\n",
                      {"any 64-bit ARM Linux (arm64) and need nothing else.", "      ./qh3voter",
-                      "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?"}},
-        PlatformCase{"windows_x86_64",
-                     {"--platform", "windows-x86-64"},
-                     "\r\n",
-                     {"64-bit Windows 10 or later and need nothing else.",
-                      "  Unzip the kit (in File Explorer: right-click it, Extract All), then open",
-                      "  the folder it made in Windows Terminal or the command prompt: right-click",
-                      "      qh3voter", "      qh3tally check 12345.FRM --data QH3VOTER.DAT",
-                      "      echo %errorlevel%       in the command prompt",
-                      "      echo $LASTEXITCODE      in PowerShell"}}),
+                      "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?",
+                      DUE}},
+        PlatformCase{
+            "windows_x86_64",
+            {"--platform", "windows-x86-64"},
+            "\r\n",
+            {"64-bit Windows 10 or later and need nothing else.",
+             "  Unzip the kit (in File Explorer: right-click it, Extract All), then open",
+             "  Explorer and choose Open in Terminal, which opens PowerShell, or type cmd",
+             "  In PowerShell type", "      .\\qh3voter", "  and in the command prompt",
+             "      qh3voter",
+             "  \"Windows protected your PC\": choose More info, then Run anyway. To be",
+             "  Properties, tick Unblock at the bottom of the General tab and choose OK.",
+             "  In PowerShell type", "      .\\qh3tally check 12345.FRM --data QH3VOTER.DAT",
+             "  and in the command prompt", "      qh3tally check 12345.FRM --data QH3VOTER.DAT",
+             "      echo %errorlevel%       in the command prompt",
+             "      echo $LASTEXITCODE      in PowerShell", DUE}}),
     CaseName{});
+
+// The examples file for Windows judges in CR LF line ends, as JUDGES.TXT is: a
+// line already so ended keeps its one CR, a CR alone stays, an unended last line
+// stays unended; for Linux judges the file as it is.
+TEST(SettingsCommand, CopiesTheExamplesInThePlatformsLineEnds) {
+    const std::string examples = "Say what you heard.\nbrief\r\n\nold mac\rlast";
+    for (const auto& [platform, expected] :
+         {std::pair{"windows-x86-64", "Say what you heard.\r\nbrief\r\n\r\nold mac\rlast"},
+          std::pair{"linux-x86-64", examples.c_str()}}) {
+        SCOPED_TRACE(platform);
+        ScratchDir dir;
+        std::filesystem::copy(std::filesystem::path(QH3_SAMPLE_SOURCE).parent_path(), dir.path(),
+                              std::filesystem::copy_options::recursive);
+        write_text(dir.path() / "qh3vote.txt", examples);
+        std::filesystem::create_directory(dir.path() / "kit");
+        const ProgramRun run = qh3dat(dir.path(), {"settings", "contest.toml", "-o", "s.cpp",
+                                                   "--examples-to", "kit", "--platform", platform});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(read_text(dir.path() / "kit" / "qh3vote.txt"), expected);
+    }
+}
 
 // The sample and the files beside it copied into `dir`; gives the sample's text
 // with its first song's length left out (empty if it has none).

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -26,6 +28,27 @@ namespace fs = std::filesystem;
 
 const fs::path TEMPLATES = QH3_KIT_TEMPLATES; // this build's, of this machine's platform
 const std::string KIT = "qh3-judge-kit-contest-linux-x86-64.tar.gz";
+const std::string WINDOWS_KIT = "qh3-judge-kit-contest-windows-x86-64.zip";
+
+// A template of this build's for `platform`; empty where that platform is not built.
+std::vector<std::uint8_t> template_of(const std::string& platform, const std::string& program) {
+    const fs::path file = TEMPLATES.parent_path() / platform / program;
+    return fs::exists(file) ? read_bytes(file) : std::vector<std::uint8_t>{};
+}
+
+// A little-endian field of a program's headers, read or written.
+std::uint64_t field(const std::vector<std::uint8_t>& image, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        value = value << 8U | image.at(at + static_cast<std::size_t>(i));
+    }
+    return value;
+}
+void set_field(std::vector<std::uint8_t>& image, std::size_t at, int bytes, std::uint64_t value) {
+    for (int i = 0; i < bytes; ++i) {
+        image.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
 
 std::size_t block_at(const std::vector<std::uint8_t>& image) {
     const auto found = settings_block::find(image);
@@ -45,55 +68,105 @@ std::string without_warnings(const std::string& text) {
     return kept;
 }
 
-// qh3dat installed in a folder of its own with this platform's templates, the
-// second contest's description, and a kit made before in kits/.
+// qh3dat installed in a folder of its own with the templates of the platform it
+// makes kits for (this machine's, unless a case says otherwise), the second
+// contest's description, and a kit made before in kits/.
 struct Installed {
     ScratchDir scratch;
     fs::path root = fs::canonical(scratch.path());
-    fs::path templates =
-        (root / "bin" / QH3_KIT_TEMPLATES_FROM_BIN / "linux-x86-64").lexically_normal();
+    std::string platform = "linux-x86-64";
     std::vector<std::uint8_t> voter = read_bytes(TEMPLATES / "qh3voter");
+    std::vector<std::uint8_t> tally = read_bytes(TEMPLATES / "qh3tally");
     std::string description = read_text(QH3_OTHER_CONTEST);
     std::string description_name = "contest.toml";
     std::string shown = "contest/contest.toml"; // as messages give the description's name
+    std::vector<std::string> environment;       // NAME=VALUE, SOURCE_DATE_EPOCH unset else
+    std::uint64_t ends_at = 0;                  // a cut program's size and where it should end
+    std::uint64_t runs_to = 0;
 
-    ProgramRun kit() {
+    // The templates of another platform of this build; false where it is not built.
+    bool for_platform(const std::string& other) {
+        const std::string exe = other.starts_with("windows-") ? ".exe" : "";
+        platform = other;
+        voter = template_of(other, "qh3voter" + exe);
+        tally = template_of(other, "qh3tally" + exe);
+        return !voter.empty() && !tally.empty();
+    }
+    fs::path templates() const {
+        return (root / "bin" / QH3_KIT_TEMPLATES_FROM_BIN / platform).lexically_normal();
+    }
+    std::string exe() const { return platform.starts_with("windows-") ? ".exe" : ""; }
+
+    void install() {
         fs::create_directories(root / "bin");
-        fs::create_directories(templates);
+        fs::create_directories(templates());
         fs::create_directories(root / "contest");
         fs::create_directories(root / "kits");
         fs::copy_file(QH3DAT_PROGRAM, root / "bin" / "qh3dat");
-        fs::copy_file(TEMPLATES / "qh3tally", templates / "qh3tally");
-        write_bytes(templates / "qh3voter", voter);
+        write_bytes(templates() / ("qh3voter" + exe()), voter);
+        write_bytes(templates() / ("qh3tally" + exe()), tally);
         write_text(root / "contest" / description_name, description);
         fs::copy_file(fs::path(QH3_OTHER_CONTEST).parent_path() / "cupnotes.txt",
                       root / "contest" / "cupnotes.txt");
         write_text(root / "kits" / KIT, "an earlier kit");
-        return run_program({.program = root / "bin" / "qh3dat",
-                            .arguments = {"kit", "contest/" + description_name, "-o", "kits",
-                                          "--platform", "linux-x86-64"},
-                            .folder = root});
+    }
+    ProgramRun run(const std::string& platforms) const {
+        std::vector<std::string> arguments{"-u", "SOURCE_DATE_EPOCH"};
+        arguments.insert(arguments.end(), environment.begin(), environment.end());
+        for (const std::string& more :
+             {(root / "bin" / "qh3dat").string(), std::string("kit"), "contest/" + description_name,
+              std::string("-o"), std::string("kits"), std::string("--platform"), platforms}) {
+            arguments.push_back(more);
+        }
+        return run_program({.program = "/usr/bin/env",
+                            .arguments = arguments,
+                            .folder = root,
+                            .time_limit = std::chrono::seconds(60)});
+    }
+    ProgramRun kit() {
+        install();
+        return run(platform);
     }
 };
 
 struct KitFault {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
-    void (*spoil)(Installed& installed);
-    std::string says; // before "SOURCE: nothing written"; TEMPLATE for the template's path
+    // False where the platform the case needs is not built.
+    bool (*spoil)(Installed& installed);
+    // Before "SOURCE: nothing written"; TEMPLATE and TALLY for the templates' paths,
+    // ENDS_AT and RUNS_TO for the installed figures.
+    std::string says;
 };
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+// The description's examples file named `name`.
+bool examples_named(Installed& installed, const std::string& name) {
+    replace_all(installed.description, "\"cupnotes.txt\"", "\"" + name + "\"");
+    return true;
+}
 
 class KitFaultTest : public ::testing::TestWithParam<KitFault> {};
 
 TEST_P(KitFaultTest, IsRefusedAndNothingIsWritten) {
     const KitFault& c = GetParam();
     Installed installed;
-    c.spoil(installed);
+    if (!c.spoil(installed)) {
+        GTEST_SKIP() << "the " << installed.platform << " programs are not built";
+    }
     const ProgramRun run = installed.kit();
     std::string says = c.says;
-    if (const std::size_t at = says.find("TEMPLATE"); at != std::string::npos) {
-        says.replace(at, 8, (installed.templates / "qh3voter").string());
-    }
+    replace_all(says, "TEMPLATE",
+                (installed.templates() / ("qh3voter" + installed.exe())).string());
+    replace_all(says, "TALLY", (installed.templates() / ("qh3tally" + installed.exe())).string());
+    replace_all(says, "ENDS_AT", std::to_string(installed.ends_at));
+    replace_all(says, "RUNS_TO", std::to_string(installed.runs_to));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(without_warnings(run.err), says + installed.shown + ": nothing written\n");
     EXPECT_EQ(run.out, "");
@@ -116,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                          i.description.replace(i.description.find(from), std::string(from).size(),
                                                to);
                      }
+                     return true;
                  },
                  "contest/contest.toml: contest: archive_host: 64 bytes, more than the 63 the "
                  "judge program holds\n"},
@@ -123,18 +197,29 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Installed& i) {
                      i.description_name = "a\x1b[2Jb.toml";
                      i.shown = "contest/a\\x1B[2Jb.toml";
+                     return true;
                  },
                  "contest/a\\x1B[2Jb.toml: error: the kits are named after the description's "
                  "file name, which holds a control byte\n"},
         KitFault{"AnotherVersion",
-                 [](Installed& i) { ++i.voter[block_at(i.voter) + settings_block::VERSION_AT]; },
+                 [](Installed& i) {
+                     ++i.voter[block_at(i.voter) + settings_block::VERSION_AT];
+                     return true;
+                 },
                  "TEMPLATE: error: not a template of this qh3dat: a template of version 2; "
                  "this qh3dat writes version 1\n"},
         KitFault{"ADamagedBlock",
-                 [](Installed& i) { ++i.voter[block_at(i.voter) + settings_block::TEXTS_AT + 1]; },
+                 [](Installed& i) {
+                     ++i.voter[block_at(i.voter) + settings_block::TEXTS_AT + 1];
+                     return true;
+                 },
                  "TEMPLATE: error: not a template of this qh3dat: its settings' checksum does "
                  "not match: they are damaged\n"},
-        KitFault{"NoBlock", [](Installed& i) { ++i.voter[block_at(i.voter)]; },
+        KitFault{"NoBlock",
+                 [](Installed& i) {
+                     ++i.voter[block_at(i.voter)];
+                     return true;
+                 },
                  "TEMPLATE: error: not a template of this qh3dat: it holds no settings block\n"},
         KitFault{"TwoBlocks",
                  [](Installed& i) {
@@ -143,19 +228,320 @@ INSTANTIATE_TEST_SUITE_P(
                          i.voter.begin() + static_cast<std::ptrdiff_t>(at),
                          i.voter.begin() + static_cast<std::ptrdiff_t>(at + settings_block::SIZE));
                      i.voter.insert(i.voter.end(), block.begin(), block.end());
+                     return true;
                  },
-                 "TEMPLATE: error: not a template of this qh3dat: it holds 2 settings blocks\n"}),
+                 "TEMPLATE: error: not a template of this qh3dat: it holds 2 settings blocks\n"},
+        // The examples file under a name the kit gives a file of its own, in any case.
+        KitFault{"ExamplesNamedAsTheDataFile",
+                 [](Installed& i) { return examples_named(i, "QH3VOTER.DAT"); },
+                 "contest/contest.toml:6: contest: examples_file 'QH3VOTER.DAT' is the name of "
+                 "the kit's data file, QH3VOTER.DAT (letter case aside), which one kit would hold "
+                 "twice: name the examples file otherwise\n"},
+        KitFault{"ExamplesNamedAsTheProgramInCapitals",
+                 [](Installed& i) { return examples_named(i, "QH3VOTER"); },
+                 "contest/contest.toml:6: contest: examples_file 'QH3VOTER' is the name of the "
+                 "judge program, qh3voter (letter case aside), which one kit would hold twice: "
+                 "name the examples file otherwise\n"},
+        KitFault{"ExamplesNamedAsTheWindowsProgram",
+                 [](Installed& i) { return examples_named(i, "qh3voter.EXE"); },
+                 "contest/contest.toml:6: contest: examples_file 'qh3voter.EXE' is the name of "
+                 "the Windows kit's judge program, qh3voter.exe (letter case aside), which one "
+                 "kit would hold twice: name the examples file otherwise\n"},
+        KitFault{"ExamplesNamedAsTheInstructions",
+                 [](Installed& i) { return examples_named(i, "judges.txt"); },
+                 "contest/contest.toml:6: contest: examples_file 'judges.txt' is the name of the "
+                 "judges' instructions, JUDGES.TXT (letter case aside), which one kit would hold "
+                 "twice: name the examples file otherwise\n"},
+        KitFault{"ExamplesNamedAsTheChecksums",
+                 [](Installed& i) { return examples_named(i, "SHA256SUMS"); },
+                 "contest/contest.toml:6: contest: examples_file 'SHA256SUMS' is the name of the "
+                 "kits' checksums, SHA256SUMS (letter case aside), which one kit would hold "
+                 "twice: name the examples file otherwise\n"},
+        // Templates of another format, machine or kind, or not whole.
+        KitFault{"AnArm64ProgramAsTheLinuxOne",
+                 [](Installed& i) {
+                     const bool built = i.for_platform("linux-arm64");
+                     i.platform = "linux-x86-64";
+                     return built;
+                 },
+                 "TEMPLATE: error: not a template of the linux-x86-64 kit: it is an ELF program "
+                 "for AArch64, not x86-64\n"},
+        KitFault{"AnX86ProgramAsTheArm64Tally",
+                 [](Installed& i) {
+                     std::vector<std::uint8_t> x86_tally = i.tally;
+                     const bool built = i.for_platform("linux-arm64");
+                     i.tally = x86_tally;
+                     return built;
+                 },
+                 "TALLY: error: not a template of the linux-arm64 kit: it is an ELF program for "
+                 "x86-64, not AArch64\n"},
+        KitFault{"LinuxProgramsAsTheWindowsOnes",
+                 [](Installed& i) {
+                     std::vector<std::uint8_t> linux_voter = i.voter;
+                     const bool built = i.for_platform("windows-x86-64");
+                     i.voter = linux_voter;
+                     return built;
+                 },
+                 "TEMPLATE: error: not a template of the windows-x86-64 kit: it is an ELF program "
+                 "(for Linux), not a Windows one\n"},
+        KitFault{"AWindowsProgramAsTheLinuxOne",
+                 [](Installed& i) {
+                     const std::vector<std::uint8_t> windows =
+                         template_of("windows-x86-64", "qh3voter.exe");
+                     i.voter = windows;
+                     return !windows.empty();
+                 },
+                 "TEMPLATE: error: not a template of the linux-x86-64 kit: it is a Windows "
+                 "program, not an ELF one (for Linux)\n"},
+        KitFault{"ATextFileAsTheTally",
+                 [](Installed& i) {
+                     const std::string text = "#!/bin/sh\necho 'all forms are fine'\n";
+                     i.tally.assign(text.begin(), text.end());
+                     return true;
+                 },
+                 "TALLY: error: not a template of the linux-x86-64 kit: it is no program: it does "
+                 "not start as an ELF program does (\\x7FELF)\n"},
+        KitFault{"AnArm64ProgramCutShortAfterItsBlock",
+                 [](Installed& i) {
+                     const bool built = i.for_platform("linux-arm64");
+                     i.runs_to = i.voter.size();
+                     if (built) {
+                         i.voter.resize(block_at(i.voter) + settings_block::SIZE + 64);
+                     }
+                     i.ends_at = i.voter.size();
+                     return built;
+                 },
+                 "TEMPLATE: error: not a template of the linux-arm64 kit: it ends at byte "
+                 "ENDS_AT, but its headers run to byte RUNS_TO\n"},
+        KitFault{"ASectionPastTheEnd",
+                 [](Installed& i) {
+                     // The last section (the names') grown past the file's end, the headers
+                     // whole.
+                     const std::uint64_t at =
+                         field(i.voter, 40, 8) + (field(i.voter, 60, 2) - 1) * 64;
+                     set_field(i.voter, at + 32, 8, field(i.voter, at + 32, 8) + i.voter.size());
+                     i.ends_at = i.voter.size();
+                     i.runs_to = field(i.voter, at + 24, 8) + field(i.voter, at + 32, 8);
+                     return true;
+                 },
+                 "TEMPLATE: error: not a template of the linux-x86-64 kit: it ends at byte "
+                 "ENDS_AT, but its sections run to byte RUNS_TO\n"},
+        KitFault{"AWindowsSectionPastTheEnd",
+                 [](Installed& i) {
+                     if (!i.for_platform("windows-x86-64")) {
+                         return false;
+                     }
+                     // The section whose data comes last grown past the file's end.
+                     const std::uint64_t coff = field(i.voter, 0x3C, 4) + 4;
+                     const std::uint64_t table = coff + 20 + field(i.voter, coff + 16, 2);
+                     std::uint64_t last = table;
+                     for (std::uint64_t n = 0; n < field(i.voter, coff + 2, 2); ++n) {
+                         if (field(i.voter, table + n * 40 + 20, 4) >
+                             field(i.voter, last + 20, 4)) {
+                             last = table + n * 40;
+                         }
+                     }
+                     set_field(i.voter, last + 16, 4, field(i.voter, last + 16, 4) + 4096);
+                     i.ends_at = i.voter.size();
+                     i.runs_to = field(i.voter, last + 20, 4) + field(i.voter, last + 16, 4);
+                     return true;
+                 },
+                 "TEMPLATE: error: not a template of the windows-x86-64 kit: it ends at byte "
+                 "ENDS_AT, but its sections run to byte RUNS_TO\n"},
+        KitFault{"AWindowsProgramWithoutAConsole",
+                 [](Installed& i) {
+                     if (!i.for_platform("windows-x86-64")) {
+                         return false;
+                     }
+                     const std::uint64_t optional = field(i.tally, 0x3C, 4) + 4 + 20;
+                     set_field(i.tally, optional + 68, 2, 2); // a window of its own
+                     return true;
+                 },
+                 "TALLY: error: not a template of the windows-x86-64 kit: it is a Windows program "
+                 "of subsystem 2, not a console program (subsystem 3)\n"}),
     CaseName{});
+
+// This build's Windows templates installed beside `installed`'s own; false where
+// they are not built.
+bool add_windows_templates(const Installed& installed) {
+    const std::vector<std::uint8_t> voter = template_of("windows-x86-64", "qh3voter.exe");
+    const std::vector<std::uint8_t> tally = template_of("windows-x86-64", "qh3tally.exe");
+    if (voter.empty() || tally.empty()) {
+        return false;
+    }
+    const fs::path folder =
+        (installed.root / "bin" / QH3_KIT_TEMPLATES_FROM_BIN / "windows-x86-64").lexically_normal();
+    fs::create_directories(folder);
+    write_bytes(folder / "qh3voter.exe", voter);
+    write_bytes(folder / "qh3tally.exe", tally);
+    return true;
+}
+
+// What sha256sum says of `file`: its digest in hex.
+std::string sha256sum(const fs::path& file) {
+    const ProgramRun run = run_program({.program = "/usr/bin/sha256sum", .arguments = {file}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out.substr(0, run.out.find(' '));
+}
 
 TEST(KitCommand, InstalledFindsItsTemplatesAndReplacesTheEarlierKitAlone) {
     Installed installed;
     const ProgramRun run = installed.kit();
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string kit = read_text(installed.root / "kits" / KIT);
-    EXPECT_EQ(run.out, "wrote kits/" + KIT + " (" + std::to_string(kit.size()) + " bytes)\n");
-    EXPECT_EQ(folder_entries(installed.root / "kits"), std::set<std::string>{KIT});
+    const fs::path kits = installed.root / "kits";
+    const std::string kit = read_text(kits / KIT);
+    const std::string sums = read_text(kits / "SHA256SUMS");
+    EXPECT_EQ(run.out, "wrote kits/" + KIT + " (" + std::to_string(kit.size()) +
+                           " bytes)\nwrote kits/SHA256SUMS (" + std::to_string(sums.size()) +
+                           " bytes)\n");
+    EXPECT_EQ(folder_entries(kits), (std::set<std::string>{KIT, "SHA256SUMS"}));
     EXPECT_EQ(kit.substr(0, 2), "\x1f\x8b"); // gzip's own mark
+    EXPECT_EQ(sums, sha256sum(kits / KIT) + "  " + KIT + "\n");
 }
+
+// The same description and templates make the same bytes, whenever and wherever
+// they are made: two runs a second apart, in time zones apart, each with the
+// checksums sha256sum -c takes.
+TEST(KitCommand, TheSameDescriptionMakesTheSameBytesAndChecksums) {
+    Installed installed;
+    installed.install();
+    std::vector<std::string> names{KIT};
+    std::string platforms = "linux-x86-64";
+    if (add_windows_templates(installed)) { // the zip too, where it is built
+        names.push_back(WINDOWS_KIT);
+        platforms += ",windows-x86-64";
+    }
+    names.emplace_back("SHA256SUMS");
+    std::vector<std::string> first;
+    for (const char* zone : {"TZ=UTC", "TZ=KIT-14"}) {
+        installed.environment = {zone};
+        const ProgramRun run = installed.run(platforms);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> made;
+        for (const std::string& name : names) {
+            made.push_back(read_text(installed.root / "kits" / name));
+        }
+        if (first.empty()) {
+            first = made;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2100)); // a zip's 2 s too
+        } else {
+            EXPECT_EQ(made, first) << zone;
+        }
+        const ProgramRun check = run_program({.program = "/usr/bin/sha256sum",
+                                              .arguments = {"-c", "--strict", "SHA256SUMS"},
+                                              .folder = installed.root / "kits"});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        std::string oks;
+        for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+            oks += names[i] + ": OK\n";
+        }
+        EXPECT_EQ(check.out, oks);
+    }
+}
+
+// The files of a kit are dated SOURCE_DATE_EPOCH where it is set, and else
+// 1980-01-01 00:00 UTC; a value that is no count of seconds is refused.
+struct KitTime {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::string> environment;
+    std::string dated; // as tar lists the files in UTC; empty: refused
+    std::string says;  // the refusal
+};
+
+class KitTimeTest : public ::testing::TestWithParam<KitTime> {};
+
+TEST_P(KitTimeTest, DatesTheKitsFiles) {
+    const KitTime& c = GetParam();
+    Installed installed;
+    installed.install();
+    installed.environment = c.environment;
+    const ProgramRun run = installed.run("linux-x86-64");
+    if (c.dated.empty()) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(without_warnings(run.err), c.says + installed.shown + ": nothing written\n");
+        EXPECT_EQ(read_text(installed.root / "kits" / KIT), "an earlier kit");
+        return;
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ProgramRun listed =
+        run_program({.program = "/usr/bin/env",
+                     .arguments = {"TZ=UTC", "/usr/bin/tar", "tvzf",
+                                   (installed.root / "kits" / KIT).string(), "--full-time"}});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::istringstream lines(listed.out);
+    int files = 0;
+    for (std::string line; std::getline(lines, line); ++files) {
+        EXPECT_NE(line.find(" " + c.dated + " qh3-judge-kit-contest-linux-x86-64/"),
+                  std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(files, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KitCommand, KitTimeTest,
+    ::testing::Values(
+        KitTime{"Unset", {}, "1980-01-01 00:00:00", ""},
+        KitTime{"Empty", {"SOURCE_DATE_EPOCH="}, "1980-01-01 00:00:00", ""},
+        KitTime{"Set", {"SOURCE_DATE_EPOCH=1700000000"}, "2023-11-14 22:13:20", ""},
+        KitTime{"TheEpoch", {"SOURCE_DATE_EPOCH=0"}, "1970-01-01 00:00:00", ""},
+        KitTime{"NoNumber",
+                {"SOURCE_DATE_EPOCH=yesterday\x1b[2J"},
+                "",
+                "qh3dat: error: SOURCE_DATE_EPOCH is 'yesterday\\x1B[2J', not a count of seconds "
+                "since 1970-01-01 00:00 UTC from 0 to 8589934591\n"},
+        KitTime{"Negative",
+                {"SOURCE_DATE_EPOCH=-1"},
+                "",
+                "qh3dat: error: SOURCE_DATE_EPOCH is '-1', not a count of seconds since "
+                "1970-01-01 00:00 UTC from 0 to 8589934591\n"},
+        KitTime{"PastATarsDigits",
+                {"SOURCE_DATE_EPOCH=8589934592"},
+                "",
+                "qh3dat: error: SOURCE_DATE_EPOCH is '8589934592', not a count of seconds since "
+                "1970-01-01 00:00 UTC from 0 to 8589934591\n"}),
+    CaseName{});
+
+// A name among the kits' that cannot be replaced: no kit is replaced, no
+// temporary file stays, and the message says what stands there.
+struct Blocked {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string platforms;
+    std::string blocked; // a folder of this name in kits/
+};
+
+class KitBlockedTest : public ::testing::TestWithParam<Blocked> {};
+
+TEST_P(KitBlockedTest, ReplacesNoKit) {
+    const Blocked& c = GetParam();
+    Installed installed;
+    installed.install();
+    if (c.platforms.find("windows-x86-64") != std::string::npos &&
+        !add_windows_templates(installed)) {
+        GTEST_SKIP() << "the windows-x86-64 programs are not built";
+    }
+    const fs::path kits = installed.root / "kits";
+    fs::create_directory(kits / c.blocked);
+    write_text(kits / c.blocked / "kept", "kept");
+    const ProgramRun run = installed.run(c.platforms);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(without_warnings(run.err), "kits/" + c.blocked +
+                                             ": error: cannot be written: it is a folder\n" +
+                                             installed.shown + ": nothing written\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder_entries(kits), (std::set<std::string>{KIT, c.blocked}));
+    EXPECT_EQ(read_text(kits / KIT), "an earlier kit");
+    EXPECT_EQ(folder_entries(kits / c.blocked), std::set<std::string>{"kept"});
+}
+
+INSTANTIATE_TEST_SUITE_P(KitCommand, KitBlockedTest,
+                         ::testing::Values(Blocked{"AFolderAtTheWindowsKitsName",
+                                                   "linux-x86-64,windows-x86-64", WINDOWS_KIT},
+                                           Blocked{"AFolderAtTheChecksumsName", "linux-x86-64",
+                                                   "SHA256SUMS"}),
+                         CaseName{});
 
 // Written by the kit's program and by the one compiled for the contest, byte for byte.
 TEST(KitCommand, TheKitsProgramWritesTheFormsOfTheOneCompiledForTheContest) {
