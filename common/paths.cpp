@@ -14,17 +14,15 @@ std::string_view base_name(std::string_view path) {
 
 std::string shown_path(std::string_view path) {
     std::string shown;
-    while (!path.empty()) {
-        const auto separator = std::ranges::find_if(path, is_folder_separator);
-        const auto part = static_cast<std::size_t>(separator - path.begin());
-        shown += printable(path.substr(0, part));
-        if (separator == path.end()) {
-            break;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (is_folder_separator(path[i])) {
+            shown += printable(path.substr(start, i - start));
+            shown += path[i];
+            start = i + 1;
         }
-        shown += *separator;
-        path.remove_prefix(part + 1);
     }
-    return shown;
+    return shown + printable(path.substr(start));
 }
 
 bool same_file(const std::string& a, const std::string& b) {

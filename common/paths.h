@@ -4,11 +4,11 @@
 #pragma once
 
 #include <array>
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace qh3 {
@@ -30,7 +30,11 @@ std::string shown_path(std::string_view path);
 struct FileIdentity {
     std::uint64_t volume = 0;
     std::array<std::uint8_t, 16> file{};
-    auto operator<=>(const FileIdentity&) const = default;
+    bool operator==(const FileIdentity&) const = default;
+    // An order for maps of them.
+    bool operator<(const FileIdentity& other) const {
+        return std::tie(volume, file) < std::tie(other.volume, other.file);
+    }
 };
 std::optional<FileIdentity> file_identity(const std::string& path);
 
