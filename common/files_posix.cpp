@@ -1,6 +1,7 @@
 // Files on POSIX: open and read, a temporary file renamed over the old one, the
 // signals that would end the process while it is written.
 #include "common/files.h"
+#include "common/paths.h"
 
 #include "common/signals.h"
 #include "common/text.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/fs.h>
 #include <optional>
 #include <span>
@@ -322,6 +324,42 @@ bool name_taken(int error) {
 mode_t permissions_of(const std::string& path, mode_t otherwise) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 ? info.st_mode : otherwise;
+}
+
+bool is_folder_separator(char c) {
+    return c == '/';
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    FileIdentity identity{.volume = info.st_dev};
+    const auto inode = static_cast<std::uint64_t>(info.st_ino);
+    std::memcpy(identity.file.data(), &inode, sizeof inode);
+    return identity;
+}
+
+namespace {
+
+// "out" and "./out" alike, which weakly_canonical alone keeps apart for want of an
+// existing folder in "out"; a folder we may not look into is taken as written.
+std::filesystem::path whole(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : canonical;
+}
+
+} // namespace
+
+bool same_place_by_name(const std::string& a, const std::string& b) {
+    return whole(a) == whole(b);
+}
+
+std::vector<std::string> names_matching(const std::string& name) {
+    return {name}; // the shell has expanded its wildcards
 }
 
 } // namespace qh3

@@ -2,6 +2,7 @@
 // temporary file flushed to the disk and moved over the old one with write-through,
 // and a console control event while it is written taking the temporary file away.
 #include "common/files.h"
+#include "common/paths.h"
 
 #include "common/text.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -22,6 +24,15 @@ std::wstring wide(const std::string& path) {
         MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
     MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(const std::wstring& name) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()), out.data(), n,
+                        nullptr, nullptr);
     return out;
 }
 
@@ -294,6 +305,146 @@ int create_new_file(const std::string& path, std::string_view bytes, mode_t) {
         DeleteFileW(name.c_str());
     }
     return error;
+}
+
+bool is_folder_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+    // No access asked for, only the file's information: a file another program holds
+    // open without sharing answers too. Folders open only with backup semantics.
+    const Handle file(CreateFileW(wide(path).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.ok()) {
+        return std::nullopt;
+    }
+    FileIdentity identity;
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(file.get(), FileIdInfo, &id, sizeof id) != 0) {
+        identity.volume = id.VolumeSerialNumber;
+        static_assert(sizeof id.FileId.Identifier == sizeof identity.file);
+        std::memcpy(identity.file.data(), id.FileId.Identifier, identity.file.size());
+        return identity;
+    }
+    // A file system with no 128-bit IDs (FAT, older servers): the 64-bit index.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file.get(), &info) == 0) {
+        return std::nullopt;
+    }
+    identity.volume = info.dwVolumeSerialNumber;
+    const std::uint64_t index = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+    std::memcpy(identity.file.data(), &index, sizeof index);
+    return identity;
+}
+
+namespace {
+
+// The path made whole as Windows itself makes it before opening: the working folder
+// (of the drive), "." and "..", '/' as '\', trailing dots and blanks gone.
+std::wstring full_path(const std::string& path) {
+    const std::wstring name = wide(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n =
+            GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) {
+            return name;
+        }
+        if (n < full.size()) {
+            full.resize(n);
+            return full;
+        }
+        full.resize(n);
+    }
+    return name;
+}
+
+bool same_letter(wchar_t a, wchar_t b) {
+    return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
+}
+
+// `pattern`'s '*' (any run of characters) and '?' (any one) over `name`, in any letter
+// case. FindFirstFileW matches short 8.3 names too (`*.FRM` finds `a.FRMX` by its
+// `A~1.FRM`), so each name it finds is matched again here.
+bool matches(std::wstring_view pattern, std::wstring_view name) {
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t star = std::wstring_view::npos;
+    std::size_t resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == L'?' || same_letter(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::wstring_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+class Search {
+  public:
+    Search(const std::wstring& pattern, WIN32_FIND_DATAW& found)
+        : h_(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                              nullptr, 0)) {}
+    ~Search() {
+        if (ok()) {
+            FindClose(h_);
+        }
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+    bool next(WIN32_FIND_DATAW& found) const { return FindNextFileW(h_, &found) != 0; }
+
+  private:
+    HANDLE h_;
+};
+
+} // namespace
+
+bool same_place_by_name(const std::string& a, const std::string& b) {
+    const std::wstring first = full_path(a);
+    const std::wstring second = full_path(b);
+    return CompareStringOrdinal(first.data(), static_cast<int>(first.size()), second.data(),
+                                static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::vector<std::string> names_matching(const std::string& name) {
+    const std::size_t cut = name.find_last_of("/\\:");
+    const std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+    const std::string last = name.substr(folder.size());
+    if (last.find_first_of("*?") == std::string::npos) {
+        return {name};
+    }
+    const std::wstring pattern = wide(last);
+    std::vector<std::wstring> found_names;
+    WIN32_FIND_DATAW found{};
+    const Search search(wide(name), found);
+    for (bool more = search.ok(); more; more = search.next(found)) {
+        const std::wstring_view found_name(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            matches(pattern, found_name)) {
+            found_names.emplace_back(found_name);
+        }
+    }
+    std::ranges::sort(found_names);
+    std::vector<std::string> names;
+    names.reserve(found_names.size());
+    for (const std::wstring& found_name : found_names) {
+        names.push_back(folder + narrow(found_name));
+    }
+    return names;
 }
 
 } // namespace qh3

@@ -1,5 +1,6 @@
 #include "tally/form_reader.h"
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "contest/format.h"
 #include "contest/rating_layout.h"
@@ -499,11 +500,6 @@ class Reader {
             rows, [&](std::size_t r) { return upper(form_.rows[r].song()) != first; });
     }
 
-    std::string_view base_name() const {
-        const std::size_t slash = file_name_.rfind('/');
-        return slash == std::string_view::npos ? file_name_ : file_name_.substr(slash + 1);
-    }
-
     struct NamedId {
         // cppcheck-suppress unusedStructMember ; read through the optional
         std::string id;
@@ -512,7 +508,7 @@ class Reader {
     };
 
     std::optional<NamedId> id_from_file_name() const {
-        const std::string_view base = base_name();
+        const std::string_view base = qh3::base_name(file_name_);
         constexpr std::string_view frm = ".FRM";
         if (base.size() <= frm.size() || upper(base.substr(base.size() - frm.size())) != frm) {
             return std::nullopt;
@@ -541,7 +537,7 @@ class Reader {
             if (named->copy) {
                 problem(0, Severity::note,
                         "judge ID " + printable(named->id) + " taken from the file name " +
-                            printable(base_name()) + " (a copy's name)");
+                            printable(qh3::base_name(file_name_)) + " (a copy's name)");
             }
         } else if (!form_.id_conflict) { // a Judge ID line that is wrong says so itself
             problem(0, Severity::error,

@@ -1,6 +1,7 @@
 // A form's problems as check and results list them.
 #include "tally/render.h"
 
+#include "common/paths.h"
 #include "common/text.h"
 
 namespace qh3::tally {
@@ -11,7 +12,7 @@ namespace {
 constexpr std::size_t PROBLEMS_LISTED = 40;
 
 std::string problem_line(std::string_view form, const Problem& problem) {
-    std::string line = printable(form) + ":";
+    std::string line = shown_path(form) + ":";
     if (problem.line > 0) {
         line += std::to_string(problem.line) + ":";
     }
@@ -33,7 +34,7 @@ std::string problem_lines(std::string_view form, const std::vector<Problem>& pro
         }
     }
     if (listed > PROBLEMS_LISTED) {
-        out += printable(form) + ": " +
+        out += shown_path(form) + ": " +
                plural(listed - PROBLEMS_LISTED, errors_only ? "more error" : "more problem") +
                " not listed\n";
     }
@@ -41,7 +42,7 @@ std::string problem_lines(std::string_view form, const std::vector<Problem>& pro
 }
 
 std::string check_summary(std::string_view form, const Ballot& ballot) {
-    return printable(form) + ": " + std::to_string(ballot.scored) + " of " +
+    return shown_path(form) + ": " + std::to_string(ballot.scored) + " of " +
            plural(ballot.songs, "song") + " fully scored, " + std::to_string(ballot.commented) +
            " commented, " + plural(ballot.problems.size(), "problem") + "\n";
 }

@@ -2,6 +2,7 @@
 // rules and the notes on the judges, and every figure as both print it.
 #include "tally/render_parts.h"
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "contest/rating_layout.h"
 
@@ -60,7 +61,7 @@ std::vector<std::string> songs_lines(const Report& report, std::size_t width) {
     if (!report.named_once.empty()) {
         std::vector<std::string> named;
         for (const auto& [song, form] : report.named_once) {
-            named.push_back(printable(report.songs[song].shown) + " (" + printable(form) + ")");
+            named.push_back(printable(report.songs[song].shown) + " (" + shown_path(form) + ")");
         }
         lines.push_back(wrap_words("Named by one form only: " + joined(named) + ".", width));
     }

@@ -1,5 +1,6 @@
 #include "tally/report.h"
 
+#include "common/paths.h"
 #include "common/text.h"
 #include "contest/letters.h"
 
@@ -103,7 +104,7 @@ void leave_out_judges_twice(std::vector<ReadBallot>& ballots) {
         }
         std::string names;
         for (const std::size_t i : forms) {
-            names += (names.empty() ? "" : ", ") + printable(ballots[i].form);
+            names += (names.empty() ? "" : ", ") + shown_path(ballots[i].form);
         }
         const std::string what = "judge " + printable(judge) + " has " +
                                  std::to_string(forms.size()) + " forms (" + names + ")";
@@ -141,7 +142,7 @@ Report make_report(const std::vector<ReadBallot>& ballots, const SongBook& book,
 std::string most_songs(const std::vector<ReadBallot>& ballots) {
     const auto most = std::ranges::max_element(
         ballots, {}, [](const ReadBallot& read) { return read.ballot.named.size(); });
-    return printable(most->form) + " alone names " + std::to_string(most->ballot.named.size());
+    return shown_path(most->form) + " alone names " + std::to_string(most->ballot.named.size());
 }
 
 std::string division_word(char letter) {

@@ -1,8 +1,28 @@
 #include "tools/cli/files.h"
 
+#include "common/paths.h"
 #include "tools/cli/exit_status.h"
 
 namespace qh3::cli {
+
+NamedFiles named_files(const std::vector<std::string>& names) {
+    NamedFiles named;
+    for (const std::string& name : names) {
+        std::vector<std::string> files = names_matching(name);
+        if (files.empty()) {
+            named.unmatched.push_back(name);
+        }
+        named.files.insert(named.files.end(), files.begin(), files.end());
+    }
+    return named;
+}
+
+bool all_matched(const NamedFiles& named, std::ostream& err) {
+    for (const std::string& name : named.unmatched) {
+        err << shown_path(name) << ": error: cannot be opened: no file matches the name\n";
+    }
+    return named.unmatched.empty();
+}
 
 std::optional<WholeFile> read_input(const std::filesystem::path& file, std::ostream& err,
                                     std::size_t most) {

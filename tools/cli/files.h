@@ -9,9 +9,24 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qh3::cli {
+
+// The files the names given on the command line stand for, each name's wildcards
+// expanded where the shell leaves that to the program (on Windows); the names that
+// match nothing apart, in the order given.
+struct NamedFiles {
+    std::vector<std::string> files;
+    std::vector<std::string> unmatched;
+};
+NamedFiles named_files(const std::vector<std::string>& names);
+
+// Each name that matched nothing said on `err` as a file that cannot be opened; true
+// when there is none.
+bool all_matched(const NamedFiles& named, std::ostream& err);
 
 // The file's bytes (its first `most`), or nothing with the reason said on `err`.
 // Pipes and FIFOs are read too, so that `check /dev/stdin` works.

@@ -21,8 +21,9 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
             return EXIT_FAULT;
         }
     }
-    int status = EXIT_SOUND;
-    for (const std::string& path : distinct_files(options.forms, out)) {
+    const cli::NamedFiles named = cli::named_files(options.forms);
+    int status = cli::all_matched(named, out) ? EXIT_SOUND : EXIT_FAULT;
+    for (const std::string& path : distinct_files(named.files, out)) {
         const std::optional<std::string> text = read_form_text(path, out);
         if (!text) {
             status = EXIT_FAULT;

@@ -1,12 +1,11 @@
 #include "tools/qh3tally/inputs.h"
 
-#include "common/text.h"
+#include "common/paths.h"
 #include "contest/format.h"
 #include "tools/cli/files.h"
 
 #include <map>
 #include <span>
-#include <sys/stat.h>
 #include <utility>
 
 namespace qh3::tally {
@@ -22,7 +21,7 @@ std::optional<std::string> read_text(const std::string& path, std::size_t most, 
         return std::nullopt;
     }
     if (read->bytes.size() > most) {
-        err << printable(path) << ": error: larger than " << most / 1024 << " KiB; not read\n";
+        err << shown_path(path) << ": error: larger than " << most / 1024 << " KiB; not read\n";
         return std::nullopt;
     }
     return std::string(reinterpret_cast<const char*>(read->bytes.data()), read->bytes.size());
@@ -43,7 +42,7 @@ std::optional<ContestImage> read_contest(const std::string& path, std::ostream& 
                                              bytes->size());
     DecodedImage decoded = decode_image(file);
     if (decoded.ended_early) {
-        err << printable(path)
+        err << shown_path(path)
             << ": error: not a whole data file: " << describe(*decoded.ended_early) << "\n";
         return std::nullopt;
     }
@@ -52,15 +51,14 @@ std::optional<ContestImage> read_contest(const std::string& path, std::ostream& 
 
 std::vector<std::string> distinct_files(const std::vector<std::string>& paths,
                                         std::ostream& notes) {
-    std::map<std::pair<dev_t, ino_t>, std::string> seen;
+    std::map<FileIdentity, std::string> seen;
     std::vector<std::string> distinct;
     for (const std::string& path : paths) {
-        struct stat info {};
-        if (stat(path.c_str(), &info) == 0) {
-            const auto [first, fresh] = seen.try_emplace({info.st_dev, info.st_ino}, path);
+        if (const std::optional<FileIdentity> identity = file_identity(path)) {
+            const auto [first, fresh] = seen.try_emplace(*identity, path);
             if (!fresh) {
-                notes << printable(path) << ": note: the same file as " << printable(first->second)
-                      << ", read once\n";
+                notes << shown_path(path) << ": note: the same file as "
+                      << shown_path(first->second) << ", read once\n";
                 continue;
             }
         }

@@ -1,5 +1,6 @@
 // qh3tally results: every form read, counted and tallied, the results shown and
 // the files asked for written.
+#include "common/paths.h"
 #include "common/text.h"
 #include "contest/format.h"
 #include "contest/letters.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -24,22 +24,17 @@
 namespace qh3::tally {
 namespace {
 
-// Two names of one file yet to be made: "out" and "./out" alike, which
-// weakly_canonical alone keeps apart for want of an existing folder in "out".
-bool same_place(const std::string& a, const std::string& b) {
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(a)) ==
-           std::filesystem::weakly_canonical(std::filesystem::absolute(b));
-}
-
-// An output file that would replace an input, or another output, loses it.
-std::optional<std::string> clobbered(const ResultsOptions& options) {
+// An output file that would replace an input, or another output, loses it; names
+// are one file as the file system takes them (on Windows, in any letter case).
+std::optional<std::string> clobbered(const ResultsOptions& options,
+                                     const std::vector<std::string>& forms) {
     const std::array<std::pair<const char*, const std::optional<std::string>*>, 4> outputs{{
         {"--csv", &options.csv},
         {"--judges-csv", &options.judges_csv},
         {"--comments", &options.comments},
         {"--html", &options.html},
     }};
-    std::vector<std::string> inputs = options.forms;
+    std::vector<std::string> inputs = forms;
     if (options.data) {
         inputs.push_back(*options.data);
     }
@@ -48,20 +43,17 @@ std::optional<std::string> clobbered(const ResultsOptions& options) {
         if (!*path) {
             continue;
         }
-        for (const std::string& input : inputs) {
-            std::error_code ec;
-            if (std::filesystem::equivalent(**path, input, ec)) {
-                return std::string(option) + " " + printable(**path) + " would replace the input " +
-                       printable(input);
-            }
-        }
         const std::string& name = **path; // a binding no lambda of Clang 14 can capture
-        if (std::ranges::any_of(
-                taken, [&](const std::string& other) { return same_place(name, other); })) {
-            return std::string(option) + " " + printable(name) +
+        const auto same = [&](const std::string& other) { return same_file(name, other); };
+        if (const auto input = std::ranges::find_if(inputs, same); input != inputs.end()) {
+            return std::string(option) + " " + shown_path(name) + " would replace the input " +
+                   shown_path(*input);
+        }
+        if (std::ranges::any_of(taken, same)) {
+            return std::string(option) + " " + shown_path(name) +
                    " is also the name of another output";
         }
-        taken.push_back(**path);
+        taken.push_back(name);
     }
     return std::nullopt;
 }
@@ -88,7 +80,7 @@ bool say_what_is_left_out(const std::vector<ReadBallot>& ballots, std::ostream& 
         err << problem_lines(read.form, read.ballot.problems, true);
         clean = clean && !has_error(read.ballot);
         if (!read.ballot.counted) {
-            err << printable(read.form) << ": the whole form is not counted\n";
+            err << shown_path(read.form) << ": the whole form is not counted\n";
             clean = false;
         }
     }
@@ -128,7 +120,8 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         err << "--title needs --html: the title is the page's\n";
         return EXIT_USAGE;
     }
-    if (const auto why = clobbered(options)) {
+    const cli::NamedFiles named = cli::named_files(options.forms);
+    if (const auto why = clobbered(options, named.files)) {
         err << *why << "\n";
         return EXIT_USAGE;
     }
@@ -141,7 +134,9 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     }
     SongBook book = contest ? SongBook(*contest) : SongBook();
     std::vector<ReadBallot> ballots;
-    int status = read_ballots(options.forms, book, ballots, err) ? EXIT_SOUND : EXIT_FAULT;
+    const bool all_found = cli::all_matched(named, err);
+    int status =
+        read_ballots(named.files, book, ballots, err) && all_found ? EXIT_SOUND : EXIT_FAULT;
     if (const auto many = too_many_songs(book)) {
         err << "error: the forms name " << *many << "; " << most_songs(ballots)
             << ". Without --data each name in a row is a song; nothing is tallied.\n";

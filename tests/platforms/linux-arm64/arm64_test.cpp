@@ -214,6 +214,57 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"Mistyped", {"chek", "12345.FRM"}, " 7.5 8 | 6 | 9 10.0 ", 2}),
     CaseName{});
 
+// ---- qh3tally over several forms ---------------------------------------------------------
+
+struct TallyCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::string> arguments;
+    int status;
+};
+
+class TallyRun : public ::testing::TestWithParam<TallyCase> {};
+
+// The example's three forms and the sample contest's data file, tallied as the
+// coordinator tallies them, every file written.
+TEST_P(TallyRun, SaysAndWritesWhatThisMachinesProgramDoes) {
+    const TallyCase& c = GetParam();
+    const auto prepare = [](const fs::path& folder) {
+        fs::copy_file(QH3_SAMPLE_DATA, folder / "QH3VOTER.DAT");
+        for (const char* name : {"10001.FRM", "20001.FRM", "30001.FRM"}) {
+            fs::copy_file(fs::path(QH3_EXAMPLE_FORMS) / name, folder / name);
+        }
+        fs::create_hard_link(folder / "10001.FRM", folder / "link.FRM");
+    };
+    expect_alike(QH3TALLY_ARM64, QH3TALLY_PROGRAM, {.arguments = c.arguments}, prepare, c.status);
+}
+
+const std::vector<std::string> FORMS{"10001.FRM", "20001.FRM", "30001.FRM"};
+
+std::vector<std::string> plus(std::vector<std::string> first,
+                              const std::vector<std::string>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, TallyRun,
+    ::testing::Values(
+        TallyCase{"CheckSeveral", plus({"check", "--data", "QH3VOTER.DAT"}, FORMS), 0},
+        TallyCase{"ResultsEveryFile",
+                  plus({"results", "--data", "QH3VOTER.DAT", "--csv", "results.csv", "--judges-csv",
+                        "judges.csv", "--comments", "comments.txt", "--html", "results.html"},
+                       FORMS),
+                  0},
+        TallyCase{"ResultsWithoutData", plus({"results", "--csv", "results.csv"}, FORMS), 0},
+        TallyCase{
+            "OneFileNamedThreeWays",
+            plus({"results", "--data", "QH3VOTER.DAT"}, plus(FORMS, {"./10001.FRM", "link.FRM"})),
+            0},
+        TallyCase{"AnOutputOverAForm", plus({"results", "--csv", "./20001.FRM"}, FORMS), 2},
+        TallyCase{"AMissingForm", plus({"check"}, plus(FORMS, {"40001.FRM"})), 1}),
+    CaseName{});
+
 // The kit `qh3dat kit` makes of a second contest from this platform's templates:
 // its judge program writes the forms of the one compiled for that contest.
 TEST(Kit, TheKitsProgramWritesTheFormsOfTheOneCompiledForItsContest) {

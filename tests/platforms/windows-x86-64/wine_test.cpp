@@ -8,15 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qh3::test {
@@ -283,6 +286,211 @@ INSTANTIATE_TEST_SUITE_P(Forms, WineTally,
                          ::testing::Values(TallyCase{"Golden", golden("12345.FRM")},
                                            TallyCase{"Broken", broken_form()}),
                          CaseName{});
+
+// ---- qh3tally.exe over several forms -----------------------------------------------------
+
+// The example's three forms and the sample contest's data file, and in forms\ a fourth
+// form that has no Judge ID line, so that its judge comes from its file name alone; a
+// hard link to 10001.FRM where asked.
+void with_example_forms(const fs::path& folder, bool linked) {
+    fs::copy_file(QH3_SAMPLE_DATA, folder / "QH3VOTER.DAT");
+    for (const char* name : {"10001.FRM", "20001.FRM", "30001.FRM"}) {
+        fs::copy_file(fs::path(QH3_EXAMPLE_FORMS) / name, folder / name);
+    }
+    std::string unsigned_form = read_text(fs::path(QH3_EXAMPLE_FORMS) / "10001.FRM");
+    const std::string id_line = " Judge ID : 10001\n";
+    const std::size_t at = unsigned_form.find(id_line);
+    if (at == std::string::npos) {
+        throw std::runtime_error("the example's 10001.FRM has no line" + id_line);
+    }
+    fs::create_directory(folder / "forms");
+    write_text(folder / "forms" / "40001.FRM", unsigned_form.erase(at, id_line.size()));
+    if (linked) {
+        fs::create_hard_link(folder / "10001.FRM", folder / "link.FRM");
+    }
+}
+
+// The files of the folder and of its folders, by their path in it, and their bytes.
+std::map<std::string, std::string> files_below(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), folder).generic_string()] = read_text(entry.path());
+        }
+    }
+    return files;
+}
+
+std::string respelled(std::string text,
+                      const std::vector<std::pair<std::string, std::string>>& spellings) {
+    for (const auto& [from, to] : spellings) {
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    return text;
+}
+
+struct TallyRunCase {
+    std::string name;
+    std::vector<std::string> windows; // the arguments as typed in cmd.exe
+    std::vector<std::string> linux;   // the same as this machine's shell hands them over
+    // This machine's output with its spelling of a name as the Windows one typed it.
+    std::vector<std::pair<std::string, std::string>> spelled{};
+    std::string first_out{}; // said before this machine's output: a name that matches nothing
+    std::string first_err{};
+    int status_added = 0; // besides this machine's status (that name, missing)
+    bool linked = false;
+};
+
+class WineTallyRun : public ::testing::TestWithParam<TallyRunCase> {};
+
+// qh3tally.exe, in a folder as this machine's qh3tally in a copy of it: the same
+// messages, status and files, byte for byte, where the names given are the same
+// files spelled as each system spells them.
+TEST_P(WineTallyRun, SaysAndWritesWhatThisMachinesProgramDoes) {
+    const TallyRunCase& c = GetParam();
+    const ScratchDir windows_folder;
+    const ScratchDir linux_folder;
+    with_example_forms(windows_folder.path(), c.linked);
+    with_example_forms(linux_folder.path(), c.linked);
+    std::vector<std::string> arguments{QH3TALLY_EXE};
+    arguments.insert(arguments.end(), c.windows.begin(), c.windows.end());
+    const ProgramRun windows = run_program({.program = QH3_WINE,
+                                            .arguments = arguments,
+                                            .folder = windows_folder.path(),
+                                            .time_limit = LONG_WAIT});
+    const ProgramRun linux = run_program(
+        {.program = QH3TALLY_PROGRAM, .arguments = c.linux, .folder = linux_folder.path()});
+    ASSERT_FALSE(windows.timed_out);
+    EXPECT_GT(linux.out.size(), 50u) << linux.err; // a report of the forms, not a message alone
+    EXPECT_EQ(windows.status, std::max(linux.status, c.status_added)) << windows.err;
+    EXPECT_EQ(windows.out, crlf(c.first_out + respelled(linux.out, c.spelled)));
+    EXPECT_EQ(windows.err, crlf(c.first_err + respelled(linux.err, c.spelled)));
+    EXPECT_EQ(files_below(windows_folder.path()), files_below(linux_folder.path()));
+}
+
+const std::vector<std::string> EXAMPLE{"10001.FRM", "20001.FRM", "30001.FRM"};
+
+std::vector<std::string> plus(std::vector<std::string> first,
+                              const std::vector<std::string>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+const std::vector<std::string> EVERY_FILE{
+    "--data",     "QH3VOTER.DAT", "--csv",        "results.csv", "--judges-csv",
+    "judges.csv", "--comments",   "comments.txt", "--html",      "results.html"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WineTallyRun,
+    ::testing::Values(
+        TallyRunCase{"CheckSeveral", plus({"check", "--data", "QH3VOTER.DAT"}, EXAMPLE),
+                     plus({"check", "--data", "QH3VOTER.DAT"}, EXAMPLE)},
+        TallyRunCase{"ResultsSeveral", plus({"results", "--data", "QH3VOTER.DAT"}, EXAMPLE),
+                     plus({"results", "--data", "QH3VOTER.DAT"}, EXAMPLE)},
+        TallyRunCase{"ResultsEveryFile", plus(plus({"results"}, EVERY_FILE), EXAMPLE),
+                     plus(plus({"results"}, EVERY_FILE), EXAMPLE)},
+        TallyRunCase{"ResultsWithoutData", plus({"results", "--csv", "results.csv"}, EXAMPLE),
+                     plus({"results", "--csv", "results.csv"}, EXAMPLE)},
+        // cmd.exe hands *.FRM over as typed; bash hands over the names, sorted.
+        TallyRunCase{"ResultsOfAWildcard", plus({"results"}, plus(EVERY_FILE, {"*.FRM"})),
+                     plus({"results"}, plus(EVERY_FILE, EXAMPLE))},
+        TallyRunCase{"CheckOfAWildcardInAFolder",
+                     {"check", "*.FRM", "forms\\4????.frm"},
+                     plus({"check"}, plus(EXAMPLE, {"forms/40001.FRM"})),
+                     {{"forms/", "forms\\"}}},
+        TallyRunCase{"CheckBackslashes",
+                     {"check", "forms\\40001.FRM", ".\\20001.FRM"},
+                     {"check", "forms/40001.FRM", "./20001.FRM"},
+                     {{"forms/", "forms\\"}, {"./", ".\\"}}},
+        TallyRunCase{"ResultsBackslashes",
+                     {"results", "--csv", "forms\\results.csv", "forms\\40001.FRM", "20001.FRM"},
+                     {"results", "--csv", "forms/results.csv", "forms/40001.FRM", "20001.FRM"},
+                     {{"forms/", "forms\\"}}},
+        TallyRunCase{"CheckOneFileNamedFourWays",
+                     {"check", "10001.FRM", ".\\10001.FRM", "10001.frm", "link.FRM"},
+                     {"check", "10001.FRM", "./10001.FRM", "forms/../10001.FRM", "link.FRM"},
+                     {{"forms/../10001.FRM", "10001.frm"}, {"./", ".\\"}},
+                     "",
+                     "",
+                     0,
+                     true},
+        TallyRunCase{"ResultsOneFileNamedTwice",
+                     plus({"results", "--data", "QH3VOTER.DAT", "*.FRM", "20001.frm"}, {}),
+                     plus({"results", "--data", "QH3VOTER.DAT"}, plus(EXAMPLE, {"./20001.FRM"})),
+                     {{"./20001.FRM", "20001.frm"}}},
+        TallyRunCase{"CheckAWildcardMatchingNothing",
+                     {"check", "*.TXT", "10001.FRM", "forms\\*.BAK"},
+                     {"check", "10001.FRM"},
+                     {},
+                     "*.TXT: error: cannot be opened: no file matches the name\n"
+                     "forms\\*.BAK: error: cannot be opened: no file matches the name\n",
+                     "",
+                     1},
+        TallyRunCase{"ResultsOfAWildcardMatchingNothing",
+                     {"results", "--data", "QH3VOTER.DAT", "1*.FRM", "5*.FRM"},
+                     {"results", "--data", "QH3VOTER.DAT", "10001.FRM"},
+                     {},
+                     "",
+                     "5*.FRM: error: cannot be opened: no file matches the name\n",
+                     1}),
+    CaseName{});
+
+struct OutputCase {
+    std::string name;
+    std::vector<std::string> arguments; // after "results"
+    std::string refusal;                // on standard error, status 2, nothing written
+};
+
+class WineTallyOutputs : public ::testing::TestWithParam<OutputCase> {};
+
+// Names that differ in letter case are one file to Windows: an output that would
+// overwrite a form, the data file or another output is refused, as "out.csv" and
+// "./out.csv" are everywhere, whether the file stands there yet or not.
+TEST_P(WineTallyOutputs, OneFileInAnyLetterCaseIsRefused) {
+    const OutputCase& c = GetParam();
+    const ScratchDir folder;
+    with_example_forms(folder.path(), false);
+    write_text(folder.path() / "old.csv", "an earlier table\r\n");
+    const std::map<std::string, std::string> before = files_below(folder.path());
+    std::vector<std::string> arguments{QH3TALLY_EXE, "results"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramRun run = run_program({.program = QH3_WINE,
+                                        .arguments = arguments,
+                                        .folder = folder.path(),
+                                        .time_limit = LONG_WAIT});
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, crlf(c.refusal + "\n"));
+    EXPECT_EQ(files_below(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WineTallyOutputs,
+    ::testing::Values(OutputCase{"TwoNewOutputs",
+                                 {"10001.FRM", "--csv", "out.csv", "--comments", "OUT.CSV"},
+                                 "--comments OUT.CSV is also the name of another output"},
+                      OutputCase{"TwoNewOutputsInAFolder",
+                                 {"10001.FRM", "--judges-csv", "forms\\judges.csv", "--html",
+                                  ".\\FORMS/Judges.CSV"},
+                                 "--html .\\FORMS/Judges.CSV is also the name of another output"},
+                      OutputCase{"AnExistingOutput",
+                                 {"10001.FRM", "--csv", "old.csv", "--comments", "OLD.CSV"},
+                                 "--comments OLD.CSV is also the name of another output"},
+                      OutputCase{"AForm",
+                                 {"10001.FRM", "20001.FRM", "--csv", "20001.frm"},
+                                 "--csv 20001.frm would replace the input 20001.FRM"},
+                      OutputCase{
+                          "AFormOfAWildcard",
+                          {"forms\\*.FRM", "--html", "forms\\40001.frm"},
+                          "--html forms\\40001.frm would replace the input forms\\40001.FRM"},
+                      OutputCase{"TheDataFile",
+                                 {"--data", "QH3VOTER.DAT", "10001.FRM", "--csv", "qh3voter.dat"},
+                                 "--csv qh3voter.dat would replace the input QH3VOTER.DAT"}),
+    CaseName{});
 
 // The kit `qh3dat kit` makes of a second contest from this platform's templates:
 // its judge program writes the forms of the one compiled for that contest.
