@@ -193,8 +193,8 @@ void check_form_title(RecordReader& contest, const std::string& title) {
 }
 
 bool same_letters(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return std::ranges::equal(a, b, {}, lower, lower);
+    const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return std::ranges::equal(a, b, {}, folded, folded);
 }
 
 // The examples file goes into the kit under its own name: a name, not a path, and

@@ -11,6 +11,7 @@ namespace {
 
 struct Machine {
     std::uint16_t code;
+    // cppcheck-suppress unusedStructMember ; read by machine_name through the table
     std::string_view name;
 };
 
@@ -31,10 +32,10 @@ std::string machine_name(const std::array<Machine, N>& machines, std::uint16_t c
     if (found != machines.end()) {
         return std::string(found->name);
     }
-    constexpr std::string_view DIGITS = "0123456789ABCDEF";
+    constexpr std::string_view digits = "0123456789ABCDEF";
     std::string hex;
     for (int shift = 12; shift >= 0; shift -= 4) {
-        hex += DIGITS[(code >> shift) & 0xFU];
+        hex += digits[(code >> shift) & 0xFU];
     }
     return "machine 0x" + hex;
 }
@@ -50,11 +51,11 @@ std::uint64_t read_le(std::span<const std::uint8_t> image, std::uint64_t at, int
 
 // Where a part of `count` entries of `size` bytes from `at` ends, never wrapping.
 std::uint64_t end_of(std::uint64_t at, std::uint64_t count, std::uint64_t size) {
-    constexpr std::uint64_t MOST = std::numeric_limits<std::uint64_t>::max();
-    if (size != 0 && count > MOST / size) {
-        return MOST;
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    if (size != 0 && count > most / size) {
+        return most;
     }
-    return at > MOST - count * size ? MOST : at + count * size;
+    return at > most - count * size ? most : at + count * size;
 }
 
 std::string cut_short(std::uint64_t size, std::uint64_t end, std::string_view what) {
@@ -179,9 +180,9 @@ std::string pe_fault(std::span<const std::uint8_t> image, const KitPlatform& pla
 } // namespace
 
 std::string program_fault(std::span<const std::uint8_t> image, const KitPlatform& platform) {
-    constexpr std::array<std::uint8_t, 4> ELF_MARK{0x7F, 'E', 'L', 'F'};
+    constexpr std::array<std::uint8_t, 4> elf_mark{0x7F, 'E', 'L', 'F'};
     const bool elf =
-        image.size() >= 6 && std::equal(ELF_MARK.begin(), ELF_MARK.end(), image.begin());
+        image.size() >= 6 && std::equal(elf_mark.begin(), elf_mark.end(), image.begin());
     const bool mz = image.size() >= 2 && image[0] == 'M' && image[1] == 'Z';
     if (platform.windows) {
         if (mz) {

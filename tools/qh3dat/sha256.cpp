@@ -73,11 +73,11 @@ std::string sha256_hex(std::string_view bytes) {
     for (std::size_t b = 0; b < blocks; ++b) {
         compress(h, tail.data() + b * BLOCK);
     }
-    constexpr std::string_view DIGITS = "0123456789abcdef";
+    constexpr std::string_view digits = "0123456789abcdef";
     std::string hex;
     for (const std::uint32_t word : h) {
         for (int shift = 28; shift >= 0; shift -= 4) {
-            hex += DIGITS[(word >> static_cast<unsigned>(shift)) & 0xFU];
+            hex += digits[(word >> static_cast<unsigned>(shift)) & 0xFU];
         }
     }
     return hex;

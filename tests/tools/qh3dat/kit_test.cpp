@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -86,10 +88,9 @@ struct Installed {
 
     // The templates of another platform of this build; false where it is not built.
     bool for_platform(const std::string& other) {
-        const std::string exe = other.starts_with("windows-") ? ".exe" : "";
         platform = other;
-        voter = template_of(other, "qh3voter" + exe);
-        tally = template_of(other, "qh3tally" + exe);
+        voter = template_of(other, "qh3voter" + exe());
+        tally = template_of(other, "qh3tally" + exe());
         return !voter.empty() && !tally.empty();
     }
     fs::path templates() const {
@@ -113,11 +114,14 @@ struct Installed {
     ProgramRun run(const std::string& platforms) const {
         std::vector<std::string> arguments{"-u", "SOURCE_DATE_EPOCH"};
         arguments.insert(arguments.end(), environment.begin(), environment.end());
-        for (const std::string& more :
-             {(root / "bin" / "qh3dat").string(), std::string("kit"), "contest/" + description_name,
-              std::string("-o"), std::string("kits"), std::string("--platform"), platforms}) {
-            arguments.push_back(more);
-        }
+        const std::array<std::string, 7> command{(root / "bin" / "qh3dat").string(),
+                                                 "kit",
+                                                 "contest/" + description_name,
+                                                 "-o",
+                                                 "kits",
+                                                 "--platform",
+                                                 platforms};
+        arguments.insert(arguments.end(), command.begin(), command.end());
         return run_program({.program = "/usr/bin/env",
                             .arguments = arguments,
                             .folder = root,
@@ -417,10 +421,10 @@ TEST(KitCommand, TheSameDescriptionMakesTheSameBytesAndChecksums) {
         installed.environment = {zone};
         const ProgramRun run = installed.run(platforms);
         ASSERT_EQ(run.status, 0) << run.err;
-        std::vector<std::string> made;
-        for (const std::string& name : names) {
-            made.push_back(read_text(installed.root / "kits" / name));
-        }
+        std::vector<std::string> made(names.size());
+        std::ranges::transform(names, made.begin(), [&](const std::string& name) {
+            return read_text(installed.root / "kits" / name);
+        });
         if (first.empty()) {
             first = made;
             std::this_thread::sleep_for(std::chrono::milliseconds(2100)); // a zip's 2 s too

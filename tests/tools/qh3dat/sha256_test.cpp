@@ -17,7 +17,9 @@ using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints 
 struct Digest {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam()
     std::string message;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam()
     std::string digest;
 };
 
