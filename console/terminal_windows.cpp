@@ -254,13 +254,15 @@ void terminal_take_over(std::string_view program, bool bare_line_feeds) {
     prepare_lines(program);
     take_output(program, bare_line_feeds);
     take_input();
+    // With keys and screens on pipes too: a Ctrl+C that ends the program must not end
+    // it with the status of a form written.
+    SetConsoleCtrlHandler(give_back_on_control, TRUE);
     if (handed.in_mode.taken || handed.out_mode.taken) {
         // The screens are ASCII; the code pages go back as they were all the same.
         handed.input_code_page = GetConsoleCP();
         handed.output_code_page = GetConsoleOutputCP();
         SetConsoleCP(CP_UTF8);
         SetConsoleOutputCP(CP_UTF8);
-        SetConsoleCtrlHandler(give_back_on_control, TRUE);
         handed.previous_terminate = std::set_terminate(give_back_on_terminate);
         SetUnhandledExceptionFilter(give_back_on_crash);
     }

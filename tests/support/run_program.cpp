@@ -268,14 +268,16 @@ ProgramRun run_program(const ProgramOptions& options) {
     // Input, output and errors at once, so that neither side waits on a full pipe.
     ProgramRun run;
     std::string_view pending = options.input;
-    if (pending.empty()) {
+    const bool held_open = options.signal != 0;
+    bool signalled = false;
+    if (pending.empty() && !held_open) {
         in.write.close();
     } else {
         fcntl(in.write.get(), F_SETFL, fcntl(in.write.get(), F_GETFL) | O_NONBLOCK);
     }
     const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
     while (out.read.open() || err.read.open()) {
-        std::array<pollfd, 3> fds{{{in.write.get(), POLLOUT, 0},
+        std::array<pollfd, 3> fds{{{pending.empty() ? -1 : in.write.get(), POLLOUT, 0},
                                    {out.read.get(), POLLIN, 0},
                                    {err.read.get(), POLLIN, 0}}};
         int wait_ms = -1;
@@ -300,12 +302,17 @@ ProgramRun run_program(const ProgramOptions& options) {
                 pending.remove_prefix(static_cast<std::size_t>(n));
             }
             // A program that ends without reading it all leaves the rest unread.
-            if (pending.empty() || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+            if ((pending.empty() && !held_open) || (n < 0 && errno != EINTR && errno != EAGAIN)) {
                 in.write.close();
+                pending = {};
             }
         }
         if (fds[1].revents != 0) {
             append_from(out.read, run.out);
+        }
+        if (held_open && !signalled && run.out.size() >= options.signal_at_output) {
+            kill(child, options.signal);
+            signalled = true;
         }
         if (fds[2].revents != 0) {
             append_from(err.read, run.err);

@@ -25,6 +25,11 @@ struct ProgramOptions {
     bool unprivileged = false;
     // Past this the program is killed and the run says so; zero: no limit.
     std::chrono::milliseconds time_limit{0};
+    // Sent once standard output holds `signal_at_output` bytes or more; standard input
+    // is held open (after `input`) until the program ends. Zero: none, and the input
+    // ends after `input`.
+    int signal = 0;
+    std::size_t signal_at_output = 0;
 };
 
 struct ProgramRun {

@@ -246,6 +246,23 @@ TEST_P(PipedScreens, AreThisMachinesBytes) {
     }
 }
 
+// Keys and screens on pipes, and Ctrl+C (SIGINT, a control event to wine) while the
+// program shows the lock and waits for the ID: it ends as on a console, with the closing line and
+// the status Windows gives such an end, never the 0 of a form written.
+TEST(Wine, AnInterruptWithKeysFromAPipeEndsWithoutTheStatusOfAForm) {
+    const ContestFolder folder;
+    const ProgramRun run = run_program({.program = QH3_WINE,
+                                        .arguments = {QH3VOTER_EXE},
+                                        .folder = folder.path(),
+                                        .time_limit = LONG_WAIT,
+                                        .signal = SIGINT,
+                                        .signal_at_output = 400}); // the lock screen's first frame
+    ASSERT_FALSE(run.timed_out) << run.err;
+    EXPECT_EQ(run.status, 0xC000013A & 0xFF) << run.err;
+    EXPECT_EQ(run.err, "qh3voter: ended by Ctrl+C.\n");
+    EXPECT_EQ(folder_entries(folder.path()), std::set<std::string>{std::string(DATA_FILE)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, PipedScreens,
                          ::testing::Values(PipedCase{"VotingForm", "12345  1 ", 0, "12345.FRM"},
                                            PipedCase{"SupplementalForm", "54321  2 ", 0,
