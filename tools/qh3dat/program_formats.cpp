@@ -34,8 +34,8 @@ std::string machine_name(const std::array<Machine, N>& machines, std::uint16_t c
     }
     constexpr std::string_view digits = "0123456789ABCDEF";
     std::string hex;
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        hex += digits[(code >> shift) & 0xFU];
+    for (unsigned shift = 16; shift > 0; shift -= 4) {
+        hex += digits[(static_cast<unsigned>(code) >> (shift - 4)) & 0xFU];
     }
     return "machine 0x" + hex;
 }

@@ -317,6 +317,13 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "TEMPLATE: error: not a template of the linux-arm64 kit: it ends at byte "
                  "ENDS_AT, but its headers run to byte RUNS_TO\n"},
+        KitFault{"AnElfProgramForAMachineOfNoName",
+                 [](Installed& i) {
+                     set_field(i.voter, 18, 2, 0xBEEF);
+                     return true;
+                 },
+                 "TEMPLATE: error: not a template of the linux-x86-64 kit: it is an ELF program "
+                 "for machine 0xBEEF, not x86-64\n"},
         KitFault{"ASectionPastTheEnd",
                  [](Installed& i) {
                      // The last section (the names') grown past the file's end, the headers
