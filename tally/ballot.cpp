@@ -1,4 +1,5 @@
 #include "tally/ballot.h"
+#include "tally/shown.h"
 
 #include "common/text.h"
 #include "contest/format.h"
@@ -133,8 +134,9 @@ BallotMaker::BallotMaker(const Form& form, SongBook& book) : book_(book) {
     const JudgeImage* judge = book.judge(*form.id);
     if (judge == nullptr) {
         ballot_.counted = false;
-        ballot_.problems.push_back({form.id_line, Severity::error,
-                                    "judge " + printable(*form.id) + " is not in the data file"});
+        ballot_.problems.push_back(
+            {form.id_line, Severity::error,
+             "judge " + for_terminal(*form.id) + " is not in the data file"});
         return;
     }
     for (const std::uint8_t position : judge->songs) {
@@ -163,7 +165,7 @@ void BallotMaker::take(const SongLine& row, std::size_t at) {
     }
     const std::size_t index = place(row, std::move(candidates));
     row_songs_[at] = index;
-    const std::string song = printable(row.song());
+    const std::string song = for_terminal(row.song());
     if (book_.from_data() && !fits_the_data(row, index, song)) {
         return;
     }
@@ -174,7 +176,7 @@ void BallotMaker::not_in_the_contest(const SongLine& row) {
     unknown_on_form_.insert(upper(row.song()));
     const bool loses = has_numbers(row) || !row.comments.empty();
     ballot_.problems.push_back({row.line, loses ? Severity::error : Severity::note,
-                                printable(row.song()) + " is not a song of the contest" +
+                                for_terminal(row.song()) + " is not a song of the contest" +
                                     (loses ? "; its row is not counted" : "")});
 }
 
@@ -243,11 +245,11 @@ void BallotMaker::settle(const std::vector<const OpenComment*>& blocks, const Fo
             songs += (i == 0                       ? ""
                       : i + 1 == block.rows.size() ? " or "
                                                    : ", ") +
-                     printable(row.song()) + " (line " + std::to_string(row.line) + ")";
+                     for_terminal(row.song()) + " (line " + std::to_string(row.line) + ")";
         }
         ballot_.problems.push_back(
             {block.line, Severity::note,
-             "comments about " + printable(block.name) + " could be about " + songs +
+             "comments about " + for_terminal(block.name) + " could be about " + songs +
                  ", and are given to no song; write the song's NAME.EXT after 'Comments "
                  "About' to say which"});
     }
@@ -270,8 +272,8 @@ bool BallotMaker::fits_the_data(const SongLine& row, std::size_t index, const st
     }
     if (row.player != known.player) {
         ballot_.problems.push_back({row.line, has_numbers(row) ? Severity::error : Severity::note,
-                                    song + " is played with " + printable(known.player) +
-                                        ", not '" + printable(row.player) + "'" +
+                                    song + " is played with " + for_terminal(known.player) +
+                                        ", not '" + for_terminal(row.player) + "'" +
                                         (has_numbers(row) ? "; its row is not counted" : "")});
         return !has_numbers(row);
     }
@@ -319,7 +321,7 @@ void BallotMaker::sum_up() {
     for (const std::size_t song : assigned_) {
         if (!on_form_.contains(song)) {
             ballot_.problems.push_back({0, Severity::note,
-                                        printable(book_.songs()[song].shown) +
+                                        for_terminal(book_.songs()[song].shown) +
                                             " is assigned to this judge but has no row"});
             on_form_.insert(song);
         }

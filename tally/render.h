@@ -1,7 +1,6 @@
 // The renderers of the results: each turns the plain data into the bytes of one
-// output. Text from the forms and the data file is escaped here, where it leaves:
-// for the terminal and text files by printable(), for a spreadsheet by csv_text(),
-// for the page by html_text().
+// output. Text from the forms and the data file is escaped where it leaves, by the
+// function of tally/shown.h for that output.
 #pragma once
 
 #include "tally/ballot.h"
@@ -32,18 +31,5 @@ std::string problem_lines(std::string_view form, const std::vector<Problem>& pro
                           bool errors_only);
 // What check says of a form after its problems: its songs, scores and comments.
 std::string check_summary(std::string_view form, const Ballot& ballot);
-
-// RFC 4180: quoted when it holds a comma, a quote or a line break.
-std::string csv_field(std::string_view text);
-// A text cell from outside, for a spreadsheet: its bytes as the terminal shows them,
-// then csv_shown.
-std::string csv_text(std::string_view text);
-// Text shown already (printable ASCII), for a spreadsheet: a leading ' where a
-// spreadsheet would take it for a formula, then csv_field.
-std::string csv_shown(std::string_view shown);
-
-// A text from outside, for the page: its bytes as the terminal shows them, then
-// & < > " ' as character references, so that it is text in markup and attributes.
-std::string html_text(std::string_view text);
 
 } // namespace qh3::tally

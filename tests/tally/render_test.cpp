@@ -1,6 +1,7 @@
 // The cells of the CSV files: text from outside never runs as a formula.
 #include "tally/render.h"
 #include "tally/report.h"
+#include "tally/shown.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(TallyCsv, TextCellsRunNoFormula) {
         {"", ""},
     };
     for (const Cell& cell : cells) {
-        EXPECT_EQ(csv_text(cell.text), cell.written) << cell.text;
+        EXPECT_EQ(for_csv_cell(cell.text), cell.written) << cell.text;
     }
 }
 
