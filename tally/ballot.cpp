@@ -119,6 +119,9 @@ class BallotMaker {
     std::set<std::size_t> on_form_;
     std::set<std::string> unknown_on_form_;
     std::set<std::size_t> commented_;
+    // Each song of the form once, as first met: its index, or none for a name not in
+    // the contest, and its NAME.EXT.
+    std::vector<std::pair<std::optional<std::size_t>, std::string>> met_;
 };
 
 BallotMaker::BallotMaker(const Form& form, SongBook& book) : book_(book) {
@@ -173,7 +176,9 @@ void BallotMaker::take(const SongLine& row, std::size_t at) {
 }
 
 void BallotMaker::not_in_the_contest(const SongLine& row) {
-    unknown_on_form_.insert(upper(row.song()));
+    if (unknown_on_form_.insert(upper(row.song())).second) {
+        met_.emplace_back(std::nullopt, row.song());
+    }
     const bool loses = has_numbers(row) || !row.comments.empty();
     ballot_.problems.push_back({row.line, loses ? Severity::error : Severity::note,
                                 for_terminal(row.song()) + " is not a song of the contest" +
@@ -188,7 +193,9 @@ std::size_t BallotMaker::place(const SongLine& row, std::vector<std::size_t> can
         return !has_numbers(row) ? !on_form_.contains(s) : !rated_.contains(s);
     });
     const std::size_t index = free == candidates.end() ? candidates.front() : *free;
-    on_form_.insert(index);
+    if (on_form_.insert(index).second) {
+        met_.emplace_back(index, book_.songs()[index].shown);
+    }
     ballot_.named.push_back(index);
     for (const std::string& text : row.comments) {
         comment(index, text);
@@ -324,6 +331,7 @@ void BallotMaker::sum_up() {
                                         for_terminal(book_.songs()[song].shown) +
                                             " is assigned to this judge but has no row"});
             on_form_.insert(song);
+            met_.emplace_back(song, book_.songs()[song].shown);
         }
     }
     for (const Vote& vote : ballot_.votes.votes) {
@@ -335,6 +343,11 @@ void BallotMaker::sum_up() {
     ballot_.songs = on_form_.size() + unknown_on_form_.size();
     ballot_.scored = ballot_.votes.votes.size();
     ballot_.commented = commented_.size();
+    for (const auto& [song, shown] : met_) {
+        if (!song || !commented_.contains(*song)) {
+            ballot_.uncommented.push_back(shown);
+        }
+    }
     std::ranges::stable_sort(ballot_.problems, {}, &Problem::line);
 }
 

@@ -29,7 +29,10 @@ std::string results_html(const Report& report, std::string_view title);
 // then how many more; only the errors where `errors_only`.
 std::string problem_lines(std::string_view form, const std::vector<Problem>& problems,
                           bool errors_only);
-// What check says of a form after its problems: its songs, scores and comments.
+// What check says of a form after its problems: its songs, how many are fully scored
+// and commented, the first few without a comment, and its errors and notes apart:
+// "12 of 15 songs fully scored, 13 commented (no comment on A.MOD, B.XM), 2 errors,
+// 1 note"; past 5 songs without a comment, ", ..." after the fifth.
 std::string check_summary(std::string_view form, const Ballot& ballot);
 
 } // namespace qh3::tally
