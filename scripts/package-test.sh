@@ -131,7 +131,8 @@ cmp "$fresh/tmp/try/10001.FRM" tests/package/10001.FRM ||
 cp examples/forms/10001.FRM "$fresh/tmp/filled/"
 said="$(in_root qh3tally check /tmp/filled/10001.FRM --data /tmp/try/QH3VOTER.DAT 2>&1)" ||
     fail "qh3tally check refused the filled-in example form: $said"
-[ "$said" = "/tmp/filled/10001.FRM: 7 of 7 songs fully scored, 3 commented, 0 problems" ] ||
+[ "$said" = "/tmp/filled/10001.FRM: 7 of 7 songs fully scored, 3 commented (no comment on\
+ SALTWND.S3M, EMBERLY.XM, GLIMMER.S3M, TIDE.XM), 0 errors, 0 notes" ] ||
     fail "qh3tally check said of the filled-in example form: $said"
 try_kits
 

@@ -1,4 +1,5 @@
 #include "tally/ballot.h"
+#include "tally/shown.h"
 
 #include "common/text.h"
 #include "contest/format.h"
@@ -118,6 +119,9 @@ class BallotMaker {
     std::set<std::size_t> on_form_;
     std::set<std::string> unknown_on_form_;
     std::set<std::size_t> commented_;
+    // Each song of the form once, as first met: its index, or none for a name not in
+    // the contest, and its NAME.EXT.
+    std::vector<std::pair<std::optional<std::size_t>, std::string>> met_;
 };
 
 BallotMaker::BallotMaker(const Form& form, SongBook& book) : book_(book) {
@@ -133,8 +137,9 @@ BallotMaker::BallotMaker(const Form& form, SongBook& book) : book_(book) {
     const JudgeImage* judge = book.judge(*form.id);
     if (judge == nullptr) {
         ballot_.counted = false;
-        ballot_.problems.push_back({form.id_line, Severity::error,
-                                    "judge " + printable(*form.id) + " is not in the data file"});
+        ballot_.problems.push_back(
+            {form.id_line, Severity::error,
+             "judge " + for_terminal(*form.id) + " is not in the data file"});
         return;
     }
     for (const std::uint8_t position : judge->songs) {
@@ -163,7 +168,7 @@ void BallotMaker::take(const SongLine& row, std::size_t at) {
     }
     const std::size_t index = place(row, std::move(candidates));
     row_songs_[at] = index;
-    const std::string song = printable(row.song());
+    const std::string song = for_terminal(row.song());
     if (book_.from_data() && !fits_the_data(row, index, song)) {
         return;
     }
@@ -171,10 +176,12 @@ void BallotMaker::take(const SongLine& row, std::size_t at) {
 }
 
 void BallotMaker::not_in_the_contest(const SongLine& row) {
-    unknown_on_form_.insert(upper(row.song()));
+    if (unknown_on_form_.insert(upper(row.song())).second) {
+        met_.emplace_back(std::nullopt, row.song());
+    }
     const bool loses = has_numbers(row) || !row.comments.empty();
     ballot_.problems.push_back({row.line, loses ? Severity::error : Severity::note,
-                                printable(row.song()) + " is not a song of the contest" +
+                                for_terminal(row.song()) + " is not a song of the contest" +
                                     (loses ? "; its row is not counted" : "")});
 }
 
@@ -186,7 +193,9 @@ std::size_t BallotMaker::place(const SongLine& row, std::vector<std::size_t> can
         return !has_numbers(row) ? !on_form_.contains(s) : !rated_.contains(s);
     });
     const std::size_t index = free == candidates.end() ? candidates.front() : *free;
-    on_form_.insert(index);
+    if (on_form_.insert(index).second) {
+        met_.emplace_back(index, book_.songs()[index].shown);
+    }
     ballot_.named.push_back(index);
     for (const std::string& text : row.comments) {
         comment(index, text);
@@ -243,11 +252,11 @@ void BallotMaker::settle(const std::vector<const OpenComment*>& blocks, const Fo
             songs += (i == 0                       ? ""
                       : i + 1 == block.rows.size() ? " or "
                                                    : ", ") +
-                     printable(row.song()) + " (line " + std::to_string(row.line) + ")";
+                     for_terminal(row.song()) + " (line " + std::to_string(row.line) + ")";
         }
         ballot_.problems.push_back(
             {block.line, Severity::note,
-             "comments about " + printable(block.name) + " could be about " + songs +
+             "comments about " + for_terminal(block.name) + " could be about " + songs +
                  ", and are given to no song; write the song's NAME.EXT after 'Comments "
                  "About' to say which"});
     }
@@ -270,8 +279,8 @@ bool BallotMaker::fits_the_data(const SongLine& row, std::size_t index, const st
     }
     if (row.player != known.player) {
         ballot_.problems.push_back({row.line, has_numbers(row) ? Severity::error : Severity::note,
-                                    song + " is played with " + printable(known.player) +
-                                        ", not '" + printable(row.player) + "'" +
+                                    song + " is played with " + for_terminal(known.player) +
+                                        ", not '" + for_terminal(row.player) + "'" +
                                         (has_numbers(row) ? "; its row is not counted" : "")});
         return !has_numbers(row);
     }
@@ -319,9 +328,10 @@ void BallotMaker::sum_up() {
     for (const std::size_t song : assigned_) {
         if (!on_form_.contains(song)) {
             ballot_.problems.push_back({0, Severity::note,
-                                        printable(book_.songs()[song].shown) +
+                                        for_terminal(book_.songs()[song].shown) +
                                             " is assigned to this judge but has no row"});
             on_form_.insert(song);
+            met_.emplace_back(song, book_.songs()[song].shown);
         }
     }
     for (const Vote& vote : ballot_.votes.votes) {
@@ -333,6 +343,11 @@ void BallotMaker::sum_up() {
     ballot_.songs = on_form_.size() + unknown_on_form_.size();
     ballot_.scored = ballot_.votes.votes.size();
     ballot_.commented = commented_.size();
+    for (const auto& [song, shown] : met_) {
+        if (!song || !commented_.contains(*song)) {
+            ballot_.uncommented.push_back(shown);
+        }
+    }
     std::ranges::stable_sort(ballot_.problems, {}, &Problem::line);
 }
 

@@ -53,6 +53,9 @@ struct Ballot {
     std::size_t songs = 0;
     std::size_t scored = 0;
     std::size_t commented = 0;
+    // NAME.EXT of each of its songs that has no comment, in the order of the form's
+    // rows, then the assigned songs it has no row for.
+    std::vector<std::string> uncommented;
     // Of the songs counted, with a data file: those assigned to the judge and the
     // others, rated from the supplemental form.
     std::size_t assigned_votes = 0;

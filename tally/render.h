@@ -1,7 +1,6 @@
 // The renderers of the results: each turns the plain data into the bytes of one
-// output. Text from the forms and the data file is escaped here, where it leaves:
-// for the terminal and text files by printable(), for a spreadsheet by csv_text(),
-// for the page by html_text().
+// output. Text from the forms and the data file is escaped where it leaves, by the
+// function of tally/shown.h for that output.
 #pragma once
 
 #include "tally/ballot.h"
@@ -30,20 +29,10 @@ std::string results_html(const Report& report, std::string_view title);
 // then how many more; only the errors where `errors_only`.
 std::string problem_lines(std::string_view form, const std::vector<Problem>& problems,
                           bool errors_only);
-// What check says of a form after its problems: its songs, scores and comments.
+// What check says of a form after its problems: its songs, how many are fully scored
+// and commented, the first few without a comment, and its errors and notes apart:
+// "12 of 15 songs fully scored, 13 commented (no comment on A.MOD, B.XM), 2 errors,
+// 1 note"; past 5 songs without a comment, ", ..." after the fifth.
 std::string check_summary(std::string_view form, const Ballot& ballot);
-
-// RFC 4180: quoted when it holds a comma, a quote or a line break.
-std::string csv_field(std::string_view text);
-// A text cell from outside, for a spreadsheet: its bytes as the terminal shows them,
-// then csv_shown.
-std::string csv_text(std::string_view text);
-// Text shown already (printable ASCII), for a spreadsheet: a leading ' where a
-// spreadsheet would take it for a formula, then csv_field.
-std::string csv_shown(std::string_view shown);
-
-// A text from outside, for the page: its bytes as the terminal shows them, then
-// & < > " ' as character references, so that it is text in markup and attributes.
-std::string html_text(std::string_view text);
 
 } // namespace qh3::tally

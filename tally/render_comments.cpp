@@ -1,5 +1,6 @@
 // The comments file: every song's comments under its rank, indented, escaped.
 #include "tally/render.h"
+#include "tally/shown.h"
 
 #include "common/text.h"
 
@@ -12,7 +13,7 @@ std::string comments_text(const Report& report) {
     for (const SongResult& song : report.results.songs) {
         const BookSong& known = report.songs[song.song];
         out += "\n" + (song.rank ? std::to_string(*song.rank) + ". " : std::string("-. ")) +
-               printable(known.shown) + " (" + printable(known.player) + ")\n";
+               for_comments_file(known.shown) + " (" + for_comments_file(known.player) + ")\n";
         const std::vector<std::string>& comments = report.comments[song.song];
         if (comments.empty()) {
             out += "\n    (no comments)\n";
@@ -22,7 +23,7 @@ std::string comments_text(const Report& report) {
             std::size_t start = 0;
             while (start <= comment.size()) {
                 const std::size_t end = std::min(comment.find('\n', start), comment.size());
-                out += "    " + printable(comment.substr(start, end - start)) + "\n";
+                out += "    " + for_comments_file(comment.substr(start, end - start)) + "\n";
                 start = end + 1;
             }
         }

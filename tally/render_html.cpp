@@ -4,6 +4,7 @@
 #include "tally/render.h"
 #include "tally/render_parts.h"
 #include "tally/render_plots.h"
+#include "tally/shown.h"
 
 #include "common/text.h"
 #include "contest/rating_layout.h"
@@ -101,11 +102,11 @@ std::string shade_rules() {
 }
 
 std::string song_name(const Report& report, const SongResult& song) {
-    return html_text(report.songs[song.song].shown);
+    return for_page(report.songs[song.song].shown);
 }
 
 std::string player_name(const Report& report, const SongResult& song) {
-    return html_text(report.songs[song.song].player);
+    return for_page(report.songs[song.song].player);
 }
 
 std::string rank_of(const SongResult& song) {
@@ -125,14 +126,14 @@ std::string page_head(std::string_view title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<meta name=\"generator\" content=\"qh3tally\">\n<title>" +
-           html_text(title) + "</title>\n<style>" + std::string(STYLE) + shade_rules() +
+           for_page(title) + "</title>\n<style>" + std::string(STYLE) + shade_rules() +
            "</style>\n</head>\n";
 }
 
 std::string page_header(const Report& report, std::string_view title) {
-    std::string out = "<header>\n<h1>" + html_text(title) + "</h1>\n<div class=\"rules\">\n";
+    std::string out = "<header>\n<h1>" + for_page(title) + "</h1>\n<div class=\"rules\">\n";
     for (const std::string& line : summary_lines(report, std::string::npos)) {
-        out += "<p>" + html_escaped(line) + "</p>\n";
+        out += "<p>" + page_words(line) + "</p>\n";
     }
     return out + "</div>\n<nav aria-label=\"Sections\"><ul><li><a href=\"#ranking\">Ranking</a>"
                  R"(</li><li><a href="#scores">Scores by song</a></li><li><a href="#categories">)"
@@ -249,8 +250,8 @@ std::string judge_row(const Report& report, std::size_t j) {
     const JudgeResult& judge = report.results.judges[j];
     const JudgeFigures f = judge_figures(judge);
     const auto [assigned, extra] = assignment_of(report, j);
-    return R"(<tr><th scope="row" class="text">)" + html_text(judge.id) +
-           R"(</th><td class="text">)" + html_escaped(division_of(report, j)) + "</td><td>" +
+    return R"(<tr><th scope="row" class="text">)" + for_page(judge.id) +
+           R"(</th><td class="text">)" + page_words(division_of(report, j)) + "</td><td>" +
            std::to_string(judge.songs) + "</td><td>" + assigned + "</td><td>" + extra +
            "</td><td>" + f.mean + "</td><td>" + f.spread + "</td><td>" + f.correlation +
            R"(</td><td class="text)" + (judge.flagged ? R"( flagged">flagged)" : R"(">)") +
@@ -264,7 +265,7 @@ std::string judges_section(const Report& report) {
     }
     out += "<figure>\n" + judges_plot(report) + "</figure>\n";
     for (const std::string& note : judge_notes(report)) {
-        out += R"(<p class="note">)" + html_escaped(note) + "</p>\n";
+        out += R"(<p class="note">)" + page_words(note) + "</p>\n";
     }
     out += R"(<div class="scroll" tabindex="0" role="region" aria-label="The judges' )"
            "figures\">\n<table>\n<caption>The judges' figures</caption>\n"
@@ -285,7 +286,7 @@ std::string comment_quote(const std::string& comment) {
     std::size_t start = 0;
     while (start <= comment.size()) {
         const std::size_t end = std::min(comment.find('\n', start), comment.size());
-        out += (start > 0 ? "<br>" : "") + html_text(comment.substr(start, end - start));
+        out += (start > 0 ? "<br>" : "") + for_page(comment.substr(start, end - start));
         start = end + 1;
     }
     return out + "</p></blockquote>\n";
@@ -314,36 +315,6 @@ std::string comments_section(const Report& report) {
 }
 
 } // namespace
-
-std::string html_escaped(std::string_view shown) {
-    std::string escaped;
-    for (const char c : shown) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&#39;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
-std::string html_text(std::string_view text) {
-    return html_escaped(printable(text));
-}
 
 std::string results_html(const Report& report, std::string_view title) {
     return page_head(title) + "<body>\n" + page_header(report, title) + "<main>\n" +

@@ -39,8 +39,9 @@ JudgeFigures judge_figures(const JudgeResult& judge);
 // "a, b, c".
 std::string joined(const std::vector<std::string>& items);
 
-// What was counted and by which rules, a line each, as printable text without line
-// ends; a list of songs is wrapped at `width` columns.
+// What was counted and by which rules, a line each, for the terminal (the page takes
+// them through page_words) without line ends; a list of songs is wrapped at `width`
+// columns.
 std::vector<std::string> summary_lines(const Report& report, std::size_t width);
 
 inline constexpr std::string_view FLAG_RULE =

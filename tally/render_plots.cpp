@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "tally/render.h"
 #include "tally/render_parts.h"
+#include "tally/shown.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ double as_double(const Ratio& r) {
 using Attributes = std::initializer_list<std::pair<std::string_view, std::string>>;
 
 // <name key="value" ...: each value a number or a word of this file's, never text
-// from outside, which goes through html_text() into an element's body. An empty
+// from outside, which goes through for_page() into an element's body. An empty
 // value leaves its attribute out.
 std::string start_tag(std::string_view name, Attributes attributes) {
     std::string tag = "<";
@@ -103,15 +104,15 @@ std::string circle(std::string_view kind, double x, double y, double r) {
 }
 
 // The opening tag with the plot's title and description: its name and its figures
-// for a reader who does not see it, both made of printable() text already.
+// for a reader who does not see it, both the page's text already.
 std::string svg_open(double height, const std::string& title, const std::string& description) {
     std::string out = start_tag("svg", {{"class", "plot"},
                                         {"viewBox", "0 0 " + number(WIDTH) + " " + number(height)},
                                         {"role", "img"}});
     out += ">\n<title>";
-    out += html_escaped(title);
+    out += title;
     out += "</title>\n<desc>";
-    out += html_escaped(description);
+    out += description;
     return out + "</desc>\n";
 }
 
@@ -150,7 +151,7 @@ double row_y(std::size_t judge) {
 
 std::string row_label(const JudgeResult& judge, std::size_t row) {
     return text_at(judge.flagged ? "label flagged" : "label", 4, row_y(row) + 4,
-                   html_text(judge.id) + (judge.flagged ? " flagged" : "")) +
+                   for_page(judge.id) + (judge.flagged ? " flagged" : "")) +
            "\n";
 }
 
@@ -175,18 +176,19 @@ std::string no_figure(double x, double y) {
     return text_at("none", x, y + 4, "no figure") + "\n";
 }
 
+// The judges' figures in words, as the page's text.
 std::string figures_said(const Report& report, bool correlation) {
     std::vector<std::string> said;
     for (const JudgeResult& judge : report.results.judges) {
         const JudgeFigures f = judge_figures(judge);
-        std::string one = printable(judge.id) + (judge.flagged ? " (flagged)" : "");
+        std::string words = judge.flagged ? " (flagged)" : "";
         if (correlation) {
-            one += " " + (f.correlation.empty() ? std::string("none") : f.correlation);
+            words += " " + (f.correlation.empty() ? std::string("none") : f.correlation);
         } else {
-            one += " mean " + (f.mean.empty() ? std::string("none") : f.mean) + ", spread " +
-                   (f.spread.empty() ? std::string("none") : f.spread);
+            words += " mean " + (f.mean.empty() ? std::string("none") : f.mean) + ", spread " +
+                     (f.spread.empty() ? std::string("none") : f.spread);
         }
-        said.push_back(one);
+        said.push_back(for_page(judge.id) + page_words(words));
     }
     return joined(said) + ".";
 }
@@ -195,9 +197,10 @@ std::string means_panel(const Report& report) {
     const std::vector<JudgeResult>& judges = report.results.judges;
     const double axis_y = ROWS_TOP + ROW * static_cast<double>(judges.size()) + 4;
     const Scale scale{LABELS, WIDTH - 10, 0, TOP_SCORE};
-    std::string out = svg_open(axis_y + 16, "Each judge's mean score, with the spread either side",
-                               "Mean and spread of each judge's song scores, the scale 0 to 10: " +
-                                   figures_said(report, false));
+    std::string out =
+        svg_open(axis_y + 16, page_words("Each judge's mean score, with the spread either side"),
+                 page_words("Mean and spread of each judge's song scores, the scale 0 to 10: ") +
+                     figures_said(report, false));
     out += text_at("heading", LABELS, 12, "mean, the bar one spread either side") + "\n";
     for (std::size_t i = 0; i < judges.size(); ++i) {
         const JudgeResult& judge = judges[i];
@@ -219,10 +222,11 @@ std::string correlations_panel(const Report& report) {
     const std::vector<JudgeResult>& judges = report.results.judges;
     const double axis_y = ROWS_TOP + ROW * static_cast<double>(judges.size()) + 4;
     const Scale scale{LABELS, WIDTH - 10, -1, 1};
-    std::string out = svg_open(axis_y + 16, "Each judge's correlation with the other judges",
-                               "Correlation with the other judges' mean, -1 to 1; below 0 is "
-                               "flagged: " +
-                                   figures_said(report, true));
+    std::string out =
+        svg_open(axis_y + 16, page_words("Each judge's correlation with the other judges"),
+                 page_words("Correlation with the other judges' mean, -1 to 1; below 0 is "
+                            "flagged: ") +
+                     figures_said(report, true));
     out += rect("flag-zone", scale.left, ROWS_TOP, scale.at(0) - scale.left, axis_y - ROWS_TOP);
     out += "\n" + line("threshold", scale.at(0), ROWS_TOP, scale.at(0), axis_y) + "\n";
     out += text_at("heading", LABELS, 12, "flagged below 0") + "\n";
@@ -258,10 +262,10 @@ std::string song_plot(const Report& report, const SongResult& song) {
     const double axis_y = 18 + step * static_cast<double>(tallest);
     const Scale scale{14, WIDTH - 14, 0, TOP_SCORE};
     const std::string score = decimal(song.score(), 3);
-    std::string out =
-        svg_open(axis_y + 16, printable(report.songs[song.song].shown) + ": the judges' scores",
-                 plural(sums.size(), "judge") + ": " + joined(scores) + "; the song's score " +
-                     score + "; the scale 0 to 10.");
+    std::string out = svg_open(
+        axis_y + 16, for_page(report.songs[song.song].shown) + page_words(": the judges' scores"),
+        page_words(plural(sums.size(), "judge") + ": " + joined(scores) + "; the song's score " +
+                   score + "; the scale 0 to 10."));
     out += axis(scale, axis_y, 1, 0);
     const double row_y = axis_y - 8;
     const auto x_of = [&](std::int64_t sum) { return scale.at(as_double({sum, SUM_PER_POINT})); };

@@ -9,10 +9,6 @@
 
 namespace qh3::tally {
 
-// Text made printable already (printable(), or words and figures of the program's
-// own), HTML-escaped; html_text() is this after printable().
-std::string html_escaped(std::string_view shown);
-
 // One song: a ring per judge's score, a bar at the song's score, 0 to 10.
 std::string song_plot(const Report& report, const SongResult& song);
 // The key to the song plots' marks.

@@ -1,6 +1,7 @@
 // What the text table and the page both say around their tables: the counts, the
 // rules and the notes on the judges, and every figure as both print it.
 #include "tally/render_parts.h"
+#include "tally/shown.h"
 
 #include "common/paths.h"
 #include "common/text.h"
@@ -16,7 +17,7 @@ std::vector<std::string> counted_lines(const Report& report) {
     }
     std::vector<std::string> left_out;
     for (const auto& [judge, division] : report.judges_not_counted) {
-        left_out.push_back(printable(judge) + " (" + division + ")");
+        left_out.push_back(for_terminal(judge) + " (" + division + ")");
     }
     return {"Counted: judges of the divisions " + joined(report.divisions_counted) +
             "; not counted: " + (left_out.empty() ? "none" : joined(left_out)) + "."};
@@ -61,7 +62,7 @@ std::vector<std::string> songs_lines(const Report& report, std::size_t width) {
     if (!report.named_once.empty()) {
         std::vector<std::string> named;
         for (const auto& [song, form] : report.named_once) {
-            named.push_back(printable(report.songs[song].shown) + " (" + shown_path(form) + ")");
+            named.push_back(for_terminal(report.songs[song].shown) + " (" + shown_path(form) + ")");
         }
         lines.push_back(wrap_words("Named by one form only: " + joined(named) + ".", width));
     }
@@ -93,10 +94,10 @@ std::vector<std::string> judge_notes(const Report& report) {
     std::vector<std::string> flagged;
     for (const JudgeResult& judge : report.results.judges) {
         if (judge.flagged) {
-            flagged.push_back(printable(judge.id));
+            flagged.push_back(for_terminal(judge.id));
         }
         if (!judge.normalizes) {
-            left_out.push_back(printable(judge.id) +
+            left_out.push_back(for_terminal(judge.id) +
                                (judge.songs < 2 ? " (fewer than 2 songs)" : " (all alike)"));
         }
     }

@@ -2,6 +2,7 @@
 // and the judges' report.
 #include "tally/render.h"
 #include "tally/render_parts.h"
+#include "tally/shown.h"
 
 #include "common/text.h"
 #include "contest/rating_layout.h"
@@ -45,8 +46,8 @@ void table_line(std::string& out, const std::string& rank, const std::string& so
 void song_line(std::string& out, const Report& report, const SongResult& song) {
     const BookSong& known = report.songs[song.song];
     const SongFigures figures = song_figures(song);
-    table_line(out, song.rank ? std::to_string(*song.rank) : "-", printable(known.shown),
-               printable(known.player), std::to_string(song.judges), figures.score,
+    table_line(out, song.rank ? std::to_string(*song.rank) : "-", for_terminal(known.shown),
+               for_terminal(known.player), std::to_string(song.judges), figures.score,
                figures.categories, figures.normalized);
 }
 
@@ -72,7 +73,7 @@ std::string judge_line(const Report& report, std::size_t j) {
     const JudgeFigures figures = judge_figures(judge);
     std::string line;
     const auto [assigned, extra] = assignment_of(report, j);
-    append_format(line, "%-6s %-9s %5zu %8s %5s %6s %7s %7s", printable(judge.id).c_str(),
+    append_format(line, "%-6s %-9s %5zu %8s %5s %6s %7s %7s", for_terminal(judge.id).c_str(),
                   division_of(report, j).c_str(), judge.songs, assigned.c_str(), extra.c_str(),
                   figures.mean.c_str(), figures.spread.c_str(), figures.correlation.c_str());
     if (judge.flagged) {

@@ -1,4 +1,5 @@
 #include "tally/report.h"
+#include "tally/shown.h"
 
 #include "common/paths.h"
 #include "common/text.h"
@@ -106,7 +107,7 @@ void leave_out_judges_twice(std::vector<ReadBallot>& ballots) {
         for (const std::size_t i : forms) {
             names += (names.empty() ? "" : ", ") + shown_path(ballots[i].form);
         }
-        const std::string what = "judge " + printable(judge) + " has " +
+        const std::string what = "judge " + for_terminal(judge) + " has " +
                                  std::to_string(forms.size()) + " forms (" + names + ")";
         for (const std::size_t i : forms) {
             Ballot& ballot = ballots[i].ballot;
@@ -147,7 +148,7 @@ std::string most_songs(const std::vector<ReadBallot>& ballots) {
 
 std::string division_word(char letter) {
     const LetterMeaning* meaning = meaning_of(DIVISIONS, letter);
-    return meaning != nullptr ? lower(meaning->word) : printable(std::string(1, letter));
+    return meaning != nullptr ? lower(meaning->word) : for_terminal(std::string(1, letter));
 }
 
 } // namespace qh3::tally

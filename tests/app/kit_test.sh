@@ -152,7 +152,8 @@ row='^\([A-Z0-9 ]*\.[A-Z0-9 ]* | *[0-9]* |\)           |     |           |'
 sed "s/$row/\1 7.5 | 8   |  6  | 9   10.0  |/" 10001.FRM >filled
 mv filled 10001.FRM
 answers 10001.FRM 0 "$check"
-[ "$(cat said)" = "10001.FRM: 7 of 7 songs fully scored, 0 commented, 0 problems" ]
+[ "$(cat said)" = "10001.FRM: 7 of 7 songs fully scored, 0 commented (no comment on NIGHTFJ.MOD,\
+ SALTWND.S3M, EMBERLY.XM, COPPERS.IT, HOLLOWS.MOD, ...), 0 errors, 0 notes" ]
 
 # One score with a comma: an error on that row's line, and exit status 1.
 cp 10001.FRM good
@@ -160,7 +161,8 @@ awk '!done && sub(/ 7\.5 \|/, " 7,5 |") { done = 1 } 1' good >10001.FRM
 answers 10001.FRM 1 "$check"
 says "10001\.FRM:[0-9]+: error: [A-Z0-9]+\.[A-Z0-9]*: '7,5' is no score \(0 to 10, at most one digit\
  after the point\)"
-says "10001\.FRM: 6 of 7 songs fully scored, 0 commented, 1 problem"
+says "10001\.FRM: 6 of 7 songs fully scored, 0 commented \(no comment on NIGHTFJ\.MOD, [^)]*, \.\.\.\),\
+ 1 error, 0 notes"
 line="$(sed -n 's/^10001\.FRM:\([0-9]*\): error: .*/\1/p' said)"
 sed -n "${line}p" 10001.FRM | grep -q " 7,5 |"
 
@@ -173,7 +175,8 @@ says "10002\.FRM:[0-9]+: error: the Judge ID line says 10001 but the file is nam
 sed -n '/^Scoring/,/^$/p' JUDGES.TXT | grep '|.*|.*|.*|.*|' >12345.FRM
 [ "$(wc -l <12345.FRM)" -eq 1 ]
 answers 12345.FRM 0 "./qh3tally check 12345.FRM"
-says "12345\.FRM: 1 of 1 song fully scored, 0 commented, 1 problem"
+says "12345\.FRM: 1 of 1 song fully scored, 0 commented \(no comment on SONGNAM\.MOD\), 0 errors,\
+ 1 note"
 
 # A mistyped command.
 answers 10001.FRM 2 "./qh3tally chek 12345.FRM"

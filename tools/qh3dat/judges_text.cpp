@@ -36,13 +36,15 @@ constexpr std::string_view JUDGES_PROBLEMS =
     "  the form as a whole):\n"
     "      12345.FRM:LINE: error: WHAT        or        12345.FRM:LINE: note: WHAT\n"
     "  and a last line sums the form up, as \"12345.FRM: 7 of 7 songs fully\n"
-    "  scored, 7 commented, 0 problems\". An error keeps a score or the whole form\n"
-    "  from counting (a score such as 7,5, a line with four scores, a song not in\n"
-    "  the contest or a player not the song's, a Judge ID line at odds with the\n"
-    "  file name): mend the form and check it again. A note (a song left without\n"
-    "  scores, say) is for you to know. The exit status is 0 when the form can be\n"
-    "  counted as it stands, 1 when it has an error or cannot be read, 2 when the\n"
-    "  command was mistyped; to see it, type\n";
+    "  scored, 5 commented (no comment on SONGNAM.MOD, OTHERSN.XM), 0 errors,\n"
+    "  0 notes\"; it names the first five songs you left without a comment. An\n"
+    "  error keeps a score or the whole form from counting (a score such as 7,5,\n"
+    "  a line with four scores, a song not in the contest or a player not the\n"
+    "  song's, a Judge ID line at odds with the file name): mend the form and\n"
+    "  check it again. A note (a song left without scores, say) is for you to\n"
+    "  know. The exit status is 0 when the form can be counted as it stands, 1\n"
+    "  when it has an error or cannot be read, 2 when the command was mistyped;\n"
+    "  to see it, type\n";
 
 constexpr std::string_view JUDGES_LEAVING =
     "Leaving\n"

@@ -63,7 +63,10 @@ void add_check_command(CLI::App& app, int& status) {
         "[RATING - MAIN] (it still counts), with --data a Length unlike the data file's,\n"
         "comments whose heading's NAME fits the rows of two songs (NAME.MOD, NAME.XM)\n"
         "and which the judge's songs in the data file do not tell apart.\n"
-        "Then a summary line per form.\n"
+        "Then a summary line per form: how many songs are fully scored and commented,\n"
+        "the first five with no comment (then ...), and its errors and notes apart:\n"
+        "  12 of 15 songs fully scored, 13 commented (no comment on FROSTBT.MOD,\n"
+        "  GULLS.XM), 2 errors, 1 note\n"
         "Exit status: 0 when every form can be counted as it stands, 1 when any has an\n"
         "error, 2 for wrong usage.");
     check->callback([options, data, &status] {

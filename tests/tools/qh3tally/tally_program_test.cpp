@@ -329,13 +329,15 @@ TEST(TallyResults, CountsExtraRowsButSaysWhereTheyStand) {
     const std::size_t zeta = lines.size();
     const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "11111.FRM"});
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.out, "11111.FRM:83: note: ALPHA.MOD: the Length cell says 999, the data file "
-                         "1000\n"
-                         "11111.FRM:" +
-                             std::to_string(zeta) +
-                             ": note: ZETA.MTM: the row stands after the form's closing line, "
-                             "outside [RATING - MAIN]; it is read all the same\n"
-                             "11111.FRM: 5 of 5 songs fully scored, 0 commented, 2 problems\n");
+    EXPECT_EQ(check.out,
+              "11111.FRM:83: note: ALPHA.MOD: the Length cell says 999, the data file "
+              "1000\n"
+              "11111.FRM:" +
+                  std::to_string(zeta) +
+                  ": note: ZETA.MTM: the row stands after the form's closing line, "
+                  "outside [RATING - MAIN]; it is read all the same\n"
+                  "11111.FRM: 5 of 5 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+                  "BETA.S3M, GAMMA.XM, DELTA.IT, ZETA.MTM), 0 errors, 2 notes\n");
     const ProgramRun run =
         folder.run(with({"results", "--data", "QH3VOTER.DAT", "--judges-csv", "j.csv"}, ALL_FORMS));
     EXPECT_EQ(run.status, 0) << run.err;
@@ -377,7 +379,8 @@ TEST(TallyResults, CountsRowsThatStandOutOfLine) {
     folder.put("33333.FRM", filled("33333"));
     const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "33333.FRM"});
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.out, "33333.FRM: 5 of 5 songs fully scored, 2 commented, 0 problems\n");
+    EXPECT_EQ(check.out, "33333.FRM: 5 of 5 songs fully scored, 2 commented (no comment on "
+                         "BETA.S3M, DELTA.IT, EPSILN.MOD), 0 errors, 0 notes\n");
     const ProgramRun run =
         folder.run({"results", "--data", "QH3VOTER.DAT", "--csv", "r.csv", "33333.FRM"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -409,7 +412,8 @@ TEST(TallyResults, ReadsAFileNamedTwiceOnce) {
     const ProgramRun check = folder.run({"check", "11111.FRM", "./11111.FRM"});
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out, "./11111.FRM: note: the same file as 11111.FRM, read once\n"
-                         "11111.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n");
+                         "11111.FRM: 4 of 4 songs fully scored, 0 commented (no comment on "
+                         "ALPHA.MOD, BETA.S3M, GAMMA.XM, DELTA.IT), 0 errors, 0 notes\n");
 }
 
 // A judge who deleted [GENERAL INFORMATION], as the checklist asks, and whose form a
@@ -425,7 +429,8 @@ TEST(TallyResults, TakesTheJudgeFromACopysName) {
     EXPECT_EQ(check.err, "");
     EXPECT_EQ(check.out, copy + ": note: judge ID 33333 taken from the file name " + copy +
                              " (a copy's name)\n" + copy +
-                             ": 5 of 5 songs fully scored, 2 commented, 1 problem\n");
+                             ": 5 of 5 songs fully scored, 2 commented (no comment on BETA.S3M, "
+                             "DELTA.IT, EPSILN.MOD), 0 errors, 1 note\n");
     const ProgramRun run = folder.run({"results", "--data", "QH3VOTER.DAT", "--judges-csv", "j.csv",
                                        "11111.FRM", "22222.FRM", copy});
     EXPECT_EQ(run.status, 0);
@@ -498,7 +503,9 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, CheckTest,
     ::testing::Values(
         Broken{"sound", "11111.FRM", filled("11111"), DATA,
-               "11111.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n", 0},
+               "11111.FRM: 4 of 4 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+               "BETA.S3M, GAMMA.XM, DELTA.IT), 0 errors, 0 notes\n",
+               0},
         Broken{"blank",
                "11111.FRM",
                blank("11111.FRM"),
@@ -507,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
                "11111.FRM:85: note: BETA.S3M is not scored\n"
                "11111.FRM:87: note: GAMMA.XM is not scored\n"
                "11111.FRM:91: note: DELTA.IT is not scored\n"
-               "11111.FRM: 0 of 4 songs fully scored, 0 commented, 4 problems\n",
+               "11111.FRM: 0 of 4 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+               "BETA.S3M, GAMMA.XM, DELTA.IT), 0 errors, 4 notes\n",
                0},
         Broken{"scores_wrong_and_misplaced",
                "11111.FRM",
@@ -530,7 +538,8 @@ INSTANTIATE_TEST_SUITE_P(
                "|     |' is not counted; a song's scores go on its own line\n"
                "11111.FRM:87: note: GAMMA.XM is not scored\n"
                "11111.FRM:91: error: DELTA.IT: 6 scores where 5 go (SAM TEC FRM ORI PER)\n"
-               "11111.FRM: 0 of 4 songs fully scored, 0 commented, 5 problems\n",
+               "11111.FRM: 0 of 4 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+               "BETA.S3M, GAMMA.XM, DELTA.IT), 4 errors, 1 note\n",
                1},
         Broken{"against_the_data_file", "11111.FRM",
                [] {
@@ -555,7 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
                "is counted\n"
                "11111.FRM:88: error: BETA.S3M is played with Loop, 2, not 'Other 3.0'; its row "
                "is not counted\n"
-               "11111.FRM: 2 of 6 songs fully scored, 0 commented, 4 problems\n",
+               "11111.FRM: 2 of 6 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+               "OMEGA.MOD, NOSUCH.MOD, BETA.S3M, GAMMA.XM, ...), 3 errors, 1 note\n",
                1},
         // The bars before the player deleted: five scores, or one before the name the
         // data file gives.
@@ -571,7 +581,8 @@ INSTANTIATE_TEST_SUITE_P(
                "scores: they go in the score cells, between the bars; the row is not counted\n"
                "11111.FRM:85: error: BETA.S3M: '6' in the player cell can only be scores: they "
                "go in the score cells, between the bars; the row is not counted\n"
-               "11111.FRM: 2 of 4 songs fully scored, 0 commented, 2 problems\n",
+               "11111.FRM: 2 of 4 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+               "BETA.S3M, GAMMA.XM, DELTA.IT), 2 errors, 0 notes\n",
                1},
         Broken{"ids_disagree",
                "22222.FRM",
@@ -579,12 +590,14 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                "22222.FRM:5: error: the Judge ID line says 11111 but the file is named for "
                "22222\n"
-               "22222.FRM: 4 of 4 songs fully scored, 0 commented, 1 problem\n",
+               "22222.FRM: 4 of 4 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+               "BETA.S3M, GAMMA.XM, DELTA.IT), 1 error, 0 notes\n",
                1},
         Broken{"judge_not_in_the_data_file", "99999.FRM",
                without_section(filled("11111"), "[GENERAL INFORMATION]"), DATA,
                "99999.FRM: error: judge 99999 is not in the data file\n"
-               "99999.FRM: 4 of 4 songs fully scored, 0 commented, 1 problem\n",
+               "99999.FRM: 4 of 4 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+               "BETA.S3M, GAMMA.XM, DELTA.IT), 1 error, 0 notes\n",
                1}));
 
 // A form named like an option, as *.FRM hands it over, is a usage error before
@@ -612,7 +625,8 @@ TEST(TallyCommandLine, AFormNamedLikeAnOptionIsAUsageErrorUnlessMarkedAsAForm) {
     EXPECT_NE(read_text(folder.path() / "out.csv"), "stale");
     const ProgramRun check = folder.run({"check", "./-h.FRM"});
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.out, "./-h.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n");
+    EXPECT_EQ(check.out, "./-h.FRM: 4 of 4 songs fully scored, 0 commented (no comment on "
+                         "ALPHA.MOD, BETA.S3M, GAMMA.XM, DELTA.IT), 0 errors, 0 notes\n");
 }
 
 // A division list is one argument: the forms named after it are forms, however the
@@ -685,7 +699,8 @@ TEST(TallyInput, AFifoWithAWriterIsReadToItsEnd) {
                      .arguments = {"check", "--data", "QH3VOTER.DAT", "11111.FRM"},
                      .folder = folder.path(),
                      .time_limit = std::chrono::seconds(10)});
-    EXPECT_EQ(run.out, "11111.FRM: 4 of 4 songs fully scored, 0 commented, 0 problems\n");
+    EXPECT_EQ(run.out, "11111.FRM: 4 of 4 songs fully scored, 0 commented (no comment on "
+                       "ALPHA.MOD, BETA.S3M, GAMMA.XM, DELTA.IT), 0 errors, 0 notes\n");
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
@@ -781,22 +796,26 @@ INSTANTIATE_TEST_SUITE_P(
         // The judge's songs in the data file tell: the form's one NIGHTFJ block was
         // written for the XM.
         StemCase{"pasted_row_told_by_the_data_file", "44444.FRM", pasted_form(), true,
-                 "44444.FRM: 3 of 3 songs fully scored, 1 commented, 0 problems\n",
+                 "44444.FRM: 3 of 3 songs fully scored, 1 commented (no comment on ALPHANE.IT, "
+                 "NIGHTFJ.MOD), 0 errors, 0 notes\n",
                  stems_comments("Slow and dark.", "")},
         StemCase{"pasted_row_without_the_data_file", "44444.FRM", pasted_form(), false,
                  "44444.FRM:107: " + COULD_BE +
-                     "44444.FRM: 3 of 3 songs fully scored, 0 commented, 1 problem\n",
+                     "44444.FRM: 3 of 3 songs fully scored, 0 commented (no comment on ALPHANE.IT, "
+                     "NIGHTFJ.MOD, NIGHTFJ.XM), 0 errors, 1 note\n",
                  stems_comments("", "")},
         // A block of the judge's own for the pasted row: two blocks for one song of
         // the judge's, and none can be told from the other.
         StemCase{"block_added_for_the_pasted_row", "44444.FRM",
                  pasted_form({" Comments About NIGHTFJ - ", " Loud."}), true,
                  "44444.FRM:107: " + COULD_BE + "44444.FRM:109: " + COULD_BE +
-                     "44444.FRM: 3 of 3 songs fully scored, 0 commented, 2 problems\n",
+                     "44444.FRM: 3 of 3 songs fully scored, 0 commented (no comment on ALPHANE.IT, "
+                     "NIGHTFJ.MOD, NIGHTFJ.XM), 0 errors, 2 notes\n",
                  stems_comments("", "")},
         StemCase{"extension_in_the_added_heading", "44444.FRM",
                  pasted_form({" Comments About NIGHTFJ.MOD - ", " Loud."}), true,
-                 "44444.FRM: 3 of 3 songs fully scored, 2 commented, 0 problems\n",
+                 "44444.FRM: 3 of 3 songs fully scored, 2 commented (no comment on ALPHANE.IT), 0 "
+                 "errors, 0 notes\n",
                  stems_comments("Slow and dark.", "Loud.")},
         // The judge's XM row misspelt: no row tells that the block is still the XM's.
         StemCase{"the_judges_row_misspelt", "44444.FRM",
@@ -808,7 +827,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "44444.FRM:107: note: comments about NIGHTFJ could be about NIGHTFJ.MOD (line "
                  "84) or NIGHTFJ.XMM (line 86), and are given to no song; write the song's "
                  "NAME.EXT after 'Comments About' to say which\n"
-                 "44444.FRM: 2 of 4 songs fully scored, 0 commented, 3 problems\n",
+                 "44444.FRM: 2 of 4 songs fully scored, 0 commented (no comment on ALPHANE.IT, "
+                 "NIGHTFJ.MOD, NIGHTFJ.XMM, NIGHTFJ.XM), 0 errors, 3 notes\n",
                  "Comments on the songs, in the order of the results\n\n1. ALPHANE.IT (Spin "
                  "1.0)\n\n    (no comments)\n\n2. NIGHTFJ.MOD (Spin 1.0)\n\n    (no comments)\n"
                  "\n-. NIGHTFJ.XM (Loop 2.0)\n\n    (no comments)\n"},
@@ -818,12 +838,16 @@ INSTANTIATE_TEST_SUITE_P(
                  after_last(after_line(scored_stems(stems_blank("55555.FRM")),
                                        " Comments About NIGHTFJ", {" First."}),
                             " Comments About NIGHTFJ", {" Third."}),
-                 true, "55555.FRM: 3 of 3 songs fully scored, 2 commented, 0 problems\n",
+                 true,
+                 "55555.FRM: 3 of 3 songs fully scored, 2 commented (no comment on ALPHANE.IT), 0 "
+                 "errors, 0 notes\n",
                  stems_comments("First.", "Third.")},
         StemCase{"the_second_block_alone", "55555.FRM",
                  after_last(scored_stems(stems_blank("55555.FRM")), " Comments About NIGHTFJ",
                             {" Third."}),
-                 true, "55555.FRM: 3 of 3 songs fully scored, 1 commented, 0 problems\n",
+                 true,
+                 "55555.FRM: 3 of 3 songs fully scored, 1 commented (no comment on NIGHTFJ.XM, "
+                 "ALPHANE.IT), 0 errors, 0 notes\n",
                  stems_comments("", "Third.")}),
     test::CaseName{});
 
@@ -968,9 +992,13 @@ TEST(TallyExample, GivesTheOutputTheReadmeShows) {
          .arguments = {"check", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM", "30001.FRM"},
          .folder = forms});
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.out, "10001.FRM: 7 of 7 songs fully scored, 3 commented, 0 problems\n"
-                         "20001.FRM: 5 of 5 songs fully scored, 2 commented, 0 problems\n"
-                         "30001.FRM: 7 of 7 songs fully scored, 2 commented, 0 problems\n");
+    EXPECT_EQ(check.out,
+              "10001.FRM: 7 of 7 songs fully scored, 3 commented (no comment on SALTWND.S3M, "
+              "EMBERLY.XM, GLIMMER.S3M, TIDE.XM), 0 errors, 0 notes\n"
+              "20001.FRM: 5 of 5 songs fully scored, 2 commented (no comment on MOSSRUN.XM, "
+              "NIGHTFJ.MOD, GLIMMER.S3M), 0 errors, 0 notes\n"
+              "30001.FRM: 7 of 7 songs fully scored, 2 commented (no comment on EMBERLY.XM, "
+              "HOLLOWS.MOD, OWLSONG.MOD, MOSSRUN.XM, SALTWND.S3M), 0 errors, 0 notes\n");
 }
 
 } // namespace
@@ -1092,7 +1120,8 @@ TEST(TallyUntrusted, FileNamesAreShownEscaped) {
     folder.put("11111.FRM", filled("11111"));
     const ProgramRun check = folder.run({"check", name, "\x1B[2J.FRM"});
     EXPECT_EQ(check.out, shown +
-                             ": 4 of 4 songs fully scored, 0 commented, 0 problems\n"
+                             ": 4 of 4 songs fully scored, 0 commented (no comment on ALPHA.MOD, "
+                             "BETA.S3M, GAMMA.XM, DELTA.IT), 0 errors, 0 notes\n"
                              "\\x1B[2J.FRM: error: cannot be opened: No such file or directory\n");
     const ProgramRun results = folder.run({"results", "11111.FRM", name, "--csv", "\x1B[2J/r.csv"});
     EXPECT_EQ(results.status, 1);
@@ -1161,7 +1190,7 @@ TEST(TallyMessages, FormsInAnotherEncodingAreNamedForIt) {
         const ProgramRun check = folder.run({"check", "11111.FRM"});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.out,
-                  said + "11111.FRM: 0 of 0 songs fully scored, 0 commented, 1 problem\n");
+                  said + "11111.FRM: 0 of 0 songs fully scored, 0 commented, 1 error, 0 notes\n");
         const ProgramRun results = folder.run({"results", "11111.FRM"});
         EXPECT_EQ(results.status, 1);
         EXPECT_EQ(results.err, said + "11111.FRM: the whole form is not counted\n");
@@ -1185,7 +1214,8 @@ TEST(TallyMessages, AFormOfJunkListsAFewProblemsThenTheirCount) {
     EXPECT_EQ(lines[1], "12345.FRM:1: error: a line with bars that is no song line: 'x|1' is "
                         "not counted");
     EXPECT_EQ(lines[40], "12345.FRM: 262105 more problems not listed");
-    EXPECT_EQ(lines[41], "12345.FRM: 0 of 0 songs fully scored, 0 commented, 262145 problems");
+    EXPECT_EQ(lines[41],
+              "12345.FRM: 0 of 0 songs fully scored, 0 commented, 262145 errors, 0 notes");
     const ProgramRun results = folder.run({"results", "12345.FRM"});
     EXPECT_EQ(results.status, 1);
     EXPECT_EQ(first_line_with(results.err, "more"), "12345.FRM: 262105 more errors not listed");
@@ -1244,10 +1274,13 @@ TEST(TallyUntrusted, MoreSongsThanAContestHoldsIsAnError) {
 
     const ProgramRun check = folder.run({"check", "12345.FRM", "45678.FRM"});
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, "12345.FRM: 100 of 100 songs fully scored, 0 commented, 0 problems\n"
-                         "45678.FRM: error: the form names 141 different songs, more than a "
-                         "contest can hold (140)\n"
-                         "45678.FRM: 141 of 141 songs fully scored, 0 commented, 1 problem\n");
+    EXPECT_EQ(check.out,
+              "12345.FRM: 100 of 100 songs fully scored, 0 commented (no comment on S000.MOD, "
+              "S001.MOD, S002.MOD, S003.MOD, S004.MOD, ...), 0 errors, 0 notes\n"
+              "45678.FRM: error: the form names 141 different songs, more than a "
+              "contest can hold (140)\n"
+              "45678.FRM: 141 of 141 songs fully scored, 0 commented (no comment on S000.MOD, "
+              "S001.MOD, S002.MOD, S003.MOD, S004.MOD, ...), 1 error, 0 notes\n");
 }
 
 } // namespace
