@@ -1,6 +1,6 @@
 # The judge's programs for the other platforms, each built by a toolchain file of
 # cmake/toolchains in a build of its own under platforms/, with this build's
-# qh3_make_settings and qh3dat and its contest:
+# qh3_make_settings, qh3dat and qh3_make_unicode_tables and its contest:
 #   cmake -B build -DQH3_PLATFORMS="linux-arm64;windows-x86-64"
 # The tests run them there, under qemu and wine. Each puts its kit's templates in
 # this build's kit/templates/<platform>/, and the judge-kit target makes each
@@ -36,12 +36,13 @@ foreach(platform IN LISTS QH3_PLATFORMS)
             -DQH3_CONTEST_OPTIONS_DIR=${QH3_CONTEST_DIR}
             -DQH3_HOST_MAKE_SETTINGS=$<TARGET_FILE:qh3_make_settings>
             -DQH3_HOST_QH3DAT=$<TARGET_FILE:qh3dat>
+            -DQH3_HOST_MAKE_UNICODE_TABLES=$<TARGET_FILE:qh3_make_unicode_tables>
             -DQH3_KIT_TEMPLATE_OUTPUT=${QH3_KIT_TEMPLATE_OUTPUT}
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON
         # The configure step alone: a test builds one target of the platform's build.
         STEP_TARGETS configure
-        DEPENDS qh3_make_settings qh3dat)
+        DEPENDS qh3_make_settings qh3dat qh3_make_unicode_tables)
     set(QH3_PLATFORM_DIR_${platform} ${dir})
     # What runs the platform's programs here, for the tests: QH3_EMULATOR_<platform>.
     if(platform STREQUAL "linux-arm64")

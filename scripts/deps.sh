@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages of the sets named, where any is missing:
 #   sh scripts/deps.sh [SET ...]
-#   build      the programs' build alone: CMake, GCC, toml++, CLI11 and zlib (every
-#              other set takes it in too)
+#   build      the programs' build alone: CMake, GCC, toml++, CLI11, zlib and utf8proc
+#              (every other set takes it in too)
 #   tests      GoogleTest and libvterm for the test programs, man for the man pages'
 #              test, file for the kits' tests
 #   terminals  the real-terminal tests: a virtual X display, the emulators, the
@@ -16,8 +16,10 @@
 #              files
 #   bench      ncurses, libvterm and strace, for the sign-in output benchmark
 #   platforms  the other platforms' builds and their tests: the cross compilers for
-#              64-bit Windows and ARM Linux, wine and qemu to run what they make,
-#              and zip and unzip for the Windows kit's tests
+#              64-bit Windows and ARM Linux, utf8proc for ARM Linux (Debian's arm64
+#              package: arm64 is added to dpkg's architectures, and the package
+#              lists updated, only where it is not there yet), wine and qemu to run
+#              what they make, and zip and unzip for the Windows kit's tests
 #   packaging  the Debian packages' build and its checks: debhelper, dpkg-dev,
 #              fakeroot, lintian, and debootstrap for the test on a fresh root
 # With no set named: tests, terminals, browser and platforms, all that the test
@@ -26,7 +28,8 @@
 set -eu
 [ "${QH3_SKIP_DEPS:-}" = 1 ] && exit 0
 [ $# -eq 0 ] && set -- tests terminals browser platforms
-packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev zlib1g-dev"
+packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev zlib1g-dev libutf8proc-dev"
+foreign=""
 for set in "$@"; do
     case "$set" in
     build) ;;
@@ -38,7 +41,8 @@ for set in "$@"; do
     bench) packages="$packages libncurses-dev libvterm-dev strace" ;;
     platforms)
         packages="$packages g++-mingw-w64-x86-64-posix g++-aarch64-linux-gnu qemu-user-static"
-        packages="$packages wine wine64 zip unzip"
+        packages="$packages wine wine64 zip unzip libutf8proc-dev:arm64"
+        foreign=arm64
         ;;
     packaging) packages="$packages debhelper dpkg-dev fakeroot lintian debootstrap" ;;
     *)
@@ -55,6 +59,9 @@ done
 [ -z "$missing" ] && exit 0
 echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+if [ -n "$foreign" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then
+    $sudo dpkg --add-architecture "$foreign"
+fi
 $sudo apt-get update -qq
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing

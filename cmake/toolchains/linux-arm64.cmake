@@ -15,6 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Where Debian's packages of that architecture (libutf8proc-dev:arm64) put their
+# libraries.
+set(QH3_MULTIARCH ${triple})
 # So that a test or a custom command can run what was built here.
 find_program(QH3_QEMU qemu-aarch64-static)
 if(QH3_QEMU)

@@ -280,5 +280,18 @@ TEST(Kit, TheKitsProgramWritesTheFormsOfTheOneCompiledForItsContest) {
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
 }
 
+// ---- Unicode -----------------------------------------------------------------------------
+
+// The arm64 build's utf8proc (Debian's arm64 package, linked statically) decides of
+// the table of texts and of every code point what this machine's does.
+TEST(Unicode, DecidesAsThisMachine) {
+    const ProgramRun arm64 = run_arm64(QH3_UNICODE_DECISIONS_ARM64, {});
+    const ProgramRun native = run_program({.program = QH3_UNICODE_DECISIONS});
+    ASSERT_EQ(native.status, 0) << native.err;
+    EXPECT_NE(native.out.find("\nhash "), std::string::npos);
+    EXPECT_EQ(arm64.status, 0) << arm64.err;
+    EXPECT_EQ(arm64.out, native.out);
+}
+
 } // namespace
 } // namespace qh3::test

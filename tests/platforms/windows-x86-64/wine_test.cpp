@@ -525,5 +525,18 @@ TEST(Wine, TheKitsProgramWritesTheFormsOfTheOneCompiledForItsContest) {
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
 }
 
+// The Windows build's tables, made from this machine's utf8proc, decide of the table
+// of texts and of every code point what this machine's library does.
+TEST(Wine, UnicodeIsDecidedAsOnLinux) {
+    const ProgramRun windows = run_program(
+        {.program = QH3_WINE, .arguments = {QH3_UNICODE_DECISIONS_EXE}, .time_limit = LONG_WAIT});
+    const ProgramRun linux = run_program({.program = QH3_UNICODE_DECISIONS});
+    ASSERT_FALSE(windows.timed_out);
+    ASSERT_EQ(linux.status, 0) << linux.err;
+    EXPECT_NE(linux.out.find("\nhash "), std::string::npos);
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    EXPECT_EQ(windows.out, linux.out);
+}
+
 } // namespace
 } // namespace qh3::test
