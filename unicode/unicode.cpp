@@ -116,7 +116,10 @@ Shown shown(std::string_view text) {
             result.text += escaped;
             result.escaped.push_back({at, 1, std::nullopt, std::move(escaped)});
         } else if (const Kind kind = kind_of(c.code); kind != Kind::letter_or_visible) {
-            std::string escaped = escape("\\u{%04X}", static_cast<unsigned>(c.code));
+            // A control of one byte (C0, DEL) as the byte it is, as every output spells
+            // such bytes already; a longer one as its code point.
+            std::string escaped =
+                escape(c.size == 1 ? "\\x%02X" : "\\u{%04X}", static_cast<unsigned>(c.code));
             result.text += escaped;
             result.escaped.push_back({at, c.size, kind, std::move(escaped)});
         } else {

@@ -64,7 +64,8 @@ struct Shown {
 };
 
 // `text` with each byte of invalid UTF-8 as \xNN and each code point that must not
-// pass as \u{XXXX} (uppercase, at least four digits); all else as it was.
+// pass as \u{XXXX} (uppercase, at least four digits), or as \xNN where it is one
+// byte (C0, DEL); all else as it was.
 Shown shown(std::string_view text);
 
 } // namespace qh3

@@ -46,10 +46,10 @@ inline constexpr std::array unicode_cases{
                                  "a\x1B"
                                  "b\x09\x0A\x1F",
                                  7},
-                "\\u{0000}a\\u{001B}b\\u{0009}\\u{000A}\\u{001F}",
+                "\\x00a\\x1Bb\\x09\\x0A\\x1F",
                 "control@0+1 control@2+1 control@4+1 control@5+1 control@6+1", 2, "ab"},
     UnicodeCase{"DeleteAndC1Controls", "\x7F\xC2\x80\xC2\x9F\xC2\xA0",
-                "\\u{007F}\\u{0080}\\u{009F}\xC2\xA0", "control@0+1 control@1+2 control@3+2", 1,
+                "\\x7F\\u{0080}\\u{009F}\xC2\xA0", "control@0+1 control@1+2 control@3+2", 1,
                 "\xC2\xA0"},
     UnicodeCase{"BidiControls",
                 "\xE2\x80\xAA\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA9\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C",
@@ -103,7 +103,7 @@ inline constexpr std::array unicode_cases{
     UnicodeCase{"HostileAmongLetters",
                 "Hej \xE2\x80\xAE"
                 "d\xC3\xA5\xE2\x80\x8B\xE6\x9B\xB2\x1B[31m\xFF!",
-                "Hej \\u{202E}d\xC3\xA5\\u{200B}\xE6\x9B\xB2\\u{001B}[31m\\xFF!",
+                "Hej \\u{202E}d\xC3\xA5\\u{200B}\xE6\x9B\xB2\\x1B[31m\\xFF!",
                 "bidi_control@4+3 invisible_format@10+3 control@16+1 invalid@21+1", 13,
                 "Hej da\xE6\x9B\xB2[31m!"},
 };
