@@ -18,7 +18,9 @@ struct PropertyRun {
 // Code points `first` to `last`, each of which decomposes to `base` first.
 struct BaseRun {
     char32_t first;
+    // cppcheck-suppress unusedStructMember ; read through the iterator of the search
     char32_t last;
+    // cppcheck-suppress unusedStructMember ; read through the iterator of the search
     char32_t base;
 };
 
