@@ -1,5 +1,7 @@
 #include "tally/form_reader.h"
 
+#include "tally/form_encoding.h"
+
 #include "common/paths.h"
 #include "common/text.h"
 #include "contest/format.h"
@@ -181,7 +183,9 @@ class Reader {
   public:
     explicit Reader(std::string_view file_name) : file_name_(file_name) {}
 
-    Form read(std::string_view text) {
+    // `first`: what was found before the text was taken apart.
+    Form read(std::string_view text, std::vector<Problem> first) {
+        form_.problems = std::move(first);
         const std::vector<std::string_view> lines = lines_of(text);
         form_.kinds.assign(lines.size(), LineKind::text);
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -588,9 +592,8 @@ std::optional<std::string> not_readable(std::string_view text) {
             ++bare_cr;
         }
     }
-    // A byte order mark, or ASCII text with a NUL beside every letter.
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-        (other > 0 && nul * 2 >= other && other * 2 >= nul)) {
+    // ASCII text with a NUL beside every letter: UTF-16 without a byte order mark.
+    if (other > 0 && nul * 2 >= other && other * 2 >= nul) {
         return "the form is UTF-16 text, not read; save it as plain text (ASCII or UTF-8)";
     }
     if (bare_cr > lf) {
@@ -650,15 +653,26 @@ std::string typed_scores_message(std::string_view song, std::string_view cell,
            "is not counted";
 }
 
-Form read_form(std::string_view file_name, std::string_view text) {
-    if (const auto why = not_readable(text)) {
+Form read_form(std::string_view file_name, std::string_view bytes) {
+    const DecodedForm decoded = decode_form(bytes);
+    const bool utf16 =
+        decoded.encoding == FormEncoding::utf16_le || decoded.encoding == FormEncoding::utf16_be;
+    // Without a byte order mark UTF-16 is known by its NULs, as saved.
+    if (const auto why = not_readable(utf16 ? std::string_view(decoded.text) : bytes)) {
         Form form;
         form.unread = true;
-        form.kinds.assign(lines_of(text).size(), LineKind::text);
+        form.kinds.assign(lines_of(decoded.text).size(), LineKind::text);
         form.problems.push_back({0, Severity::error, *why});
         return form;
     }
-    return Reader(file_name).read(text);
+    std::vector<Problem> first;
+    if (const std::string note = encoding_note(decoded.encoding); !note.empty()) {
+        first.push_back({0, Severity::note, note});
+    }
+    for (const EncodingFault& fault : decoded.faults) {
+        first.push_back({fault.line, Severity::note, fault.what});
+    }
+    return Reader(file_name).read(decoded.text, std::move(first));
 }
 
 } // namespace qh3::tally

@@ -1019,7 +1019,8 @@ const std::vector<Typed> HOSTILE_COMMENTS{
     {"backspaces", "Back\b\bup", "Back\\x08\\x08up"},
     {"nul", std::string("Nul\0byte", 8), "Nul\\x00byte"},
     {"del", "Del\x7F", "Del\\x7F"},
-    {"not_utf8", "Bad\xC3(utf", "Bad\\xC3(utf"},
+    // Not UTF-8, so the form is Windows-1252: the C3 is an A with a tilde, U+00C3.
+    {"not_utf8", "Bad\xC3(utf", "Bad\\xC3\\x83(utf"},
     {"backslash", "C:\\DEMOS", "C:\\x5CDEMOS"},
 };
 
@@ -1137,14 +1138,15 @@ TEST(TallyUntrusted, CommentOrderTellsNotWhoWroteThem) {
 
 // ---- messages -------------------------------------------------------------------------
 
-// CR line ends and UTF-16 are said outright, in one error, not as dozens of
-// puzzling ones.
+// CR line ends and UTF-16 without a byte order mark are said outright, in one
+// error, not as dozens of puzzling ones.
 TEST(TallyMessages, FormsInAnotherEncodingAreNamedForIt) {
     std::string cr = filled("11111");
     std::ranges::replace(cr, '\n', '\r');
     const std::string form = blank("11111.FRM");
-    std::string le = "\xFF\xFE";
-    std::string be; // no byte order mark
+    // Without a byte order mark; with one, the form is read.
+    std::string le;
+    std::string be;
     for (const char c : form) {
         le += std::string{c, '\0'};
         be += std::string{'\0', c};
