@@ -114,7 +114,7 @@ DecodedForm from_utf16(std::string_view bytes, FormEncoding encoding) {
         const char16_t u = unit(i);
         if (is_high(u) && i + 1 < units && is_low(unit(i + 1))) {
             const char16_t low = unit(++i);
-            decoder.put(0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{low} - 0xDC00));
+            decoder.put(0x10000 + ((char32_t{u} & 0x3FFU) << 10U) + (char32_t{low} & 0x3FFU));
         } else if (is_high(u) || is_low(u)) {
             decoder.fault("a UTF-16 surrogate without its pair, U+" + hex_unit(u) +
                           ", read as U+FFFD");

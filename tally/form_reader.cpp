@@ -10,6 +10,7 @@
 #include "forms/voting_form.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -669,9 +670,9 @@ Form read_form(std::string_view file_name, std::string_view bytes) {
     if (const std::string note = encoding_note(decoded.encoding); !note.empty()) {
         first.push_back({0, Severity::note, note});
     }
-    for (const EncodingFault& fault : decoded.faults) {
-        first.push_back({fault.line, Severity::note, fault.what});
-    }
+    std::ranges::transform(decoded.faults, std::back_inserter(first), [](const EncodingFault& f) {
+        return Problem{f.line, Severity::note, f.what};
+    });
     return Reader(file_name).read(decoded.text, std::move(first));
 }
 

@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ASCII bytes and UTF-16 units as an editor saves them in UTF-16, after its byte
 // order mark.
-std::string utf16(std::u16string_view units, bool big_endian) {
+std::string saved_as_utf16(std::u16string_view units, bool big_endian) {
     std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
     for (const char16_t u : units) {
         const auto high = static_cast<char>(u >> 8);
@@ -506,23 +506,23 @@ INSTANTIATE_TEST_SUITE_P(
                          "5: note: byte \\x8F is no character in Windows-1252; read as U+FFFD\n"
                          "5: note: comment text goes into the results escaped: "
                          "'\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD'\n"},
-        EncodingCase{"utf16_le", utf16(NORDIC_UTF16, false),
+        EncodingCase{"utf16_le", saved_as_utf16(NORDIC_UTF16, false),
                      NORDIC_READ + UTF16_NOTE + NORDIC_NOTE},
-        EncodingCase{"utf16_be", utf16(NORDIC_UTF16, true),
+        EncodingCase{"utf16_be", saved_as_utf16(NORDIC_UTF16, true),
                      NORDIC_READ +
                          "0: note: the form was saved as UTF-16 big-endian (Notepad's \"Unicode "
                          "big endian\"); it was read as such\n" +
                          NORDIC_NOTE},
         // A last byte alone begins a line of its own: the fourth.
-        EncodingCase{"utf16_odd_length", utf16(widened(HEAD) + u"\n", false) + "A",
+        EncodingCase{"utf16_odd_length", saved_as_utf16(widened(HEAD) + u"\n", false) + "A",
                      "id 11111\n" + UTF16_NOTE +
                          "4: note: the file ends in half a UTF-16 character (an odd number of "
                          "bytes); read as U+FFFD\n"
                          "4: note: text in the rating table that is no row: '\\xEF\\xBF\\xBD'\n"},
         EncodingCase{"utf16_unpaired_surrogates",
-                     utf16(widened(HEAD) + u"ALPHA.MOD | 1000 |  |  |  | Spin\n" +
-                               u" Comments About ALPHA - \n x\xD834\n\xDD1E y\n",
-                           false),
+                     saved_as_utf16(widened(HEAD) + u"ALPHA.MOD | 1000 |  |  |  | Spin\n" +
+                                        u" Comments About ALPHA - \n x\xD834\n\xDD1E y\n",
+                                    false),
                      "id 11111\n3 ALPHA.MOD [Spin] not scored "
                      "{x\xEF\xBF\xBD\n\xEF\xBF\xBD y}\n" +
                          UTF16_NOTE +
@@ -533,10 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "6: note: comment text goes into the results escaped: "
                          "'\\xEF\\xBF\\xBD y'\n"},
         // CR line ends are refused in UTF-16 too, with no note beside the error.
-        EncodingCase{"utf16_cr_line_ends", utf16(u"ALPHA.MOD | 1 |  |  |  | Spin\r\r", false),
+        EncodingCase{"utf16_cr_line_ends",
+                     saved_as_utf16(u"ALPHA.MOD | 1 |  |  |  | Spin\r\r", false),
                      "id none\n0: error: the form has CR line ends, not read; save it with CR LF "
                      "or LF line ends\n"},
-        EncodingCase{"utf16_mark_alone", utf16(u"", true),
+        EncodingCase{"utf16_mark_alone", saved_as_utf16(u"", true),
                      "id 11111\n0: note: the form was saved as UTF-16 big-endian (Notepad's "
                      "\"Unicode big endian\"); it was read as such\n0: error: no rating table "
                      "and no song rows: this is not a filled-in voting form\n"},
