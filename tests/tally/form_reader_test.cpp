@@ -513,6 +513,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "0: note: the form was saved as UTF-16 big-endian (Notepad's \"Unicode "
                          "big endian\"); it was read as such\n" +
                          NORDIC_NOTE},
+        // A pair as the file's last two units, with no line end after it.
+        EncodingCase{
+            "utf16_pair_last",
+            saved_as_utf16(widened(HEAD) + u"ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Clef \U0001D11E",
+                           false),
+            "id 11111\n3 ALPHA.MOD [Clef \xF0\x9D\x84\x9E] 70,80,90,70,80\n" + UTF16_NOTE},
         // A last byte alone begins a line of its own: the fourth.
         EncodingCase{"utf16_odd_length", saved_as_utf16(widened(HEAD) + u"\n", false) + "A",
                      "id 11111\n" + UTF16_NOTE +
