@@ -196,6 +196,7 @@ TEST(Wine, AReadOnlyFormIsRefusedWithItsReason) {
 struct TallyCase {
     std::string name;
     std::string form; // the voting form's bytes, CR LF ends
+    std::string note; // a line both programs' output holds; empty: none asked for
 };
 
 class WineTally : public ::testing::TestWithParam<TallyCase> {};
@@ -286,6 +287,7 @@ TEST_P(WineTally, ChecksAFormAsOnLinux) {
     EXPECT_EQ(windows.status, linux.status) << windows.err;
     EXPECT_EQ(windows.out, crlf(linux.out));
     EXPECT_EQ(windows.err, crlf(linux.err));
+    EXPECT_NE(linux.out.find(GetParam().note), std::string::npos) << linux.out;
 }
 
 // The first song scored, with a rating out of range and one that is no number.
@@ -326,10 +328,16 @@ std::string saved_by_notepad(bool utf16) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, WineTally,
-                         ::testing::Values(TallyCase{"Golden", golden("12345.FRM")},
-                                           TallyCase{"Broken", broken_form()},
-                                           TallyCase{"Ansi", saved_by_notepad(false)},
-                                           TallyCase{"Utf16", saved_by_notepad(true)}),
+                         ::testing::Values(TallyCase{"Golden", golden("12345.FRM"), ""},
+                                           TallyCase{"Broken", broken_form(), ""},
+                                           TallyCase{"Ansi", saved_by_notepad(false),
+                                                     "12345.FRM: note: the form is not UTF-8; it "
+                                                     "was read as Windows-1252 (Notepad's "
+                                                     "\"ANSI\")\n"},
+                                           TallyCase{"Utf16", saved_by_notepad(true),
+                                                     "12345.FRM: note: the form was saved as "
+                                                     "UTF-16 (Notepad's \"Unicode\"); it was "
+                                                     "read as such\n"}),
                          CaseName{});
 
 // ---- qh3tally.exe over several forms -----------------------------------------------------
