@@ -1,6 +1,9 @@
-// The qh3tally form reader over any text: it never fails, and no number on a
-// table line is taken or dropped without a row or a problem to show for it.
+// The qh3tally form reader over any text: it never fails, what it takes apart is
+// UTF-8 in any encoding, and no number on a table line is taken or dropped
+// without a row or a problem to show for it.
+#include "common/utf8.h"
 #include "fuzz/property.h"
+#include "tally/form_encoding.h"
 #include "tally/form_reader.h"
 
 #include <algorithm>
@@ -33,6 +36,39 @@ bool has_digit(std::string_view text) {
     return std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = qh3::utf8_at(text.substr(at));
+        if (!c) {
+            return false;
+        }
+        at += c->size;
+    }
+    return true;
+}
+
+// Each LF made CR LF in the encoding the bytes are in: in UTF-16 a unit at a time.
+std::string with_crlf(std::string_view bytes, FormEncoding encoding) {
+    std::string crlf;
+    if (encoding != FormEncoding::utf16_le && encoding != FormEncoding::utf16_be) {
+        for (const char c : bytes) {
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        return crlf;
+    }
+    const bool little = encoding == FormEncoding::utf16_le;
+    const std::string lf = little ? std::string("\n\0", 2) : std::string("\0\n", 2);
+    const std::string cr = little ? std::string("\r\0", 2) : std::string("\0\r", 2);
+    crlf = bytes.substr(0, 2); // the byte order mark
+    std::size_t at = 2;
+    for (; at + 1 < bytes.size(); at += 2) {
+        const std::string_view unit = bytes.substr(at, 2);
+        crlf += unit == lf ? cr + lf : std::string(unit);
+    }
+    crlf += bytes.substr(at);
+    return crlf;
+}
+
 bool same_rows(const Form& a, const Form& b) {
     return std::ranges::equal(a.rows, b.rows, [](const SongLine& x, const SongLine& y) {
         return x.line == y.line && x.name == y.name && x.ext == y.ext && x.state == y.state &&
@@ -43,15 +79,20 @@ bool same_rows(const Form& a, const Form& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const Form form = read_form("12345.FRM", text);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const Form form = read_form("12345.FRM", bytes);
+    // What the reader takes apart is UTF-8, on the lines the bytes have in their
+    // encoding.
+    const DecodedForm decoded = decode_form(bytes);
+    QH3_REQUIRE(is_utf8(decoded.text));
+    const std::string_view text = decoded.text;
     const std::vector<std::string_view> lines = lines_of(text);
     QH3_REQUIRE(form.kinds.size() == lines.size());
-    // CR LF line ends read as LF ones do.
-    std::string crlf;
-    for (const char c : text) {
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const EncodingFault& fault : decoded.faults) {
+        QH3_REQUIRE(fault.line >= 1 && fault.line <= lines.size());
     }
+    // CR LF line ends read as LF ones do.
+    const std::string crlf = with_crlf(bytes, decoded.encoding);
     if (form.unread) {
         // Refused whole, with its line ends made CR LF or not: no row, one reason.
         QH3_REQUIRE(form.rows.empty() && form.problems.size() == 1 && form.problems[0].line == 0);

@@ -1,5 +1,8 @@
 #include "tally/form_reader.h"
 
+#include "tally/form_encoding.h"
+#include "tally/shown.h"
+
 #include "common/paths.h"
 #include "common/text.h"
 #include "contest/format.h"
@@ -8,6 +11,7 @@
 #include "forms/voting_form.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -48,7 +52,7 @@ bool is_number(std::string_view text) {
 std::string quoted(std::string_view text) {
     constexpr std::size_t most = 60;
     text = trim(text);
-    std::string shown = printable(text.substr(0, most));
+    std::string shown = for_terminal(text.substr(0, most));
     if (text.size() > most) {
         shown += "...";
     }
@@ -181,7 +185,9 @@ class Reader {
   public:
     explicit Reader(std::string_view file_name) : file_name_(file_name) {}
 
-    Form read(std::string_view text) {
+    // `first`: what was found before the text was taken apart.
+    Form read(std::string_view text, std::vector<Problem> first) {
+        form_.problems = std::move(first);
         const std::vector<std::string_view> lines = lines_of(text);
         form_.kinds.assign(lines.size(), LineKind::text);
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -265,8 +271,8 @@ class Reader {
             form_.id_line = n;
         } else if (*line_id_ != id) {
             problem(n, Severity::error,
-                    "a second Judge ID line says " + printable(id) + ", the first (line " +
-                        std::to_string(form_.id_line) + ") " + printable(*line_id_));
+                    "a second Judge ID line says " + for_terminal(id) + ", the first (line " +
+                        std::to_string(form_.id_line) + ") " + for_terminal(*line_id_));
             form_.id_conflict = true;
         }
         return true;
@@ -348,7 +354,7 @@ class Reader {
         row.line = n;
         row.name = std::move(name);
         row.ext = std::move(ext);
-        const std::string song = printable(row.song());
+        const std::string song = for_terminal(row.song());
         if (cells.size() < 3) {
             row.state = RowState::faulty;
             problem(n, Severity::error,
@@ -373,7 +379,7 @@ class Reader {
                 } else {
                     bad = true;
                     problem(n, Severity::error,
-                            song + ": '" + printable(word) +
+                            song + ": '" + for_terminal(word) +
                                 "' is no score (0 to 10, at most one digit after the point)");
                 }
             }
@@ -440,8 +446,8 @@ class Reader {
                                           ? "before the rating table"
                                           : "under " + std::string(place.section);
             problem(form_.rows[i].line, Severity::note,
-                    printable(form_.rows[i].song()) + ": the row stands " + where + ", outside " +
-                        std::string(RATING_SECTION) + "; it is read all the same");
+                    for_terminal(form_.rows[i].song()) + ": the row stands " + where +
+                        ", outside " + std::string(RATING_SECTION) + "; it is read all the same");
         }
     }
 
@@ -485,7 +491,7 @@ class Reader {
             }
             if (rows == nullptr || k >= rows->size()) {
                 problem(block.line, Severity::error,
-                        "comments about " + printable(block.name) +
+                        "comments about " + for_terminal(block.name) +
                             (k == 0 ? " match no song line" : " match no further song line") +
                             " of the table and are not counted");
                 continue;
@@ -529,15 +535,15 @@ class Reader {
             if (named && named->id != *line_id_) {
                 form_.id_conflict = true;
                 problem(form_.id_line, Severity::error,
-                        "the Judge ID line says " + printable(*line_id_) +
-                            " but the file is named for " + printable(named->id));
+                        "the Judge ID line says " + for_terminal(*line_id_) +
+                            " but the file is named for " + for_terminal(named->id));
             }
         } else if (named) {
             form_.id = named->id;
             if (named->copy) {
                 problem(0, Severity::note,
-                        "judge ID " + printable(named->id) + " taken from the file name " +
-                            printable(qh3::base_name(file_name_)) + " (a copy's name)");
+                        "judge ID " + for_terminal(named->id) + " taken from the file name " +
+                            for_terminal(qh3::base_name(file_name_)) + " (a copy's name)");
             }
         } else if (!form_.id_conflict) { // a Judge ID line that is wrong says so itself
             problem(0, Severity::error,
@@ -588,9 +594,8 @@ std::optional<std::string> not_readable(std::string_view text) {
             ++bare_cr;
         }
     }
-    // A byte order mark, or ASCII text with a NUL beside every letter.
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
-        (other > 0 && nul * 2 >= other && other * 2 >= nul)) {
+    // ASCII text with a NUL beside every letter: UTF-16 without a byte order mark.
+    if (other > 0 && nul * 2 >= other && other * 2 >= nul) {
         return "the form is UTF-16 text, not read; save it as plain text (ASCII or UTF-8)";
     }
     if (bare_cr > lf) {
@@ -650,15 +655,26 @@ std::string typed_scores_message(std::string_view song, std::string_view cell,
            "is not counted";
 }
 
-Form read_form(std::string_view file_name, std::string_view text) {
-    if (const auto why = not_readable(text)) {
+Form read_form(std::string_view file_name, std::string_view bytes) {
+    const DecodedForm decoded = decode_form(bytes);
+    const bool utf16 =
+        decoded.encoding == FormEncoding::utf16_le || decoded.encoding == FormEncoding::utf16_be;
+    // Without a byte order mark UTF-16 is known by its NULs, as saved.
+    if (const auto why = not_readable(utf16 ? std::string_view(decoded.text) : bytes)) {
         Form form;
         form.unread = true;
-        form.kinds.assign(lines_of(text).size(), LineKind::text);
+        form.kinds.assign(lines_of(decoded.text).size(), LineKind::text);
         form.problems.push_back({0, Severity::error, *why});
         return form;
     }
-    return Reader(file_name).read(text);
+    std::vector<Problem> first;
+    if (const std::string note = encoding_note(decoded.encoding); !note.empty()) {
+        first.push_back({0, Severity::note, note});
+    }
+    std::ranges::transform(decoded.faults, std::back_inserter(first), [](const EncodingFault& f) {
+        return Problem{f.line, Severity::note, f.what};
+    });
+    return Reader(file_name).read(decoded.text, std::move(first));
 }
 
 } // namespace qh3::tally

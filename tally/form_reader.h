@@ -84,8 +84,9 @@ struct Form {
 
 // `file_name` is the name the form is known by; only its last part is used, for an
 // ID when the form has no Judge ID line: "<ID>.FRM", or a mail program's name for a
-// copy, "<ID> (2).frm", which a note names.
-Form read_form(std::string_view file_name, std::string_view text);
+// copy, "<ID> (2).frm", which a note names. `bytes` are the file's, in any encoding
+// decode_form takes; one read as other than UTF-8 has a note that says so.
+Form read_form(std::string_view file_name, std::string_view bytes);
 
 // The score a cell's word stands for, in tenths: "7", "7.5", "10", "10.0".
 std::optional<std::uint8_t> parse_score(std::string_view word);

@@ -428,6 +428,140 @@ INSTANTIATE_TEST_SUITE_P(
                    "10: error: comments about ZETA match no song line of the table and are not "
                    "counted\n"}));
 
+// ---- forms saved by Windows editors -------------------------------------------------
+
+// ASCII bytes and UTF-16 units as an editor saves them in UTF-16, after its byte
+// order mark.
+std::string saved_as_utf16(std::u16string_view units, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : units) {
+        const auto high = static_cast<char>(u >> 8);
+        const auto low = static_cast<char>(u & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+std::u16string widened(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
+
+struct EncodingCase {
+    // cppcheck-suppress unusedStructMember ; read by PrintTo
+    std::string label;
+    std::string bytes; // the whole file
+    std::string found;
+    friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class EncodingTest : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingTest, ReadsItAsUtf8OnTheEditorsLines) {
+    EXPECT_EQ(render(read_form("11111.FRM", GetParam().bytes)), GetParam().found);
+}
+
+// A Scandinavian player and comment, an en dash, a G clef beyond the BMP.
+const std::u16string NORDIC_UTF16 = widened(HEAD) +
+                                    u"ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Tr\u00E5dl\u00F6s "
+                                    u"\u2013 1.0\r\n"
+                                    u" Comments About ALPHA - \r\n"
+                                    u" Bl\u00E5b\u00E4r \U0001D11E\r\n";
+const std::string NORDIC_READ = "id 11111\n3 ALPHA.MOD [Tr\xC3\xA5"
+                                "dl\xC3\xB6s \xE2\x80\x93 1.0] 70,80,90,70,80 "
+                                "{Bl\xC3\xA5"
+                                "b\xC3\xA4r \xF0\x9D\x84\x9E}\n";
+const std::string NORDIC_NOTE = "5: note: comment text goes into the results escaped: "
+                                "'Bl\\xC3\\xA5b\\xC3\\xA4r \\xF0\\x9D\\x84\\x9E'\n";
+const std::string UTF16_NOTE =
+    "0: note: the form was saved as UTF-16 (Notepad's \"Unicode\"); it was read as such\n";
+const std::string ANSI_NOTE =
+    "0: note: the form is not UTF-8; it was read as Windows-1252 (Notepad's \"ANSI\")\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodingTest,
+    ::testing::Values(
+        EncodingCase{"ansi",
+                     std::string(HEAD) + "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Tr\xE5"
+                                         "dl\xF6s \x96 1.0\r\n"
+                                         " Comments About ALPHA - \r\n Bl\xE5"
+                                         "b\xE4r\r\n",
+                     "id 11111\n3 ALPHA.MOD [Tr\xC3\xA5"
+                     "dl\xC3\xB6s \xE2\x80\x93 1.0] "
+                     "70,80,90,70,80 {Bl\xC3\xA5"
+                     "b\xC3\xA4r}\n" +
+                         ANSI_NOTE +
+                         "5: note: comment text goes into the results escaped: "
+                         "'Bl\\xC3\\xA5b\\xC3\\xA4r'\n"},
+        // The five bytes Windows-1252 leaves undefined are no C1 control codes:
+        // one note a line.
+        EncodingCase{"ansi_undefined_bytes",
+                     std::string(HEAD) + "ALPHA.MOD | 1000 |  |  |  | Spin\x80\n"
+                                         " Comments About ALPHA - \x81\x8D\n\x8F\x90\x9D\n",
+                     "id 11111\n3 ALPHA.MOD [Spin\xE2\x82\xAC] not scored "
+                     "{\xEF\xBF\xBD\xEF\xBF\xBD\n\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD}\n" +
+                         ANSI_NOTE +
+                         "4: note: byte \\x81 is no character in Windows-1252; read as U+FFFD\n"
+                         "4: note: comment text goes into the results escaped: "
+                         "'\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD'\n"
+                         "5: note: byte \\x8F is no character in Windows-1252; read as U+FFFD\n"
+                         "5: note: comment text goes into the results escaped: "
+                         "'\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD'\n"},
+        EncodingCase{"utf16_le", saved_as_utf16(NORDIC_UTF16, false),
+                     NORDIC_READ + UTF16_NOTE + NORDIC_NOTE},
+        EncodingCase{"utf16_be", saved_as_utf16(NORDIC_UTF16, true),
+                     NORDIC_READ +
+                         "0: note: the form was saved as UTF-16 big-endian (Notepad's \"Unicode "
+                         "big endian\"); it was read as such\n" +
+                         NORDIC_NOTE},
+        // A pair as the file's last two units, with no line end after it.
+        EncodingCase{
+            "utf16_pair_last",
+            saved_as_utf16(widened(HEAD) + u"ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Clef \U0001D11E",
+                           false),
+            "id 11111\n3 ALPHA.MOD [Clef \xF0\x9D\x84\x9E] 70,80,90,70,80\n" + UTF16_NOTE},
+        // A last byte alone begins a line of its own: the fourth.
+        EncodingCase{"utf16_odd_length", saved_as_utf16(widened(HEAD) + u"\n", false) + "A",
+                     "id 11111\n" + UTF16_NOTE +
+                         "4: note: the file ends in half a UTF-16 character (an odd number of "
+                         "bytes); read as U+FFFD\n"
+                         "4: note: text in the rating table that is no row: '\\xEF\\xBF\\xBD'\n"},
+        EncodingCase{"utf16_unpaired_surrogates",
+                     saved_as_utf16(widened(HEAD) + u"ALPHA.MOD | 1000 |  |  |  | Spin\n" +
+                                        u" Comments About ALPHA - \n x\xD834\n\xDD1E y\n",
+                                    false),
+                     "id 11111\n3 ALPHA.MOD [Spin] not scored "
+                     "{x\xEF\xBF\xBD\n\xEF\xBF\xBD y}\n" +
+                         UTF16_NOTE +
+                         "5: note: a UTF-16 surrogate without its pair, U+D834, read as U+FFFD\n"
+                         "5: note: comment text goes into the results escaped: "
+                         "'x\\xEF\\xBF\\xBD'\n"
+                         "6: note: a UTF-16 surrogate without its pair, U+DD1E, read as U+FFFD\n"
+                         "6: note: comment text goes into the results escaped: "
+                         "'\\xEF\\xBF\\xBD y'\n"},
+        // CR line ends are refused in UTF-16 too, with no note beside the error.
+        EncodingCase{"utf16_cr_line_ends",
+                     saved_as_utf16(u"ALPHA.MOD | 1 |  |  |  | Spin\r\r", false),
+                     "id none\n0: error: the form has CR line ends, not read; save it with CR LF "
+                     "or LF line ends\n"},
+        EncodingCase{"utf16_mark_alone", saved_as_utf16(u"", true),
+                     "id 11111\n0: note: the form was saved as UTF-16 big-endian (Notepad's "
+                     "\"Unicode big endian\"); it was read as such\n0: error: no rating table "
+                     "and no song rows: this is not a filled-in voting form\n"},
+        // Its byte order mark is no part of the header's first cell.
+        EncodingCase{"utf8_mark",
+                     "\xEF\xBB\xBF" + std::string(HEAD) +
+                         "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Tr\xC3\xA5"
+                         "d 1.0\n",
+                     "id 11111\n3 ALPHA.MOD [Tr\xC3\xA5"
+                     "d 1.0] 70,80,90,70,80\n"},
+        EncodingCase{"utf8",
+                     std::string(HEAD) + "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Tr\xC3\xA5"
+                                         "d 1.0\n",
+                     "id 11111\n3 ALPHA.MOD [Tr\xC3\xA5"
+                     "d 1.0] 70,80,90,70,80\n"},
+        EncodingCase{"ascii", std::string(HEAD) + "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Spin 1.0\n",
+                     "id 11111\n3 ALPHA.MOD [Spin 1.0] 70,80,90,70,80\n"}));
+
 struct ScoreCase {
     std::string word;
     int tenths; // -1: refused

@@ -195,7 +195,8 @@ TEST(Wine, AReadOnlyFormIsRefusedWithItsReason) {
 
 struct TallyCase {
     std::string name;
-    std::string form; // the voting form's text, CR LF ends
+    std::string form; // the voting form's bytes, CR LF ends
+    std::string note; // a line both programs' output holds; empty: none asked for
 };
 
 class WineTally : public ::testing::TestWithParam<TallyCase> {};
@@ -286,6 +287,7 @@ TEST_P(WineTally, ChecksAFormAsOnLinux) {
     EXPECT_EQ(windows.status, linux.status) << windows.err;
     EXPECT_EQ(windows.out, crlf(linux.out));
     EXPECT_EQ(windows.err, crlf(linux.err));
+    EXPECT_NE(linux.out.find(GetParam().note), std::string::npos) << linux.out;
 }
 
 // The first song scored, with a rating out of range and one that is no number.
@@ -299,9 +301,43 @@ std::string broken_form() {
     return form.replace(at, row.size(), "MOONLIT.MOD | 123456 |  11 | abc |   5 |   5 |   5 |");
 }
 
+// The first song scored and commented in Notepad, which saved it as "ANSI"
+// (Windows-1252) or as "Unicode" (UTF-16 LE with its byte order mark).
+std::string saved_by_notepad(bool utf16) {
+    const std::string row = "MOONLIT.MOD | 123456 |           |     |           |";
+    const std::string heading = " Comments About MOONLIT - \r\n";
+    std::string form = golden("12345.FRM");
+    const std::size_t at = form.find(row);
+    const std::size_t comment = form.find(heading);
+    if (at == std::string::npos || comment == std::string::npos) {
+        throw std::runtime_error("the golden form has no row or comments for MOONLIT.MOD");
+    }
+    form.insert(comment + heading.size(), " Bl\xE5"
+                                          "b\xE4r \x96 fin\r\n");
+    form.replace(at, row.size(), "MOONLIT.MOD | 123456 |   7 7 |   7 |   7 7 |");
+    if (!utf16) {
+        return form;
+    }
+    std::string saved = "\xFF\xFE";
+    for (const char c : form) {
+        // The bytes of Windows-1252 above 127 here are U+00E5, U+00E4 and U+2013.
+        const auto b = static_cast<unsigned char>(c);
+        saved += b == 0x96 ? std::string("\x13\x20", 2) : std::string{c, '\0'};
+    }
+    return saved;
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, WineTally,
-                         ::testing::Values(TallyCase{"Golden", golden("12345.FRM")},
-                                           TallyCase{"Broken", broken_form()}),
+                         ::testing::Values(TallyCase{"Golden", golden("12345.FRM"), ""},
+                                           TallyCase{"Broken", broken_form(), ""},
+                                           TallyCase{"Ansi", saved_by_notepad(false),
+                                                     "12345.FRM: note: the form is not UTF-8; it "
+                                                     "was read as Windows-1252 (Notepad's "
+                                                     "\"ANSI\")\n"},
+                                           TallyCase{"Utf16", saved_by_notepad(true),
+                                                     "12345.FRM: note: the form was saved as "
+                                                     "UTF-16 (Notepad's \"Unicode\"); it was "
+                                                     "read as such\n"}),
                          CaseName{});
 
 // ---- qh3tally.exe over several forms -----------------------------------------------------

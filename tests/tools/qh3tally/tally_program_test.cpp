@@ -1047,7 +1047,8 @@ const std::vector<Typed> HOSTILE_COMMENTS{
     {"backspaces", "Back\b\bup", "Back\\x08\\x08up"},
     {"nul", std::string("Nul\0byte", 8), "Nul\\x00byte"},
     {"del", "Del\x7F", "Del\\x7F"},
-    {"not_utf8", "Bad\xC3(utf", "Bad\\xC3(utf"},
+    // Not UTF-8, so the form is Windows-1252: the C3 is an A with a tilde, U+00C3.
+    {"not_utf8", "Bad\xC3(utf", "Bad\\xC3\\x83(utf"},
     {"backslash", "C:\\DEMOS", "C:\\x5CDEMOS"},
 };
 
@@ -1166,25 +1167,30 @@ TEST(TallyUntrusted, CommentOrderTellsNotWhoWroteThem) {
 
 // ---- messages -------------------------------------------------------------------------
 
-// CR line ends and UTF-16 are said outright, in one error, not as dozens of
-// puzzling ones.
+// CR line ends and UTF-16 without a byte order mark are said outright, in one
+// error, not as dozens of puzzling ones.
 TEST(TallyMessages, FormsInAnotherEncodingAreNamedForIt) {
     std::string cr = filled("11111");
     std::ranges::replace(cr, '\n', '\r');
     const std::string form = blank("11111.FRM");
-    std::string le = "\xFF\xFE";
-    std::string be; // no byte order mark
+    // Without a byte order mark; with one, the form is read.
+    std::string le;
+    std::string be;
     for (const char c : form) {
         le += std::string{c, '\0'};
         be += std::string{'\0', c};
+    }
+    std::string cr_utf16 = "\xFF\xFE"; // read as UTF-16, then refused for its line ends
+    for (const char c : cr) {
+        cr_utf16 += std::string{c, '\0'};
     }
     const std::string cr_said =
         "11111.FRM: error: the form has CR line ends, not read; save it with CR LF or LF line "
         "ends\n";
     const std::string utf16_said = "11111.FRM: error: the form is UTF-16 text, not read; save it "
                                    "as plain text (ASCII or UTF-8)\n";
-    for (const auto& [text, said] :
-         {std::pair{cr, cr_said}, std::pair{le, utf16_said}, std::pair{be, utf16_said}}) {
+    for (const auto& [text, said] : {std::pair{cr, cr_said}, std::pair{cr_utf16, cr_said},
+                                     std::pair{le, utf16_said}, std::pair{be, utf16_said}}) {
         const TallyFolder folder;
         folder.put("11111.FRM", text);
         const ProgramRun check = folder.run({"check", "11111.FRM"});
@@ -1196,6 +1202,169 @@ TEST(TallyMessages, FormsInAnotherEncodingAreNamedForIt) {
         EXPECT_EQ(results.err, said + "11111.FRM: the whole form is not counted\n");
     }
 }
+
+// ---- forms saved by Windows editors -------------------------------------------------
+
+std::string plural_problems(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " problem" : " problems");
+}
+
+enum class SavedAs { bytes, utf16_le, utf16_be };
+
+struct SavedForm {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    SavedAs as;
+    std::string mark;       // bytes before the form's own
+    std::u16string comment; // typed in a comment block; where saved as bytes, a byte a unit
+    std::string tail;       // bytes after the form's last line, which has no line end
+    // check's lines before its summary, each after "11111.FRM"; @ stands for the
+    // comment's line, $ for the line after the form's last
+    std::vector<std::string> notes;
+    std::string shown; // the comment in the comments file
+};
+
+std::string saved(std::u16string_view text, SavedAs as) {
+    std::string bytes = as == SavedAs::utf16_le   ? "\xFF\xFE"
+                        : as == SavedAs::utf16_be ? "\xFE\xFF"
+                                                  : "";
+    for (const char16_t u : text) {
+        const auto high = static_cast<char>(u >> 8);
+        const auto low = static_cast<char>(u & 0xFF);
+        switch (as) {
+        case SavedAs::bytes:
+            bytes += low;
+            break;
+        case SavedAs::utf16_le:
+            bytes += std::string{low, high};
+            break;
+        case SavedAs::utf16_be:
+            bytes += std::string{high, low};
+            break;
+        }
+    }
+    return bytes;
+}
+
+class SavedFormTest : public ::testing::TestWithParam<SavedForm> {};
+
+// A form the judge program wrote, scored and commented in Notepad and saved in
+// each of its encodings: check says how it was read, on the lines the judge sees
+// in the editor, and results counts it with the comment turned into UTF-8.
+TEST_P(SavedFormTest, IsReadAndSaysHow) {
+    const SavedForm& c = GetParam();
+    const std::string form =
+        after_line(fill_rows(blank("11111.FRM"), {{"ALPHA.MOD", " 8 8 | 8 | 8 8 "},
+                                                  {"BETA.S3M", " 6 6 | 6 | 6 6 "},
+                                                  {"GAMMA.XM", " 7 7 | 7 | 7 7 "},
+                                                  {"DELTA.IT", " 5 5 | 5 | 5 5 "}}),
+                   " Comments About ALPHA", {"@"});
+    const std::vector<std::string> lines = form_lines(form);
+    const std::size_t comment_line = line_starting(lines, " Comments About ALPHA") + 2;
+    const std::size_t at = form.find("\n@\r\n") + 1;
+    std::u16string text(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(at));
+    text += u" " + c.comment;
+    text.append(form.begin() + static_cast<std::ptrdiff_t>(at + 1), form.end());
+    const TallyFolder folder;
+    folder.put("11111.FRM", c.mark + saved(text, c.as) + c.tail);
+
+    std::string said;
+    for (std::string note : c.notes) {
+        if (const std::size_t line = note.find_first_of("@$"); line != std::string::npos) {
+            note.replace(line, 1,
+                         std::to_string(note[line] == '@' ? comment_line : lines.size() + 1));
+        }
+        said += "11111.FRM" + note + "\n";
+    }
+    const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "11111.FRM"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, said + "11111.FRM: 4 of 4 songs fully scored, 1 commented, " +
+                             plural_problems(c.notes.size()) + "\n");
+    const ProgramRun results =
+        folder.run({"results", "--data", "QH3VOTER.DAT", "11111.FRM", "--comments", "c.txt"});
+    EXPECT_EQ(results.status, 0);
+    EXPECT_EQ(results.err, "");
+    EXPECT_NE(read_text(folder.path() / "c.txt").find("\n    " + c.shown + "\n"), std::string::npos)
+        << read_text(folder.path() / "c.txt");
+}
+
+const std::string READ_AS_ANSI =
+    ": note: the form is not UTF-8; it was read as Windows-1252 (Notepad's \"ANSI\")";
+const std::string READ_AS_UTF16 =
+    ": note: the form was saved as UTF-16 (Notepad's \"Unicode\"); it was read as such";
+const std::string ESCAPED = ":@: note: comment text goes into the results escaped: ";
+// Blåbär – fin, and a G clef beyond the BMP, in UTF-8 as shown.
+const std::string NORDIC_SHOWN = "Bl\\xC3\\xA5"
+                                 "b\\xC3\\xA4r \\xE2\\x80\\x93 fin";
+const std::string CLEF_SHOWN = NORDIC_SHOWN + " \\xF0\\x9D\\x84\\x9E";
+
+INSTANTIATE_TEST_SUITE_P(
+    Notepad, SavedFormTest,
+    ::testing::Values(
+        SavedForm{"ansi",
+                  SavedAs::bytes,
+                  "",
+                  u"Bl\u00E5"
+                  u"b\u00E4r \u0096 fin",
+                  "",
+                  {READ_AS_ANSI, ESCAPED + "'" + NORDIC_SHOWN + "'"},
+                  NORDIC_SHOWN},
+        SavedForm{"ansi_undefined_byte",
+                  SavedAs::bytes,
+                  "",
+                  u"Odd \u0081 byte",
+                  "",
+                  {READ_AS_ANSI,
+                   ":@: note: byte \\x81 is no character in Windows-1252; read as U+FFFD",
+                   ESCAPED + "'Odd \\xEF\\xBF\\xBD byte'"},
+                  "Odd \\xEF\\xBF\\xBD byte"},
+        SavedForm{"utf16_le",
+                  SavedAs::utf16_le,
+                  "",
+                  u"Bl\u00E5"
+                  u"b\u00E4r \u2013 fin \U0001D11E",
+                  "",
+                  {READ_AS_UTF16, ESCAPED + "'" + CLEF_SHOWN + "'"},
+                  CLEF_SHOWN},
+        SavedForm{"utf16_be",
+                  SavedAs::utf16_be,
+                  "",
+                  u"Bl\u00E5"
+                  u"b\u00E4r \u2013 fin \U0001D11E",
+                  "",
+                  {": note: the form was saved as UTF-16 big-endian (Notepad's \"Unicode big "
+                   "endian\"); it was read as such",
+                   ESCAPED + "'" + CLEF_SHOWN + "'"},
+                  CLEF_SHOWN},
+        SavedForm{"utf16_odd_length",
+                  SavedAs::utf16_le,
+                  "",
+                  u"Fine",
+                  // A line end of its own, then one byte.
+                  std::string("\r\0\n\0A", 5),
+                  {READ_AS_UTF16, ":$: note: the file ends in half a UTF-16 character (an odd "
+                                  "number of bytes); read as U+FFFD"},
+                  "Fine"},
+        SavedForm{"utf16_unpaired_surrogate",
+                  SavedAs::utf16_le,
+                  "",
+                  u"Half \xD834 a clef",
+                  "",
+                  {READ_AS_UTF16,
+                   ":@: note: a UTF-16 surrogate without its pair, U+D834, read as U+FFFD",
+                   ESCAPED + "'Half \\xEF\\xBF\\xBD a clef'"},
+                  "Half \\xEF\\xBF\\xBD a clef"},
+        // Notepad's "UTF-8" puts a byte order mark first: it goes, with no note.
+        SavedForm{"utf8_with_mark",
+                  SavedAs::bytes,
+                  "\xEF\xBB\xBF",
+                  u"Bl\u00C3\u00A5"
+                  u"b\u00C3\u00A4r \u00E2\u0080\u0093 fin",
+                  "",
+                  {ESCAPED + "'" + NORDIC_SHOWN + "'"},
+                  NORDIC_SHOWN},
+        SavedForm{"ascii", SavedAs::bytes, "", u"Fine", "", {}, "Fine"}),
+    CaseName());
 
 // 1 MiB of junk, a problem on every line: a few dozen are listed, then their count.
 TEST(TallyMessages, AFormOfJunkListsAFewProblemsThenTheirCount) {
