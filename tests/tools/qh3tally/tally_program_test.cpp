@@ -1205,8 +1205,8 @@ TEST(TallyMessages, FormsInAnotherEncodingAreNamedForIt) {
 
 // ---- forms saved by Windows editors -------------------------------------------------
 
-std::string plural_problems(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " problem" : " problems");
+std::string plural_notes(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " note" : " notes");
 }
 
 enum class SavedAs { bytes, utf16_le, utf16_be };
@@ -1278,8 +1278,10 @@ TEST_P(SavedFormTest, IsReadAndSaysHow) {
     }
     const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "11111.FRM"});
     EXPECT_EQ(check.status, 0);
-    EXPECT_EQ(check.out, said + "11111.FRM: 4 of 4 songs fully scored, 1 commented, " +
-                             plural_problems(c.notes.size()) + "\n");
+    EXPECT_EQ(check.out, said +
+                             "11111.FRM: 4 of 4 songs fully scored, 1 commented (no comment on "
+                             "BETA.S3M, GAMMA.XM, DELTA.IT), 0 errors, " +
+                             plural_notes(c.notes.size()) + "\n");
     const ProgramRun results =
         folder.run({"results", "--data", "QH3VOTER.DAT", "11111.FRM", "--comments", "c.txt"});
     EXPECT_EQ(results.status, 0);
