@@ -260,7 +260,12 @@ TEST(Wine, AnInterruptWithKeysFromAPipeEndsWithoutTheStatusOfAForm) {
                                         .signal_at_output = 400}); // the lock screen's first frame
     ASSERT_FALSE(run.timed_out) << run.err;
     EXPECT_EQ(run.status, 0xC000013A & 0xFF) << run.err;
-    EXPECT_EQ(run.err, "qh3voter: ended by Ctrl+C.\n");
+    // Wine's own client may add a line of its own when the process ends in the middle
+    // of a call to its server; nothing else may follow the program's line.
+    const std::string line = "qh3voter: ended by Ctrl+C.\n";
+    EXPECT_TRUE(run.err == line || (run.err.starts_with(line) &&
+                                    run.err.substr(line.size()).starts_with("wine client error:")))
+        << run.err;
     EXPECT_EQ(folder_entries(folder.path()), std::set<std::string>{std::string(DATA_FILE)});
 }
 
