@@ -63,12 +63,10 @@ std::string escaped_in(std::string_view text) {
         if (std::ranges::find(named, what) != named.end()) {
             return;
         }
-        if (named.size() < named_most) {
-            named.push_back(std::move(what));
-        } else {
-            ++more; // a distinct one past the first three, counted once
-            named.push_back(std::move(what));
+        if (named.size() >= named_most) {
+            ++more; // kept all the same, so that it is counted once
         }
+        named.push_back(std::move(what));
     };
     for (std::size_t at = 0; at < text.size();) {
         const Decoded c = decode_at(text, at);
