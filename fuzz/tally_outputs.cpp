@@ -1,12 +1,16 @@
 // qh3tally check and results over any form text, as the program runs them: forms
 // read from files, tallied, and every output written. What reaches the terminal,
-// the comments file and the CSV files is printable ASCII and the line ends the
-// program writes; no CSV text cell starts a formula; the same forms give the same
-// bytes again. The input is one form, or two (judges 11111 and 22222) where a
+// the comments file and the CSV files is valid UTF-8 of letters and visible
+// characters and the line ends the program writes: no control, bidirectional
+// control, invisible format character, unassigned or private code point or
+// noncharacter; a terminal not in UTF-8 gets printable ASCII alone; the CSV files
+// begin with their byte-order mark; no CSV text cell starts a formula; the same
+// forms give the same bytes again. The input is one form, or two (judges 11111 and 22222) where a
 // line "--8<--" parts it; each is tallied with and without the test contest's
 // data file.
 #include "fuzz/property.h"
 #include "tools/qh3tally/commands.h"
+#include "unicode/unicode.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -90,6 +94,7 @@ Outputs results(const std::vector<std::string>& forms, bool with_data) {
     options.csv = (scratch() / "results.csv").string();
     options.judges_csv = (scratch() / "judges.csv").string();
     options.comments = (scratch() / "comments.txt").string();
+    options.terminal = Terminal::utf8;
     if (with_data) {
         // Every choice that changes what the report says, and negative normalised
         // scores for the numeric cells.
@@ -125,12 +130,26 @@ Outputs check(const std::vector<std::string>& forms, bool with_data) {
     return got;
 }
 
-bool printable_line(std::string_view line) {
-    return std::ranges::all_of(line, [](char c) { return c >= 0x20 && c < 0x7F; });
+// UTF-8 of letters and visible characters alone, and LF where `line_ends`.
+bool shown_line(std::string_view text, bool line_ends = false) {
+    for (std::size_t at = 0; at < text.size();) {
+        const qh3::Decoded c = qh3::decode_at(text, at);
+        if (!c.valid || !((line_ends && c.code == U'\n') ||
+                          qh3::kind_of(c.code) == qh3::Kind::letter_or_visible)) {
+            return false;
+        }
+        at += c.size;
+    }
+    return true;
 }
 
-// Text for the terminal or a text file: printable ASCII in lines ended by LF.
+// Text for a UTF-8 terminal or a text file, in lines ended by LF.
 void require_text(std::string_view text) {
+    QH3_REQUIRE(shown_line(text, true));
+}
+
+// Text for a terminal of another locale: printable ASCII in lines ended by LF.
+void require_ascii(std::string_view text) {
     QH3_REQUIRE(
         std::ranges::all_of(text, [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); }));
 }
@@ -175,15 +194,17 @@ std::vector<std::string> csv_cells(std::string_view line) {
     return cells;
 }
 
-// Records ended by CR LF, printable ASCII between; numeric columns hold numbers or
-// nothing, and a text cell never starts what a spreadsheet takes for a formula.
+// The byte-order mark, then records ended by CR LF, shown text between; numeric columns hold
+// numbers or nothing, and a text cell never starts what a spreadsheet takes for a formula.
 void require_csv(std::string_view csv, const std::vector<bool>& numeric) {
-    QH3_REQUIRE(csv.ends_with("\r\n"));
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    QH3_REQUIRE(csv.starts_with(mark) && csv.ends_with("\r\n"));
+    csv.remove_prefix(mark.size());
     bool header = true;
     for (std::size_t start = 0; start < csv.size();) {
         const std::size_t end = csv.find("\r\n", start);
         const std::string_view line = csv.substr(start, end - start);
-        QH3_REQUIRE(printable_line(line));
+        QH3_REQUIRE(shown_line(line));
         const std::vector<std::string> cells = csv_cells(line);
         QH3_REQUIRE(cells.size() == numeric.size());
         for (std::size_t c = 0; c < cells.size() && !header; ++c) {
@@ -197,7 +218,11 @@ void require_csv(std::string_view csv, const std::vector<bool>& numeric) {
     }
 }
 
-void require_sound(const Outputs& got) {
+void require_sound(const Outputs& got, bool ascii) {
+    if (ascii) {
+        require_ascii(got.out);
+        require_ascii(got.err);
+    }
     require_text(got.out);
     require_text(got.err);
     if (got.comments) {
@@ -228,8 +253,9 @@ std::vector<Outputs> every_output(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::vector<Outputs> first = every_output(text);
-    for (const Outputs& got : first) {
-        require_sound(got);
+    // results' on a UTF-8 terminal, check's on another, in every_output's order.
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        require_sound(first[i], i % 2 == 1);
     }
     QH3_REQUIRE(every_output(text) == first);
     return 0;

@@ -9,6 +9,7 @@
 #include "contest/rating_layout.h"
 #include "contest/title_lines.h"
 #include "forms/voting_form.h"
+#include "unicode/unicode.h"
 
 #include <algorithm>
 #include <iterator>
@@ -52,8 +53,13 @@ bool is_number(std::string_view text) {
 std::string quoted(std::string_view text) {
     constexpr std::size_t most = 60;
     text = trim(text);
-    std::string shown = for_terminal(text.substr(0, most));
-    if (text.size() > most) {
+    // Cut between characters, so that no letter is cut into bytes escaped.
+    std::size_t cut = 0;
+    while (cut < text.size() && cut + qh3::decode_at(text, cut).size <= most) {
+        cut += qh3::decode_at(text, cut).size;
+    }
+    std::string shown = for_terminal(text.substr(0, cut));
+    if (cut < text.size()) {
         shown += "...";
     }
     return "'" + shown + "'";
@@ -296,9 +302,9 @@ class Reader {
 
     void comment_text(std::size_t n, std::string_view text) {
         comments_.back().text.push_back(text);
-        if (std::ranges::any_of(text, escaped_by_printable)) {
+        if (const std::string what = escaped_in(text); !what.empty()) {
             problem(n, Severity::note,
-                    "comment text goes into the results escaped: " + quoted(text));
+                    "comment text holds " + what + ", shown escaped: " + quoted(text));
         }
     }
 

@@ -6,6 +6,7 @@
 #include "tally/ballot.h"
 #include "tally/form_reader.h"
 #include "tally/report.h"
+#include "tally/shown.h"
 
 #include <string>
 #include <string_view>
@@ -13,11 +14,13 @@
 
 namespace qh3::tally {
 
-// For the screen: the rules, the ranked table and the judges' report.
-std::string results_text(const Report& report);
-// The header and one row per song, in output order; CR LF line ends.
+// For the screen: the rules, the ranked table and the judges' report, its columns
+// counted in what that terminal shows.
+std::string results_text(const Report& report, Terminal terminal);
+// UTF-8's byte-order mark, the header and one row per song, in output order; CR LF
+// line ends.
 std::string results_csv(const Report& report);
-// The header and one row per judge; CR LF line ends.
+// UTF-8's byte-order mark, the header and one row per judge; CR LF line ends.
 std::string judges_csv(const Report& report);
 // Every song's comments, in the order of the results.
 std::string comments_text(const Report& report);

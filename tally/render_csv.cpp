@@ -6,9 +6,17 @@
 #include "common/text.h"
 
 namespace qh3::tally {
+namespace {
+
+// UTF-8's byte-order mark: without it a spreadsheet program reads the file in the
+// computer's own code page and shows letters as two or three others.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+} // namespace
 
 std::string results_csv(const Report& report) {
-    std::string out = "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n";
+    std::string out = std::string(BYTE_ORDER_MARK) +
+                      "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n";
     for (const SongResult& song : report.results.songs) {
         const BookSong& known = report.songs[song.song];
         out += (song.rank ? std::to_string(*song.rank) : "") + "," + for_csv_cell(known.shown) +
@@ -23,7 +31,8 @@ std::string results_csv(const Report& report) {
 }
 
 std::string judges_csv(const Report& report) {
-    std::string out = "judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n";
+    std::string out = std::string(BYTE_ORDER_MARK) +
+                      "judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n";
     for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
         const JudgeResult& judge = report.results.judges[j];
         const auto [assigned, extra] = assignment_of(report, j);

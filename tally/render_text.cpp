@@ -6,20 +6,53 @@
 
 #include "common/text.h"
 #include "contest/rating_layout.h"
+#include "unicode/unicode.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qh3::tally {
 namespace {
 
+constexpr std::size_t SONG_WIDTH = 11;
 constexpr std::size_t PLAYER_WIDTH = 14;
 constexpr std::size_t TABLE_WIDTH = 78;
+constexpr std::size_t JUDGE_WIDTH = 6;
 
+// Columns on the terminal, not bytes: a letter of two bytes takes one column, a
+// wide one two, a combining mark none.
+std::size_t columns(std::string_view text) {
+    std::size_t taken = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded c = decode_at(text, at);
+        taken += static_cast<std::size_t>(std::max(display_width(c.code), 0));
+        at += c.size;
+    }
+    return taken;
+}
+
+// Cut between characters, never inside one.
 std::string cut(std::string_view text, std::size_t most) {
-    if (text.size() <= most) {
+    if (columns(text) <= most) {
         return std::string(text);
     }
-    return std::string(text.substr(0, most - 1)) + "~";
+    std::size_t at = 0;
+    std::size_t taken = 0;
+    while (at < text.size()) {
+        const Decoded c = decode_at(text, at);
+        const auto width = static_cast<std::size_t>(std::max(display_width(c.code), 0));
+        if (taken + width > most - 1) {
+            break;
+        }
+        taken += width;
+        at += c.size;
+    }
+    return std::string(text.substr(0, at)) + std::string(most - 1 - taken, ' ') + "~";
+}
+
+std::string padded(std::string text, std::size_t width) {
+    const std::size_t taken = columns(text);
+    return taken < width ? text + std::string(width - taken, ' ') : text;
 }
 
 std::string without_trailing_blanks(std::string line) {
@@ -34,8 +67,9 @@ void table_line(std::string& out, const std::string& rank, const std::string& so
                 const std::array<std::string, CATEGORY_COUNT>& categories,
                 const std::string& normalized) {
     std::string line;
-    append_format(line, "%3s %-11s %-14s %3s %6s", rank.c_str(), song.c_str(),
-                  cut(player, PLAYER_WIDTH).c_str(), judges.c_str(), score.c_str());
+    append_format(line, "%3s %s %s %3s %6s", rank.c_str(), padded(song, SONG_WIDTH).c_str(),
+                  padded(cut(player, PLAYER_WIDTH), PLAYER_WIDTH).c_str(), judges.c_str(),
+                  score.c_str());
     for (const std::string& c : categories) {
         append_format(line, " %5s", c.c_str());
     }
@@ -43,15 +77,21 @@ void table_line(std::string& out, const std::string& rank, const std::string& so
     out += without_trailing_blanks(line) + "\n";
 }
 
-void song_line(std::string& out, const Report& report, const SongResult& song) {
+// A cell of the table as that terminal is sent it, so that its columns are counted
+// in what the terminal shows.
+std::string cell(std::string_view text, Terminal terminal) {
+    return on_terminal(for_terminal(text), terminal);
+}
+
+void song_line(std::string& out, const Report& report, const SongResult& song, Terminal terminal) {
     const BookSong& known = report.songs[song.song];
     const SongFigures figures = song_figures(song);
-    table_line(out, song.rank ? std::to_string(*song.rank) : "-", for_terminal(known.shown),
-               for_terminal(known.player), std::to_string(song.judges), figures.score,
+    table_line(out, song.rank ? std::to_string(*song.rank) : "-", cell(known.shown, terminal),
+               cell(known.player, terminal), std::to_string(song.judges), figures.score,
                figures.categories, figures.normalized);
 }
 
-std::string song_table(const Report& report) {
+std::string song_table(const Report& report, Terminal terminal) {
     const std::string rule = std::string(TABLE_WIDTH, '-') + "\n";
     std::string out;
     table_line(out, "#", "Song", "Player", "Jdg", "Score", {"SAM", "TEC", "FRM", "ORI", "PER"},
@@ -63,17 +103,18 @@ std::string song_table(const Report& report) {
             unranked = true;
             out += rule + "Not ranked:\n";
         }
-        song_line(out, report, song);
+        song_line(out, report, song, terminal);
     }
     return out + rule;
 }
 
-std::string judge_line(const Report& report, std::size_t j) {
+std::string judge_line(const Report& report, std::size_t j, Terminal terminal) {
     const JudgeResult& judge = report.results.judges[j];
     const JudgeFigures figures = judge_figures(judge);
     std::string line;
     const auto [assigned, extra] = assignment_of(report, j);
-    append_format(line, "%-6s %-9s %5zu %8s %5s %6s %7s %7s", for_terminal(judge.id).c_str(),
+    append_format(line, "%s %-9s %5zu %8s %5s %6s %7s %7s",
+                  padded(cell(judge.id, terminal), JUDGE_WIDTH).c_str(),
                   division_of(report, j).c_str(), judge.songs, assigned.c_str(), extra.c_str(),
                   figures.mean.c_str(), figures.spread.c_str(), figures.correlation.c_str());
     if (judge.flagged) {
@@ -82,11 +123,11 @@ std::string judge_line(const Report& report, std::size_t j) {
     return without_trailing_blanks(line) + "\n";
 }
 
-std::string judge_report(const Report& report) {
+std::string judge_report(const Report& report, Terminal terminal) {
     std::string out = "Judges\n"
                       "Judge  Division  Songs Assigned Extra   Mean  Spread   Corr.\n";
     for (std::size_t j = 0; j < report.results.judges.size(); ++j) {
-        out += judge_line(report, j);
+        out += judge_line(report, j, terminal);
     }
     for (const std::string& note : judge_notes(report)) {
         out += note + "\n";
@@ -96,12 +137,12 @@ std::string judge_report(const Report& report) {
 
 } // namespace
 
-std::string results_text(const Report& report) {
+std::string results_text(const Report& report, Terminal terminal) {
     std::string out;
     for (const std::string& line : summary_lines(report, TABLE_WIDTH)) {
         out += line + "\n";
     }
-    return out + "\n" + song_table(report) + "\n" + judge_report(report);
+    return out + "\n" + song_table(report, terminal) + "\n" + judge_report(report, terminal);
 }
 
 } // namespace qh3::tally

@@ -1,6 +1,12 @@
 #include "tally/shown.h"
 
 #include "common/text.h"
+#include "unicode/unicode.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
 
 namespace qh3::tally {
 namespace {
@@ -17,10 +23,109 @@ std::string csv_quoted(std::string_view cell) {
     return quoted + "\"";
 }
 
+std::string_view kind_words(Kind kind) {
+    switch (kind) {
+    case Kind::letter_or_visible:
+        return "a backslash"; // the one visible character escaped
+    case Kind::control:
+        return "a control character";
+    case Kind::bidi_control:
+        return "a bidirectional control";
+    case Kind::invisible_format:
+        return "an invisible format character";
+    case Kind::unassigned:
+        return "an unassigned code point";
+    case Kind::private_use:
+        return "a private-use code point";
+    case Kind::noncharacter:
+        return "a noncharacter";
+    }
+    return "?";
+}
+
 } // namespace
 
 std::string for_terminal(std::string_view text) {
-    return printable(text);
+    // Before the rest, so that each backslash left in the text begins an escape.
+    std::string unforged;
+    unforged.reserve(text.size());
+    for (const char c : text) {
+        unforged += c == '\\' ? std::string_view("\\x5C") : std::string_view(&c, 1);
+    }
+    return qh3::shown(unforged).text;
+}
+
+std::string escaped_in(std::string_view text) {
+    constexpr std::size_t named_most = 3;
+    std::vector<std::string> named;
+    std::size_t more = 0;
+    const auto note = [&](std::string what) {
+        if (std::ranges::find(named, what) != named.end()) {
+            return;
+        }
+        if (named.size() >= named_most) {
+            ++more; // kept all the same, so that it is counted once
+        }
+        named.push_back(std::move(what));
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded c = decode_at(text, at);
+        std::array<char, 16> code{};
+        if (!c.valid) {
+            std::snprintf(code.data(), code.size(), "0x%02X", static_cast<unsigned>(c.code));
+            note("the byte " + std::string(code.data()) + " (no UTF-8)");
+        } else if (const Kind kind = kind_of(c.code);
+                   kind != Kind::letter_or_visible || c.code == U'\\') {
+            std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(c.code));
+            note(std::string(code.data()) + " (" + std::string(kind_words(kind)) + ")");
+        }
+        at += c.size;
+    }
+    named.resize(std::min(named.size(), named_most));
+    std::string words;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        words += (i == 0 ? "" : i + 1 == named.size() && more == 0 ? " and " : ", ") + named[i];
+    }
+    if (more > 0) {
+        words += " and " + std::to_string(more) + " more";
+    }
+    return words;
+}
+
+Terminal terminal_of_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
+    for (const char* value : {lc_all, lc_ctype, lang}) {
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        // The codeset follows the dot, before any @modifier: "en_GB.UTF-8", "C.utf8".
+        const std::string_view name(value);
+        const std::size_t dot = name.find('.');
+        if (dot == std::string_view::npos) {
+            return Terminal::ascii;
+        }
+        const std::string codeset = lower(name.substr(dot + 1, name.find('@') - dot - 1));
+        return codeset == "utf-8" || codeset == "utf8" ? Terminal::utf8 : Terminal::ascii;
+    }
+    return Terminal::ascii;
+}
+
+std::string on_terminal(std::string_view shown, Terminal terminal) {
+    if (terminal == Terminal::utf8) {
+        return std::string(shown);
+    }
+    std::string sent;
+    sent.reserve(shown.size());
+    for (const char c : shown) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            sent += c;
+        } else {
+            std::array<char, 5> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "\\x%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            sent += escaped.data();
+        }
+    }
+    return sent;
 }
 
 std::string for_comments_file(std::string_view line) {

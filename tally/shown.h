@@ -3,15 +3,34 @@
 // these, so that what an output lets through is decided here alone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qh3::tally {
 
-// The terminal, and the text files and messages that go where it goes: printable
-// ASCII as it is; every other byte, and the backslash, as \xNN, so that no byte
-// acts on the terminal and the escapes read back unambiguously.
+// The terminal, and the text files and messages that go where it goes: letters as
+// written and what must not pass escaped, as qh3::shown() has it (\xNN for a byte
+// or a one-byte control, \u{XXXX} for a code point), and the backslash as \x5C, so
+// that no text forges an escape and the escapes read back unambiguously.
 std::string for_terminal(std::string_view text);
+
+// What for_terminal escapes in `text`, for a note: "U+202E (a bidirectional
+// control)", "the byte 0xC0 (no UTF-8)", each once, in the text's order, the first
+// three and then how many more; empty where it escapes nothing.
+std::string escaped_in(std::string_view text);
+
+// Whether the terminal takes UTF-8 letters, as its locale says.
+enum class Terminal : std::uint8_t { utf8, ascii };
+
+// LC_ALL, LC_CTYPE and LANG as given (null: not set): the first one set and not
+// empty decides, as POSIX has it; UTF-8 where it names that codeset.
+Terminal terminal_of_locale(const char* lc_all, const char* lc_ctype, const char* lang);
+
+// Text made for the terminal (by for_terminal and the program's own words) as a
+// terminal of that kind is sent it: for one that is not UTF-8, every byte past
+// ASCII as \xNN too, so that such a terminal shows what it was always shown.
+std::string on_terminal(std::string_view shown, Terminal terminal);
 
 // One line of a comment in the comments file (the file keeps the comment's own line
 // breaks and indents each line): as for_terminal, for the file is read there too.

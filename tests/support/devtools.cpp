@@ -226,6 +226,29 @@ std::string Browser::print_to_pdf() {
     return {pdf.begin(), pdf.end()};
 }
 
+namespace {
+
+void append_utf8(std::string& text, char32_t code) {
+    const auto byte = [&](char32_t b) { text += static_cast<char>(b); };
+    if (code < 0x80) {
+        byte(code);
+    } else if (code < 0x800) {
+        byte(0xC0 | (code >> 6));
+        byte(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        byte(0xE0 | (code >> 12));
+        byte(0x80 | ((code >> 6) & 0x3F));
+        byte(0x80 | (code & 0x3F));
+    } else {
+        byte(0xF0 | (code >> 18));
+        byte(0x80 | ((code >> 12) & 0x3F));
+        byte(0x80 | ((code >> 6) & 0x3F));
+        byte(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
 std::string json_string(std::string_view json, std::string_view key) {
     const std::string opening = "\"" + std::string(key) + "\":\"";
     const std::size_t start = json.find(opening);
@@ -243,8 +266,19 @@ std::string json_string(std::string_view json, std::string_view key) {
         }
         const char escaped = json[++i];
         if (escaped == 'u' && i + 4 < json.size()) {
-            value += static_cast<char>(std::stoi(std::string(json.substr(i + 1, 4)), nullptr, 16));
+            const auto unit = [&](std::size_t at) {
+                return static_cast<char32_t>(
+                    std::stoi(std::string(json.substr(at, 4)), nullptr, 16));
+            };
+            char32_t code = unit(i + 1);
             i += 4;
+            // A character past the BMP comes as its two surrogates.
+            if (code >= 0xD800 && code < 0xDC00 && i + 6 < json.size() && json[i + 1] == '\\' &&
+                json[i + 2] == 'u') {
+                code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 3) - 0xDC00);
+                i += 6;
+            }
+            append_utf8(value, code);
         } else {
             value += escaped == 'n' ? '\n' : (escaped == 't' ? '\t' : escaped);
         }

@@ -227,6 +227,11 @@ ProgramRun run_program(const ProgramOptions& options) {
     std::vector<std::string> args{options.program.string()};
     args.insert(args.end(), options.arguments.begin(), options.arguments.end());
     std::vector<std::string> env = environment();
+    for (const std::string& set : options.environment) {
+        const std::string name = set.substr(0, set.find('=') + 1);
+        std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name); });
+        env.push_back(set);
+    }
     const std::vector<char*> argv = pointers_to(args);
     const std::vector<char*> envp = pointers_to(env);
 

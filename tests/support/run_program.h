@@ -30,6 +30,8 @@ struct ProgramOptions {
     // ends after `input`.
     int signal = 0;
     std::size_t signal_at_output = 0;
+    // "NAME=value" each, in place of the caller's NAME where it has one.
+    std::vector<std::string> environment{};
 };
 
 struct ProgramRun {

@@ -332,6 +332,22 @@ TEST(ReaderTest, TextThatIsNoFormIsAnError) {
 
 // Line ends of every kind read alike, a stray CR inside a line among them; CR alone
 // and UTF-16 are refused with one error that names them.
+// A note quotes so much of a line and no more, cut between characters: a letter
+// the cut would fall inside is left out whole, not shown as a stray byte.
+TEST(ReaderTest, ANoteQuotesWholeLetters) {
+    const std::string typed = std::string(59, 'a') + "\xC3\xA5\x1B tail";
+    const std::string found =
+        render(read_form("11111.FRM", std::string(HEAD) +
+                                          "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Spin 1.0\n"
+                                          " Comments About ALPHA - \n " +
+                                          typed + "\n"));
+    EXPECT_NE(found.find("5: note: comment text holds U+001B (a control character), shown "
+                         "escaped: '" +
+                         std::string(59, 'a') + "...'\n"),
+              std::string::npos)
+        << found;
+}
+
 TEST(ReaderTest, LineEndsAndEncodingsAreReadOrNamed) {
     const auto ended = [](const std::string& end) {
         std::string text;
@@ -343,8 +359,8 @@ TEST(ReaderTest, LineEndsAndEncodingsAreReadOrNamed) {
         return text;
     };
     const std::string read = "id 12345\n2 ALPHA.MOD [Spin 1.0] 70,80,90,70,80 {Loud\rquiet}\n"
-                             "4: note: comment text goes into the results escaped: "
-                             "'Loud\\x0Dquiet'\n";
+                             "4: note: comment text holds U+000D (a control character), "
+                             "shown escaped: 'Loud\\x0Dquiet'\n";
     std::string utf16;
     for (const char c : ended("\r\n")) {
         utf16 += std::string{c, '\0'};
@@ -470,8 +486,6 @@ const std::string NORDIC_READ = "id 11111\n3 ALPHA.MOD [Tr\xC3\xA5"
                                 "dl\xC3\xB6s \xE2\x80\x93 1.0] 70,80,90,70,80 "
                                 "{Bl\xC3\xA5"
                                 "b\xC3\xA4r \xF0\x9D\x84\x9E}\n";
-const std::string NORDIC_NOTE = "5: note: comment text goes into the results escaped: "
-                                "'Bl\\xC3\\xA5b\\xC3\\xA4r \\xF0\\x9D\\x84\\x9E'\n";
 const std::string UTF16_NOTE =
     "0: note: the form was saved as UTF-16 (Notepad's \"Unicode\"); it was read as such\n";
 const std::string ANSI_NOTE =
@@ -489,9 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "dl\xC3\xB6s \xE2\x80\x93 1.0] "
                      "70,80,90,70,80 {Bl\xC3\xA5"
                      "b\xC3\xA4r}\n" +
-                         ANSI_NOTE +
-                         "5: note: comment text goes into the results escaped: "
-                         "'Bl\\xC3\\xA5b\\xC3\\xA4r'\n"},
+                         ANSI_NOTE},
         // The five bytes Windows-1252 leaves undefined are no C1 control codes:
         // one note a line.
         EncodingCase{"ansi_undefined_bytes",
@@ -501,18 +513,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "{\xEF\xBF\xBD\xEF\xBF\xBD\n\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD}\n" +
                          ANSI_NOTE +
                          "4: note: byte \\x81 is no character in Windows-1252; read as U+FFFD\n"
-                         "4: note: comment text goes into the results escaped: "
-                         "'\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD'\n"
-                         "5: note: byte \\x8F is no character in Windows-1252; read as U+FFFD\n"
-                         "5: note: comment text goes into the results escaped: "
-                         "'\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD'\n"},
-        EncodingCase{"utf16_le", saved_as_utf16(NORDIC_UTF16, false),
-                     NORDIC_READ + UTF16_NOTE + NORDIC_NOTE},
+                         "5: note: byte \\x8F is no character in Windows-1252; read as U+FFFD\n"},
+        EncodingCase{"utf16_le", saved_as_utf16(NORDIC_UTF16, false), NORDIC_READ + UTF16_NOTE},
         EncodingCase{"utf16_be", saved_as_utf16(NORDIC_UTF16, true),
                      NORDIC_READ +
                          "0: note: the form was saved as UTF-16 big-endian (Notepad's \"Unicode "
-                         "big endian\"); it was read as such\n" +
-                         NORDIC_NOTE},
+                         "big endian\"); it was read as such\n"},
         // A pair as the file's last two units, with no line end after it.
         EncodingCase{
             "utf16_pair_last",
@@ -524,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "id 11111\n" + UTF16_NOTE +
                          "4: note: the file ends in half a UTF-16 character (an odd number of "
                          "bytes); read as U+FFFD\n"
-                         "4: note: text in the rating table that is no row: '\\xEF\\xBF\\xBD'\n"},
+                         "4: note: text in the rating table that is no row: '\xEF\xBF\xBD'\n"},
         EncodingCase{"utf16_unpaired_surrogates",
                      saved_as_utf16(widened(HEAD) + u"ALPHA.MOD | 1000 |  |  |  | Spin\n" +
                                         u" Comments About ALPHA - \n x\xD834\n\xDD1E y\n",
@@ -533,11 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "{x\xEF\xBF\xBD\n\xEF\xBF\xBD y}\n" +
                          UTF16_NOTE +
                          "5: note: a UTF-16 surrogate without its pair, U+D834, read as U+FFFD\n"
-                         "5: note: comment text goes into the results escaped: "
-                         "'x\\xEF\\xBF\\xBD'\n"
-                         "6: note: a UTF-16 surrogate without its pair, U+DD1E, read as U+FFFD\n"
-                         "6: note: comment text goes into the results escaped: "
-                         "'\\xEF\\xBF\\xBD y'\n"},
+                         "6: note: a UTF-16 surrogate without its pair, U+DD1E, read as U+FFFD\n"},
         // CR line ends are refused in UTF-16 too, with no note beside the error.
         EncodingCase{"utf16_cr_line_ends",
                      saved_as_utf16(u"ALPHA.MOD | 1 |  |  |  | Spin\r\r", false),

@@ -4,6 +4,7 @@
 #include "tally/report.h"
 #include "tests/support/cases.h"
 #include "tests/support/page_tools.h"
+#include "unicode/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -82,25 +83,41 @@ const std::vector<Hostile> HOSTILE{
     {"title_closing_its_tag", "title", "</title><style>*{}</style>",
      "&lt;/title&gt;&lt;style&gt;*{}&lt;/style&gt;"},
     {"comment_markup_in_player", "player", "--><!--", "--&gt;&lt;!--"},
-    {"letters_outside_ascii", "comment", "Caf\xC3\xA9 \\o/", "Caf\\xC3\\xA9 \\x5Co/"},
+    {"letters_outside_ascii", "comment", "Caf\xC3\xA9 \\o/", "Caf\xC3\xA9 \\x5Co/"},
+    {"reordering_in_comment", "comment", "ok \xE2\x80\xAE" "dab\xE2\x81\xA6",
+     "ok \\u{202E}dab\\u{2066}"},
+    {"title_of_letters", "title", "L\xC3\xA5tar \xE2\x80\x93 \xE6\xAD\x8C 2027",
+     "<title>L\xC3\xA5tar \xE2\x80\x93 \xE6\xAD\x8C 2027</title>"},
+    {"title_hiding_text", "title", "Results\xE2\x80\x8B\xE2\x80\xAE<i>\xEF\xBF\xBE",
+     "<title>Results\\u{200B}\\u{202E}&lt;i&gt;\\u{FFFE}</title>"},
     {"lines_of_a_comment", "comment", "one <b>\ntwo &", "one &lt;b&gt;<br>two &amp;"},
 };
 
 class PageEscapeTest : public ::testing::TestWithParam<Hostile> {};
 
-// Only the escaped text is there; the page is printable ASCII and line ends.
+// Only the escaped text is there; letters pass as written, nothing else does.
 TEST_P(PageEscapeTest, ShowsTextNeverMarkup) {
     const Hostile& c = GetParam();
     const std::string page = page_with(c);
     EXPECT_NE(page.find(c.shown), std::string::npos) << page;
-    for (const std::string& raw : {std::string("<script"), std::string("<IMG"),
-                                   std::string("</title><"), std::string("<b>"), c.typed}) {
+    for (const std::string& raw :
+         {std::string("<script"), std::string("<IMG"), std::string("</title><"), std::string("<b>"),
+          std::string("<i>")}) {
         EXPECT_EQ(page.find(raw), std::string::npos) << raw;
+    }
+    if (c.typed != c.shown && !c.shown.ends_with(c.typed + "</title>")) {
+        EXPECT_EQ(page.find(c.typed), std::string::npos);
     }
     // Escaped once: a byte shown as \xNN is never escaped again, as \x5CxNN.
     EXPECT_EQ(page.find("\\x5Cx"), std::string::npos);
-    EXPECT_TRUE(
-        std::ranges::all_of(page, [](char b) { return (b >= 0x20 && b < 0x7F) || b == '\n'; }));
+    // Letters and line ends; no control, no invisible or reordering code point, no
+    // byte of invalid UTF-8.
+    for (std::size_t at = 0; at < page.size();) {
+        const Decoded d = decode_at(page, at);
+        EXPECT_TRUE(d.valid && (d.code == '\n' || kind_of(d.code) == Kind::letter_or_visible))
+            << "byte " << at << " of the page";
+        at += d.size;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Page, PageEscapeTest, ::testing::ValuesIn(HOSTILE), test::CaseName());

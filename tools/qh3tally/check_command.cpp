@@ -35,7 +35,9 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
             ballot.problems.insert(ballot.problems.begin(),
                                    {0, Severity::error, "the form names " + *many});
         }
-        out << problem_lines(path, ballot.problems, false) << check_summary(path, ballot);
+        out << on_terminal(problem_lines(path, ballot.problems, false) +
+                               check_summary(path, ballot),
+                           options.terminal);
         if (has_error(ballot)) {
             status = EXIT_FAULT;
         }
@@ -64,7 +66,8 @@ void add_check_command(CLI::App& app, int& status) {
         "comments whose heading's NAME fits the rows of two songs (NAME.MOD, NAME.XM)\n"
         "and which the judge's songs in the data file do not tell apart, a form saved\n"
         "as Windows-1252 or UTF-16 (read as such), a byte or half a character that is\n"
-        "no character (read as U+FFFD).\n"
+        "no character (read as U+FFFD), a comment line holding a control, bidirectional\n"
+        "or invisible character (named, and shown escaped).\n"
         "Then a summary line per form: how many songs are fully scored and commented,\n"
         "the first five with no comment (then ...), and its errors and notes apart:\n"
         "  12 of 15 songs fully scored, 13 commented (no comment on FROSTBT.MOD,\n"
@@ -73,6 +76,7 @@ void add_check_command(CLI::App& app, int& status) {
         "error, 2 for wrong usage.");
     check->callback([options, data, &status] {
         options->data = cli::given(*data);
+        options->terminal = terminal_of_environment();
         status = run_check(*options, std::cout, std::cerr);
     });
 }

@@ -3,6 +3,7 @@
 // the benchmark can call them.
 #pragma once
 
+#include "tally/shown.h"
 #include "tally/tally.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/files.h"
@@ -25,6 +26,7 @@ using cli::EXIT_USAGE;
 struct CheckOptions {
     std::vector<std::string> forms;
     std::optional<std::string> data;
+    Terminal terminal = Terminal::ascii; // what standard output and error go to
 };
 int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
@@ -37,9 +39,13 @@ struct ResultsOptions {
     std::optional<std::string> judges_csv;
     std::optional<std::string> comments;
     std::optional<std::string> html;
-    std::optional<std::string> title; // the page's, with html; none: "Results"
+    std::optional<std::string> title;    // the page's, with html; none: "Results"
+    Terminal terminal = Terminal::ascii; // what standard output and error go to
 };
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err);
+
+// The terminal as this process's locale says, read once, by the commands' callbacks.
+Terminal terminal_of_environment();
 
 // Each a cli::AddCommand, for the program's table of commands.
 void add_check_command(CLI::App& app, int& status);

@@ -1,9 +1,11 @@
 #include "tools/qh3tally/inputs.h"
+#include "tools/qh3tally/commands.h"
 
 #include "common/paths.h"
 #include "contest/format.h"
 #include "tools/cli/files.h"
 
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <utility>
@@ -65,6 +67,12 @@ std::vector<std::string> distinct_files(const std::vector<std::string>& paths,
         distinct.push_back(path);
     }
     return distinct;
+}
+
+Terminal terminal_of_environment() {
+    // NOLINTBEGIN(concurrency-mt-unsafe): read once, before any thread
+    return terminal_of_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    // NOLINTEND(concurrency-mt-unsafe)
 }
 
 } // namespace qh3::tally

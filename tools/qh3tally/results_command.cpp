@@ -74,10 +74,11 @@ bool read_ballots(const std::vector<std::string>& forms, SongBook& book,
 }
 
 // Each form's errors, and a line for each form left out whole; false when any.
-bool say_what_is_left_out(const std::vector<ReadBallot>& ballots, std::ostream& err) {
+bool say_what_is_left_out(const std::vector<ReadBallot>& ballots, Terminal terminal,
+                          std::ostream& err) {
     bool clean = true;
     for (const ReadBallot& read : ballots) {
-        err << problem_lines(read.form, read.ballot.problems, true);
+        err << on_terminal(problem_lines(read.form, read.ballot.problems, true), terminal);
         clean = clean && !has_error(read.ballot);
         if (!read.ballot.counted) {
             err << shown_path(read.form) << ": the whole form is not counted\n";
@@ -143,11 +144,11 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         return after_output(out, err, EXIT_FAULT);
     }
     leave_out_judges_twice(ballots);
-    if (!say_what_is_left_out(ballots, err)) {
+    if (!say_what_is_left_out(ballots, options.terminal, err)) {
         status = EXIT_FAULT;
     }
     const Report report = make_report(ballots, book, options.tally, options.divisions);
-    out << results_text(report);
+    out << on_terminal(results_text(report, options.terminal), options.terminal);
     if (!write_files(options, report, err)) {
         status = EXIT_FAULT;
     }
@@ -267,6 +268,7 @@ void add_results_command(CLI::App& app, int& status) {
             set_tie_break(chosen.tally, typed->tie);
         }
         chosen.divisions = division_letters(typed->divisions);
+        chosen.terminal = terminal_of_environment();
         status = run_results(chosen, std::cout, std::cerr);
     });
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -216,11 +217,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- qh3tally over several forms ---------------------------------------------------------
 
+// The example's 20001.FRM with a comment line of what reorders or hides text, and
+// code points no text should hold, beside letters: each escaped, and noted by check.
+std::string with_hiding_characters(std::string form) {
+    const std::string after = " Too quiet overall.\r\n";
+    const std::size_t at = form.find(after);
+    if (at == std::string::npos) {
+        throw std::runtime_error("the example's 20001.FRM has no line" + after);
+    }
+    return form.insert(at + after.size(), " Fj\xC3\xA4ll \xE2\x80\xAE"
+                                          "evil\xE2\x81\xA6 x\xE2\x81\xA9 \xE2\x80\x8F\xD8\x9C"
+                                          " hid\xE2\x80\x8B"
+                                          "den\xEF\xBB\xBF \xEE\x80\x80 \xC2\x9B"
+                                          "2J \xEF\xBF\xBE"
+                                          " \xF1\x90\x80\x80 \\ \xE6\xAD\x8C\r\n");
+}
+
 struct TallyCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<std::string> arguments;
     int status;
+    std::string locale = "C"; // LC_ALL, of both
 };
 
 class TallyRun : public ::testing::TestWithParam<TallyCase> {};
@@ -235,8 +253,12 @@ TEST_P(TallyRun, SaysAndWritesWhatThisMachinesProgramDoes) {
             fs::copy_file(fs::path(QH3_EXAMPLE_FORMS) / name, folder / name);
         }
         fs::create_hard_link(folder / "10001.FRM", folder / "link.FRM");
+        write_text(folder / "MARKED.FRM",
+                   with_hiding_characters(read_text(fs::path(QH3_EXAMPLE_FORMS) / "20001.FRM")));
     };
-    expect_alike(QH3TALLY_ARM64, QH3TALLY_PROGRAM, {.arguments = c.arguments}, prepare, c.status);
+    expect_alike(QH3TALLY_ARM64, QH3TALLY_PROGRAM,
+                 {.arguments = c.arguments, .environment = {"LC_ALL=" + c.locale}}, prepare,
+                 c.status);
 }
 
 const std::vector<std::string> FORMS{"10001.FRM", "20001.FRM", "30001.FRM"};
@@ -262,7 +284,20 @@ INSTANTIATE_TEST_SUITE_P(
             plus({"results", "--data", "QH3VOTER.DAT"}, plus(FORMS, {"./10001.FRM", "link.FRM"})),
             0},
         TallyCase{"AnOutputOverAForm", plus({"results", "--csv", "./20001.FRM"}, FORMS), 2},
-        TallyCase{"AMissingForm", plus({"check"}, plus(FORMS, {"40001.FRM"})), 1}),
+        TallyCase{"AMissingForm", plus({"check"}, plus(FORMS, {"40001.FRM"})), 1},
+        // Letters as written on a UTF-8 terminal, as \xNN on another; what hides
+        // text escaped on both, and in every file.
+        TallyCase{"CheckHidingCharactersUtf8",
+                  {"check", "--data", "QH3VOTER.DAT", "MARKED.FRM"},
+                  0,
+                  "C.UTF-8"},
+        TallyCase{"CheckHidingCharacters", {"check", "--data", "QH3VOTER.DAT", "MARKED.FRM"}, 0},
+        TallyCase{"ResultsHidingCharactersUtf8",
+                  {"results", "--data", "QH3VOTER.DAT", "--csv", "results.csv", "--judges-csv",
+                   "judges.csv", "--comments", "comments.txt", "--html", "results.html",
+                   "10001.FRM", "MARKED.FRM", "30001.FRM"},
+                  0,
+                  "C.UTF-8"}),
     CaseName{});
 
 // The kit `qh3dat kit` makes of a second contest from this platform's templates:

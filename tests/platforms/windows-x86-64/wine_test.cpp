@@ -347,9 +347,25 @@ INSTANTIATE_TEST_SUITE_P(Forms, WineTally,
 
 // ---- qh3tally.exe over several forms -----------------------------------------------------
 
+// The example's 20001.FRM with a comment line of what reorders or hides text, and
+// code points no text should hold, beside letters: each escaped, and noted by check.
+std::string with_hiding_characters(std::string form) {
+    const std::string after = " Too quiet overall.\r\n";
+    const std::size_t at = form.find(after);
+    if (at == std::string::npos) {
+        throw std::runtime_error("the example's 20001.FRM has no line" + after);
+    }
+    return form.insert(at + after.size(), " Fj\xC3\xA4ll \xE2\x80\xAE"
+                                          "evil\xE2\x81\xA6 x\xE2\x81\xA9 \xE2\x80\x8F\xD8\x9C"
+                                          " hid\xE2\x80\x8B"
+                                          "den\xEF\xBB\xBF \xEE\x80\x80 \xC2\x9B"
+                                          "2J \xEF\xBF\xBE"
+                                          " \xF1\x90\x80\x80 \\ \xE6\xAD\x8C\r\n");
+}
+
 // The example's three forms and the sample contest's data file, and in forms\ a fourth
-// form that has no Judge ID line, so that its judge comes from its file name alone; a
-// hard link to 10001.FRM where asked.
+// form that has no Judge ID line, so that its judge comes from its file name alone;
+// in marked\ 20001.FRM with_hiding_characters; a hard link to 10001.FRM where asked.
 void with_example_forms(const fs::path& folder, bool linked) {
     fs::copy_file(QH3_SAMPLE_DATA, folder / "QH3VOTER.DAT");
     for (const char* name : {"10001.FRM", "20001.FRM", "30001.FRM"}) {
@@ -363,6 +379,9 @@ void with_example_forms(const fs::path& folder, bool linked) {
     }
     fs::create_directory(folder / "forms");
     write_text(folder / "forms" / "40001.FRM", unsigned_form.erase(at, id_line.size()));
+    fs::create_directory(folder / "marked");
+    write_text(folder / "marked" / "20001.FRM",
+               with_hiding_characters(read_text(fs::path(QH3_EXAMPLE_FORMS) / "20001.FRM")));
     if (linked) {
         fs::create_hard_link(folder / "10001.FRM", folder / "link.FRM");
     }
@@ -400,6 +419,7 @@ struct TallyRunCase {
     std::string first_err{};
     int status_added = 0; // besides this machine's status (that name, missing)
     bool linked = false;
+    std::string locale = "C"; // LC_ALL, of both
 };
 
 class WineTallyRun : public ::testing::TestWithParam<TallyRunCase> {};
@@ -418,9 +438,12 @@ TEST_P(WineTallyRun, SaysAndWritesWhatThisMachinesProgramDoes) {
     const ProgramRun windows = run_program({.program = QH3_WINE,
                                             .arguments = arguments,
                                             .folder = windows_folder.path(),
-                                            .time_limit = LONG_WAIT});
-    const ProgramRun linux = run_program(
-        {.program = QH3TALLY_PROGRAM, .arguments = c.linux, .folder = linux_folder.path()});
+                                            .time_limit = LONG_WAIT,
+                                            .environment = {"LC_ALL=" + c.locale}});
+    const ProgramRun linux = run_program({.program = QH3TALLY_PROGRAM,
+                                          .arguments = c.linux,
+                                          .folder = linux_folder.path(),
+                                          .environment = {"LC_ALL=" + c.locale}});
     ASSERT_FALSE(windows.timed_out);
     EXPECT_GT(linux.out.size(), 50u) << linux.err; // a report of the forms, not a message alone
     EXPECT_EQ(windows.status, std::max(linux.status, c.status_added)) << windows.err;
@@ -493,7 +516,32 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "",
                      "5*.FRM: error: cannot be opened: no file matches the name\n",
-                     1}),
+                     1},
+        // Letters as written on a UTF-8 terminal, as \xNN on another; what hides
+        // text escaped on both, and in every file.
+        TallyRunCase{"CheckHidingCharactersUtf8",
+                     {"check", "--data", "QH3VOTER.DAT", "marked\\20001.FRM"},
+                     {"check", "--data", "QH3VOTER.DAT", "marked/20001.FRM"},
+                     {{"marked/", "marked\\"}},
+                     "",
+                     "",
+                     0,
+                     false,
+                     "C.UTF-8"},
+        TallyRunCase{"CheckHidingCharacters",
+                     {"check", "--data", "QH3VOTER.DAT", "marked\\20001.FRM"},
+                     {"check", "--data", "QH3VOTER.DAT", "marked/20001.FRM"},
+                     {{"marked/", "marked\\"}}},
+        TallyRunCase{
+            "ResultsHidingCharactersUtf8",
+            plus(plus({"results"}, EVERY_FILE), {"10001.FRM", "marked\\20001.FRM", "30001.FRM"}),
+            plus(plus({"results"}, EVERY_FILE), {"10001.FRM", "marked/20001.FRM", "30001.FRM"}),
+            {{"marked/", "marked\\"}},
+            "",
+            "",
+            0,
+            false,
+            "C.UTF-8"}),
     CaseName{});
 
 struct OutputCase {

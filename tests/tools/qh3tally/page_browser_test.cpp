@@ -159,6 +159,47 @@ TEST(PageInBrowser, DesktopWidthShowsTablesWhole) {
     write_bytes(QH3_SCREENSHOT, png);
 }
 
+// The judge's words in the comment block after `heading` of the form, a line each,
+// as typed but for the space that starts each line and the line end.
+std::string judges_words(const fs::path& form, std::string_view heading) {
+    std::istringstream lines(read_text(form));
+    std::string words;
+    bool in_block = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.ends_with('\r')) {
+            line.pop_back();
+        }
+        if (line.starts_with(heading)) {
+            in_block = true;
+        } else if (in_block && line.empty()) {
+            break;
+        } else if (in_block) {
+            words += (words.empty() ? "" : "\n") + line.substr(1);
+        }
+    }
+    return words;
+}
+
+// Letters from every script the example's comment uses (å, an en dash, kana and
+// kanji, an emoji past the BMP), read back from the page's DOM as the browser
+// understood them: the judge's words, character for character.
+TEST(PageInBrowser, ACommentReadsBackAsTheJudgeWroteIt) {
+    QH3_NEED_CHROMIUM(chromium);
+    const std::string words =
+        judges_words(fs::path(QH3_EXAMPLE_FORMS) / "20001.FRM", " Comments About NIGHTFJ");
+    ASSERT_NE(words.find("K\xC3\xA5re"), std::string::npos) << words;
+    ASSERT_NE(words.find("\xF0\x9F\x8E\xB5"), std::string::npos) << words;
+    Browser browser(*chromium, 1280, 1000);
+    browser.open(PAGE);
+    const std::string read = browser.evaluate(R"(
+(() => {
+  const song = [...document.querySelectorAll('h3')].find(h => h.textContent.includes('NIGHTFJ'));
+  return song.nextElementSibling.querySelector('p').innerText;
+})()
+)");
+    EXPECT_EQ(read, words);
+}
+
 // Printed on A4: the navigation gone, every plot and table row kept whole on its page.
 TEST(PageInBrowser, PrintKeepsPlotsWhole) {
     QH3_NEED_CHROMIUM(chromium);

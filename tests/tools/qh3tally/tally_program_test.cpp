@@ -87,9 +87,12 @@ class TallyFolder {
             put(std::string(id) + ".FRM", filled(id));
         }
     }
-    ProgramRun run(std::vector<std::string> arguments) const {
-        return run_program(
-            {.program = QH3TALLY_PROGRAM, .arguments = std::move(arguments), .folder = path()});
+    // In the C locale unless told: what the terminal is sent depends on it.
+    ProgramRun run(std::vector<std::string> arguments, const std::string& locale = "C") const {
+        return run_program({.program = QH3TALLY_PROGRAM,
+                            .arguments = std::move(arguments),
+                            .folder = path(),
+                            .environment = {"LC_ALL=" + locale}});
     }
 
   private:
@@ -97,6 +100,9 @@ class TallyFolder {
 };
 
 const std::vector<std::string> ALL_FORMS{"11111.FRM", "22222.FRM", "33333.FRM"};
+
+// Each CSV file begins with it, so that spreadsheet programs read it as UTF-8.
+const std::string UTF8_MARK = "\xEF\xBB\xBF";
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -128,7 +134,9 @@ TEST_P(RankingTest, RanksAsWorkedOutByHand) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     std::vector<std::string> rows;
-    for (const std::vector<std::string>& cells : csv_rows(read_text(folder.path() / "out.csv"))) {
+    const std::string csv = read_text(folder.path() / "out.csv");
+    ASSERT_TRUE(csv.starts_with(UTF8_MARK)) << csv;
+    for (const std::vector<std::string>& cells : csv_rows(csv.substr(UTF8_MARK.size()))) {
         if (cells.size() == 11 && cells[0] != "rank") {
             rows.push_back(cells[0] + "," + cells[1] + "," + cells[3] + "," + cells[4] + "," +
                            cells[10]);
@@ -235,20 +243,22 @@ TEST(TallyResults, WritesTheFilesWhole) {
                                             "--judges-csv", "j.csv", "--comments", "c.txt"},
                                            ALL_FORMS));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(read_text(folder.path() / "r.csv"),
-              "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n"
-              "1,ZETA.MTM,\"Loop, 2\",1,10.000,10.000,10.000,10.000,10.000,10.000,1.414\r\n"
-              "2,ALPHA.MOD,\"Spin \"\"One\"\"\",3,8.000,8.000,8.000,8.000,8.000,8.000,0.632\r\n"
-              "3,BETA.S3M,\"Loop, 2\",3,7.000,7.000,7.000,7.000,7.000,7.000,-0.102\r\n"
-              "3,GAMMA.XM,\"Spin \"\"One\"\"\",2,7.000,7.500,7.000,7.000,7.000,6.500,0.294\r\n"
-              "3,DELTA.IT,\"Loop, 2\",2,7.000,7.000,7.000,7.000,7.000,7.000,-0.317\r\n"
-              "6,EPSILN.MOD,\"Spin \"\"One\"\"\",2,5.000,5.000,5.000,5.000,5.000,5.000,-1.477\r\n"
-              ",OMEGA.MOD,\"Spin \"\"One\"\"\",0,,,,,,,\r\n");
+    EXPECT_EQ(
+        read_text(folder.path() / "r.csv"),
+        UTF8_MARK +
+            "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n"
+            "1,ZETA.MTM,\"Loop, 2\",1,10.000,10.000,10.000,10.000,10.000,10.000,1.414\r\n"
+            "2,ALPHA.MOD,\"Spin \"\"One\"\"\",3,8.000,8.000,8.000,8.000,8.000,8.000,0.632\r\n"
+            "3,BETA.S3M,\"Loop, 2\",3,7.000,7.000,7.000,7.000,7.000,7.000,-0.102\r\n"
+            "3,GAMMA.XM,\"Spin \"\"One\"\"\",2,7.000,7.500,7.000,7.000,7.000,6.500,0.294\r\n"
+            "3,DELTA.IT,\"Loop, 2\",2,7.000,7.000,7.000,7.000,7.000,7.000,-0.317\r\n"
+            "6,EPSILN.MOD,\"Spin \"\"One\"\"\",2,5.000,5.000,5.000,5.000,5.000,5.000,-1.477\r\n"
+            ",OMEGA.MOD,\"Spin \"\"One\"\"\",0,,,,,,,\r\n");
     EXPECT_EQ(read_text(folder.path() / "j.csv"),
-              "judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n"
-              "11111,core,4,6.500,1.118,-0.529,1,4,0\r\n"
-              "22222,entrant,4,6.750,1.785,0.996,0,4,0\r\n"
-              "33333,observer,5,8.000,1.414,0.066,0,5,0\r\n");
+              UTF8_MARK + "judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n"
+                          "11111,core,4,6.500,1.118,-0.529,1,4,0\r\n"
+                          "22222,entrant,4,6.750,1.785,0.996,0,4,0\r\n"
+                          "33333,observer,5,8.000,1.414,0.066,0,5,0\r\n");
     const std::string comments = read_text(folder.path() / "c.txt");
     EXPECT_NE(comments.find("\n2. ALPHA.MOD (Spin \"One\")\n\n    Bright, \"clean\" lead.\n    "
                             "Short.\n"),
@@ -347,9 +357,9 @@ TEST(TallyResults, CountsExtraRowsButSaysWhereTheyStand) {
         << run.out;
     // 11111: sums 40, 30, 35, 25 and ZETA's 5; mean 5.4.
     const std::string judges = read_text(folder.path() / "j.csv");
-    EXPECT_TRUE(
-        judges.starts_with("judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n"
-                           "11111,core,5,5.400,"))
+    EXPECT_TRUE(judges.starts_with(
+        UTF8_MARK + "judge,division,songs,mean,spread,correlation,flagged,assigned,extra\r\n"
+                    "11111,core,5,5.400,"))
         << judges;
     EXPECT_NE(judges.find(",4,1\r\n22222,entrant,4,"), std::string::npos) << judges;
 }
@@ -995,8 +1005,8 @@ TEST(TallyExample, GivesTheOutputTheReadmeShows) {
     EXPECT_EQ(check.out,
               "10001.FRM: 7 of 7 songs fully scored, 3 commented (no comment on SALTWND.S3M, "
               "EMBERLY.XM, GLIMMER.S3M, TIDE.XM), 0 errors, 0 notes\n"
-              "20001.FRM: 5 of 5 songs fully scored, 2 commented (no comment on MOSSRUN.XM, "
-              "NIGHTFJ.MOD, GLIMMER.S3M), 0 errors, 0 notes\n"
+              "20001.FRM: 5 of 5 songs fully scored, 3 commented (no comment on MOSSRUN.XM, "
+              "GLIMMER.S3M), 0 errors, 0 notes\n"
               "30001.FRM: 7 of 7 songs fully scored, 2 commented (no comment on EMBERLY.XM, "
               "HOLLOWS.MOD, OWLSONG.MOD, MOSSRUN.XM, SALTWND.S3M), 0 errors, 0 notes\n");
 }
@@ -1023,6 +1033,10 @@ std::string first_line_with(const std::string& text, const std::string& part) {
     return found != lines.end() ? *found : "(no line with " + part + ")";
 }
 
+std::string plural_notes(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " note" : " notes");
+}
+
 bool has_control_byte(const std::string& text) {
     return std::ranges::any_of(text, [](char c) {
         const auto b = static_cast<unsigned char>(c);
@@ -1035,27 +1049,69 @@ struct Typed {
     std::string name;
     std::string typed;
     std::string shown;
+    std::string held;       // what check's note says the line holds; empty: no note
+    std::string ascii = {}; // shown to a terminal not in UTF-8, where not as `shown`
 };
 
 // Each comment line as a judge typed it and as the comments file and check show it:
-// the same \xNN the terminal output gives for any byte outside printable ASCII, and
-// for the backslash, so that the escaping reads back unambiguously.
+// \xNN for a byte no terminal may be sent, and for the backslash, so that the
+// escaping reads back unambiguously.
 const std::vector<Typed> HOSTILE_COMMENTS{
-    {"title", "Title\x1B]0;owned\x07 here", "Title\\x1B]0;owned\\x07 here"},
-    {"clear_screen", "Wipe\x1B[2Jout", "Wipe\\x1B[2Jout"},
-    {"bare_cr", "Hidden\rShown", "Hidden\\x0DShown"},
-    {"backspaces", "Back\b\bup", "Back\\x08\\x08up"},
-    {"nul", std::string("Nul\0byte", 8), "Nul\\x00byte"},
-    {"del", "Del\x7F", "Del\\x7F"},
-    // Not UTF-8, so the form is Windows-1252: the C3 is an A with a tilde, U+00C3.
-    {"not_utf8", "Bad\xC3(utf", "Bad\\xC3\\x83(utf"},
-    {"backslash", "C:\\DEMOS", "C:\\x5CDEMOS"},
+    {"title", "Title\x1B]0;owned\x07 here", "Title\\x1B]0;owned\\x07 here",
+     "U+001B (a control character) and U+0007 (a control character)"},
+    {"clear_screen", "Wipe\x1B[2Jout", "Wipe\\x1B[2Jout", "U+001B (a control character)"},
+    {"bare_cr", "Hidden\rShown", "Hidden\\x0DShown", "U+000D (a control character)"},
+    {"backspaces", "Back\b\bup", "Back\\x08\\x08up", "U+0008 (a control character)"},
+    {"nul", std::string("Nul\0byte", 8), "Nul\\x00byte", "U+0000 (a control character)"},
+    {"del", "Del\x7F", "Del\\x7F", "U+007F (a control character)"},
+    // Not UTF-8, so the form is Windows-1252: the C3 is an A with a tilde, U+00C3,
+    // a letter, shown as written.
+    {"not_utf8", "Bad\xC3(utf", "Bad\xC3\x83(utf", "", "Bad\\xC3\\x83(utf"},
+    {"backslash", "C:\\DEMOS", "C:\\x5CDEMOS", "U+005C (a backslash)"},
 };
 
-TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
+// The same in a UTF-8 form: what reorders or hides text, and code points no text
+// should hold, each escaped beside letters that pass as written.
+const std::vector<Typed> HIDING_COMMENTS{
+    {"letters", "K\xC3\xA5re: en l\xC3\xA5t \xE2\x80\x93 \xE6\xAD\x8C \xF0\x9F\x8E\xB5",
+     "K\xC3\xA5re: en l\xC3\xA5t \xE2\x80\x93 \xE6\xAD\x8C \xF0\x9F\x8E\xB5", "",
+     "K\\xC3\\xA5re: en l\\xC3\\xA5t \\xE2\\x80\\x93 \\xE6\\xAD\\x8C \\xF0\\x9F\\x8E\\xB5"},
+    {"trojan_source",
+     "ok\xE2\x80\xAE"
+     "evil\xE2\x81\xA6"
+     "x\xE2\x81\xA9",
+     "ok\\u{202E}evil\\u{2066}x\\u{2069}",
+     "U+202E (a bidirectional control), U+2066 (a bidirectional control) and U+2069 (a "
+     "bidirectional control)"},
+    {"marks", "\xC3\xB8\xE2\x80\x8F\xD8\x9C\xE2\x80\x8E", "\xC3\xB8\\u{200F}\\u{061C}\\u{200E}",
+     "U+200F (a bidirectional control), U+061C (a bidirectional control) and U+200E (a "
+     "bidirectional control)",
+     "\\xC3\\xB8\\u{200F}\\u{061C}\\u{200E}"},
+    {"invisible",
+     "a\xE2\x80\x8B"
+     "b\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xEF\xBB\xBF"
+     "c",
+     "a\\u{200B}b\\u{200C}\\u{200D}\\u{2060}\\u{FEFF}c",
+     "U+200B (an invisible format character), U+200C (an invisible format character), "
+     "U+200D (an invisible format character) and 2 more"},
+    {"c1_control",
+     "x\xC2\x9B"
+     "2J",
+     "x\\u{009B}2J", "U+009B (a control character)"},
+    {"private_unassigned_noncharacter", "\xC3\xA6\xEE\x80\x80\xF1\x90\x80\x80\xEF\xB7\x90",
+     "\xC3\xA6\\u{E000}\\u{50000}\\u{FDD0}",
+     "U+E000 (a private-use code point), U+50000 (an unassigned code point) and U+FDD0 (a "
+     "noncharacter)",
+     "\\xC3\\xA6\\u{E000}\\u{50000}\\u{FDD0}"},
+};
+
+// Each line of `table` typed into one form's comment: the comments file shows each
+// as `shown` and no control byte; check notes only the lines that hold something
+// escaped, naming it, on a UTF-8 terminal and on another.
+void expect_comments_shown(const std::vector<Typed>& table) {
     const TallyFolder folder;
     std::vector<std::string> typed;
-    std::ranges::transform(HOSTILE_COMMENTS, std::back_inserter(typed),
+    std::ranges::transform(table, std::back_inserter(typed),
                            [](const Typed& c) { return " " + c.typed; });
     const std::string form = after_line(filled("33333"), " Comments About ALPHA", typed);
     folder.put("33333.FRM", form);
@@ -1067,22 +1123,49 @@ TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
     EXPECT_EQ(results.status, 0) << results.err;
     const std::string comments = read_text(folder.path() / "c.txt");
     EXPECT_FALSE(has_control_byte(comments)) << comments;
-    const ProgramRun check = folder.run({"check", "--data", "QH3VOTER.DAT", "33333.FRM"});
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_FALSE(has_control_byte(check.out)) << check.out;
-    for (std::size_t k = 0; k < HOSTILE_COMMENTS.size(); ++k) {
-        const Typed& c = HOSTILE_COMMENTS[k];
+    for (const std::string locale : {"C.UTF-8", "C"}) {
+        const ProgramRun check =
+            folder.run({"check", "--data", "QH3VOTER.DAT", "33333.FRM"}, locale);
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_FALSE(has_control_byte(check.out)) << check.out;
+        std::size_t notes = 0;
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            const Typed& c = table[k];
+            const std::string quoted = locale == "C" && !c.ascii.empty() ? c.ascii : c.shown;
+            const std::string line = "33333.FRM:" + std::to_string(heading + 2 + k) + ": note:";
+            if (c.held.empty()) {
+                EXPECT_EQ(check.out.find(line), std::string::npos) << c.name << "\n" << check.out;
+                continue;
+            }
+            ++notes;
+            EXPECT_NE(check.out.find(line + " comment text holds " + c.held + ", shown escaped: '" +
+                                     quoted + "'\n"),
+                      std::string::npos)
+                << c.name << " " << locale << "\n"
+                << check.out;
+        }
+        // And the form's own: how it was read.
+        for (std::size_t at = check.out.find("33333.FRM: note:"); at != std::string::npos;
+             at = check.out.find("33333.FRM: note:", at + 1)) {
+            ++notes;
+        }
+        EXPECT_NE(check.out.find(", 0 errors, " + plural_notes(notes) + "\n"), std::string::npos)
+            << check.out;
+        // Plain text is no note.
+        EXPECT_EQ(check.out.find("Bright"), std::string::npos) << check.out;
+    }
+    for (const Typed& c : table) {
         EXPECT_NE(comments.find("\n    " + c.shown + "\n"), std::string::npos) << c.name << "\n"
                                                                                << comments;
-        EXPECT_NE(check.out.find("33333.FRM:" + std::to_string(heading + 2 + k) +
-                                 ": note: comment text goes into the results escaped: '" + c.shown +
-                                 "'\n"),
-                  std::string::npos)
-            << c.name << "\n"
-            << check.out;
     }
-    // Plain text is no note.
-    EXPECT_EQ(check.out.find("Bright"), std::string::npos) << check.out;
+}
+
+TEST(TallyUntrusted, CommentsAreWrittenEscapedAndCheckNotesThem) {
+    expect_comments_shown(HOSTILE_COMMENTS);
+}
+
+TEST(TallyUntrusted, LettersPassAndWhatReordersOrHidesTextIsEscaped) {
+    expect_comments_shown(HIDING_COMMENTS);
 }
 
 // Song and player cells a spreadsheet would run, from the forms (no data file) and
@@ -1098,6 +1181,7 @@ TEST(TallyUntrusted, CsvCellsRunNoFormula) {
     folder.put("12345.FRM", typed_form("12345", {"=EVIL.IT | 100 | 7 7 | 7 | 7 7 | " + link,
                                                  "@SUM.MOD | 100 | 6 6 | 6 | 6 6 | -2+3"}));
     const std::string expected =
+        UTF8_MARK +
         "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized\r\n"
         "1,'=EVIL.IT,\"'=HYPERLINK(\"\"http://example.org/x\"\",\"\"Play\"\")\",1,7.000,7.000,"
         "7.000,7.000,7.000,7.000,1.000\r\n"
@@ -1205,10 +1289,6 @@ TEST(TallyMessages, FormsInAnotherEncodingAreNamedForIt) {
 
 // ---- forms saved by Windows editors -------------------------------------------------
 
-std::string plural_notes(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " note" : " notes");
-}
-
 enum class SavedAs { bytes, utf16_le, utf16_be };
 
 struct SavedForm {
@@ -1294,11 +1374,11 @@ const std::string READ_AS_ANSI =
     ": note: the form is not UTF-8; it was read as Windows-1252 (Notepad's \"ANSI\")";
 const std::string READ_AS_UTF16 =
     ": note: the form was saved as UTF-16 (Notepad's \"Unicode\"); it was read as such";
-const std::string ESCAPED = ":@: note: comment text goes into the results escaped: ";
-// Blåbär – fin, and a G clef beyond the BMP, in UTF-8 as shown.
-const std::string NORDIC_SHOWN = "Bl\\xC3\\xA5"
-                                 "b\\xC3\\xA4r \\xE2\\x80\\x93 fin";
-const std::string CLEF_SHOWN = NORDIC_SHOWN + " \\xF0\\x9D\\x84\\x9E";
+// Blåbär – fin, and a G clef beyond the BMP, in UTF-8, shown as written and with
+// no note.
+const std::string NORDIC_SHOWN = "Bl\xC3\xA5"
+                                 "b\xC3\xA4r \xE2\x80\x93 fin";
+const std::string CLEF_SHOWN = NORDIC_SHOWN + " \xF0\x9D\x84\x9E";
 
 INSTANTIATE_TEST_SUITE_P(
     Notepad, SavedFormTest,
@@ -1309,24 +1389,23 @@ INSTANTIATE_TEST_SUITE_P(
                   u"Bl\u00E5"
                   u"b\u00E4r \u0096 fin",
                   "",
-                  {READ_AS_ANSI, ESCAPED + "'" + NORDIC_SHOWN + "'"},
+                  {READ_AS_ANSI},
                   NORDIC_SHOWN},
-        SavedForm{"ansi_undefined_byte",
-                  SavedAs::bytes,
-                  "",
-                  u"Odd \u0081 byte",
-                  "",
-                  {READ_AS_ANSI,
-                   ":@: note: byte \\x81 is no character in Windows-1252; read as U+FFFD",
-                   ESCAPED + "'Odd \\xEF\\xBF\\xBD byte'"},
-                  "Odd \\xEF\\xBF\\xBD byte"},
+        SavedForm{
+            "ansi_undefined_byte",
+            SavedAs::bytes,
+            "",
+            u"Odd \u0081 byte",
+            "",
+            {READ_AS_ANSI, ":@: note: byte \\x81 is no character in Windows-1252; read as U+FFFD"},
+            "Odd \xEF\xBF\xBD byte"},
         SavedForm{"utf16_le",
                   SavedAs::utf16_le,
                   "",
                   u"Bl\u00E5"
                   u"b\u00E4r \u2013 fin \U0001D11E",
                   "",
-                  {READ_AS_UTF16, ESCAPED + "'" + CLEF_SHOWN + "'"},
+                  {READ_AS_UTF16},
                   CLEF_SHOWN},
         SavedForm{"utf16_be",
                   SavedAs::utf16_be,
@@ -1335,8 +1414,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"b\u00E4r \u2013 fin \U0001D11E",
                   "",
                   {": note: the form was saved as UTF-16 big-endian (Notepad's \"Unicode big "
-                   "endian\"); it was read as such",
-                   ESCAPED + "'" + CLEF_SHOWN + "'"},
+                   "endian\"); it was read as such"},
                   CLEF_SHOWN},
         SavedForm{"utf16_odd_length",
                   SavedAs::utf16_le,
@@ -1353,9 +1431,8 @@ INSTANTIATE_TEST_SUITE_P(
                   u"Half \xD834 a clef",
                   "",
                   {READ_AS_UTF16,
-                   ":@: note: a UTF-16 surrogate without its pair, U+D834, read as U+FFFD",
-                   ESCAPED + "'Half \\xEF\\xBF\\xBD a clef'"},
-                  "Half \\xEF\\xBF\\xBD a clef"},
+                   ":@: note: a UTF-16 surrogate without its pair, U+D834, read as U+FFFD"},
+                  "Half \xEF\xBF\xBD a clef"},
         // Notepad's "UTF-8" puts a byte order mark first: it goes, with no note.
         SavedForm{"utf8_with_mark",
                   SavedAs::bytes,
@@ -1363,7 +1440,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"Bl\u00C3\u00A5"
                   u"b\u00C3\u00A4r \u00E2\u0080\u0093 fin",
                   "",
-                  {ESCAPED + "'" + NORDIC_SHOWN + "'"},
+                  {},
                   NORDIC_SHOWN},
         SavedForm{"ascii", SavedAs::bytes, "", u"Fine", "", {}, "Fine"}),
     CaseName());
@@ -1393,6 +1470,37 @@ TEST(TallyMessages, AFormOfJunkListsAFewProblemsThenTheirCount) {
     EXPECT_EQ(lines_of(results.err).size(), 42U);
 }
 
+// The table on a UTF-8 terminal keeps its columns with letters of two bytes and
+// letters two columns wide; a long player's name is cut between characters, never
+// inside one. On another terminal its bytes, cut as before (by bytes shown).
+TEST(TallyMessages, TheTableKeepsItsColumnsWithLetters) {
+    const TallyFolder folder;
+    folder.put("12345.FRM",
+               typed_form("12345", {"S\xC3\x85NG.MOD | 100 | 9 9 | 9 | 9 9 | Tr\xC3\xA5"
+                                    "dl\xC3\xB6s 2",
+                                    "LONG.XM | 100 | 8 8 | 8 | 8 8 | Sp\xC3\xABll\xC3\xA5"
+                                    "dan Tracker",
+                                    "WIDE.IT | 100 | 7 7 | 7 | 7 7 | "
+                                    "\xE6\xAD\x8C\xE6\xAD\x8C\xE6\xAD\x8C\xE6\xAD\x8C\xE6\xAD\x8C"
+                                    "\xE6\xAD\x8C\xE6\xAD\x8C\xE6\xAD\x8C"}));
+    const ProgramRun utf8 = folder.run({"results", "12345.FRM"}, "C.UTF-8");
+    ASSERT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_EQ(first_line_with(utf8.out, "  1 "),
+              "  1 S\xC3\x85NG.MOD    Tr\xC3\xA5"
+              "dl\xC3\xB6s 2        1  9.000  9.00  9.00  9.00  9.00  "
+              "9.00  1.225");
+    EXPECT_EQ(first_line_with(utf8.out, "  2 "), "  2 LONG.XM     Sp\xC3\xABll\xC3\xA5"
+                                                 "dan Tra~   1  8.000  8.00  8.00  8.00  8.00  "
+                                                 "8.00  0.000");
+    EXPECT_EQ(first_line_with(utf8.out, "  3 "),
+              "  3 WIDE.IT     \xE6\xAD\x8C\xE6\xAD\x8C\xE6\xAD\x8C\xE6\xAD\x8C\xE6\xAD\x8C"
+              "\xE6\xAD\x8C ~   1  7.000  7.00  7.00  7.00  7.00  7.00 -1.225");
+    const ProgramRun ascii = folder.run({"results", "12345.FRM"});
+    EXPECT_EQ(first_line_with(ascii.out, "  1 "), "  1 S\\xC3\\x85NG.MOD Tr\\xC3\\xA5"
+                                                  "dl\\~   1  9.000  9.00  9.00  9.00  9.00  "
+                                                  "9.00  1.225");
+}
+
 // ---- without a data file the forms' names are the songs ----------------------------------
 
 TEST(TallyUntrusted, WithoutDataSaysWhereTheSongsCameFrom) {
@@ -1410,7 +1518,12 @@ TEST(TallyUntrusted, WithoutDataSaysWhereTheSongsCameFrom) {
                              "(33333.FRM).\n"
                              "Ranked by score";
     EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
-    EXPECT_NE(read_text(folder.path() / "r.csv").find(",B\\xD0\\x95TA.S3M,"), std::string::npos);
+    // A letter in the file as written; on a UTF-8 terminal as written too.
+    EXPECT_NE(read_text(folder.path() / "r.csv").find(",B\xD0\x95TA.S3M,"), std::string::npos);
+    const ProgramRun utf8 = folder.run(with({"results"}, ALL_FORMS), "C.UTF-8");
+    EXPECT_NE(utf8.out.find("Named by one form only: B\xD0\x95TA.S3M (22222.FRM)"),
+              std::string::npos)
+        << utf8.out;
 }
 
 std::vector<std::string> numbered_rows(std::size_t from, std::size_t to) {
