@@ -58,11 +58,11 @@ std::string quoted(std::string_view text) {
     while (cut < text.size() && cut + qh3::decode_at(text, cut).size <= most) {
         cut += qh3::decode_at(text, cut).size;
     }
-    std::string shown = for_terminal(text.substr(0, cut));
+    std::string quoted = for_terminal(text.substr(0, cut));
     if (cut < text.size()) {
-        shown += "...";
+        quoted += "...";
     }
-    return "'" + shown + "'";
+    return "'" + quoted + "'";
 }
 
 std::vector<std::string_view> split(std::string_view text, char at) {

@@ -40,17 +40,17 @@ std::string cut(std::string_view text, std::size_t most) {
     std::size_t taken = 0;
     while (at < text.size()) {
         const Decoded c = decode_at(text, at);
-        const auto width = static_cast<std::size_t>(std::max(display_width(c.code), 0));
-        if (taken + width > most - 1) {
+        const auto columns_of_c = static_cast<std::size_t>(std::max(display_width(c.code), 0));
+        if (taken + columns_of_c > most - 1) {
             break;
         }
-        taken += width;
+        taken += columns_of_c;
         at += c.size;
     }
     return std::string(text.substr(0, at)) + std::string(most - 1 - taken, ' ') + "~";
 }
 
-std::string padded(std::string text, std::size_t width) {
+std::string padded(const std::string& text, std::size_t width) {
     const std::size_t taken = columns(text);
     return taken < width ? text + std::string(width - taken, ' ') : text;
 }

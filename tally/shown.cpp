@@ -4,8 +4,6 @@
 #include "unicode/unicode.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <vector>
 
 namespace qh3::tally {
@@ -70,14 +68,14 @@ std::string escaped_in(std::string_view text) {
     };
     for (std::size_t at = 0; at < text.size();) {
         const Decoded c = decode_at(text, at);
-        std::array<char, 16> code{};
+        std::string code;
         if (!c.valid) {
-            std::snprintf(code.data(), code.size(), "0x%02X", static_cast<unsigned>(c.code));
-            note("the byte " + std::string(code.data()) + " (no UTF-8)");
+            append_format(code, "0x%02X", static_cast<unsigned>(c.code));
+            note("the byte " + code + " (no UTF-8)");
         } else if (const Kind kind = kind_of(c.code);
                    kind != Kind::letter_or_visible || c.code == U'\\') {
-            std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(c.code));
-            note(std::string(code.data()) + " (" + std::string(kind_words(kind)) + ")");
+            append_format(code, "U+%04X", static_cast<unsigned>(c.code));
+            note(code + " (" + std::string(kind_words(kind)) + ")");
         }
         at += c.size;
     }
@@ -119,10 +117,7 @@ std::string on_terminal(std::string_view shown, Terminal terminal) {
         if (static_cast<unsigned char>(c) < 0x80) {
             sent += c;
         } else {
-            std::array<char, 5> escaped{};
-            std::snprintf(escaped.data(), escaped.size(), "\\x%02X",
-                          static_cast<unsigned>(static_cast<unsigned char>(c)));
-            sent += escaped.data();
+            append_format(sent, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
         }
     }
     return sent;

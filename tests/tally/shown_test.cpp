@@ -126,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LocaleTest, ::testing::ValuesIn(LOCALES), te
 struct Named {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam()
     std::string text;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam()
     std::string said;
 };
 
