@@ -6,6 +6,7 @@
 #include "description/reader.h"
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,10 @@ inline constexpr std::array<KitOwnName, 7> KIT_OWN_NAMES{{
     {"qh3tally.exe", "the Windows kit's form checker"},
     {"SHA256SUMS", "the kits' checksums"},
 }};
+
+// The columns a terminal or an editor gives UTF-8 text: none to a combining mark,
+// two to a wide letter, one to a byte of no character.
+std::size_t columns(std::string_view text);
 
 // `description_dir`, where the examples file must be; not looked at when not given.
 std::optional<ContestSettings>

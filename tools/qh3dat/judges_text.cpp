@@ -1,5 +1,6 @@
 #include "tools/qh3dat/judges_text.h"
 
+#include "description/contest_settings.h"
 #include "tools/qh3dat/command_io.h"
 
 namespace qh3::dat {
@@ -118,7 +119,8 @@ std::string judges_checking(const KitPlatform& platform) {
 
 std::string judges_kit(const ContestSettings& settings, const KitPlatform& platform) {
     const std::string title = settings.name + ": the judge's kit";
-    return title + "\n" + std::string(title.size(), '=') +
+    // Underlined under every column the title takes, in any letters.
+    return title + "\n" + std::string(columns(title), '=') +
            "\n"
            "\n"
            "This kit holds qh3voter, the judge's program; QH3VOTER.DAT, the contest's\n"

@@ -472,9 +472,10 @@ std::vector<Fault> faults() {
          settings_edited("qh3vote.txt", "../ex.txt"),
          {"case.toml:5: contest: examples_file '../ex.txt' must be a file name "
           "without a folder: the file beside the description that the kit carries"}},
+        // The contest's words refuse a control by its code point (words_test.cpp).
         {"control_byte_in_a_setting",
-         settings_edited("Quaverholmsby 4", "Quaverholmsby\\u001b[2J"),
-         {"case.toml:7: contest: 'next_edition' must be printable ASCII, and not empty"}},
+         settings_edited("ftp.quav.test", "ftp.quav\\u001b[2J"),
+         {"case.toml:10: contest: 'archive_host' must be printable ASCII, and not empty"}},
         {"veteran_path_past_78_columns",
          settings_edited("ftp.quav.test", std::string(40, 'h') + ".example.org"),
          {"case.toml:6: contest: archive_dirs: veteran with the archive host makes the line '"
