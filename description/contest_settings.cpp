@@ -366,6 +366,21 @@ std::size_t columns(std::string_view text) {
     return used;
 }
 
+std::string ascii_form(std::string_view text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded read = decode_at(text, at);
+        at += read.size;
+        if (read.valid && read.code < 0x80) {
+            shown += static_cast<char>(read.code);
+        } else if (!read.valid || display_width(read.code) != 0) {
+            const char32_t base = read.valid ? base_letter(read.code) : U'?';
+            shown += base >= 0x20 && base < 0x7F ? static_cast<char>(base) : '?';
+        }
+    }
+    return shown;
+}
+
 std::optional<ContestSettings> read_settings(const toml::node& node,
                                              const std::optional<std::filesystem::path>& dir,
                                              Diagnostics& out) {
@@ -385,6 +400,7 @@ std::optional<ContestSettings> read_settings(const toml::node& node,
     for (const LineSetting& setting : LINE_SETTINGS) {
         settings.*setting.field = line_setting(contest, setting).value_or("");
     }
+    settings.name_shown = ascii_form(settings.name);
     if (!settings.examples_file.empty()) {
         check_examples_file(contest, settings.examples_file, dir);
     }

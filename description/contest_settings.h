@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qh3::dat {
@@ -31,6 +32,11 @@ inline constexpr std::array<KitOwnName, 7> KIT_OWN_NAMES{{
 // The columns a terminal or an editor gives UTF-8 text: none to a combining mark,
 // two to a wide letter, one to a byte of no character.
 std::size_t columns(std::string_view text);
+
+// Printable ASCII for a terminal that shows one byte a cell: each letter beyond
+// ASCII as its base letter where that is ASCII (å as a), else as '?'; a combining
+// mark is left out, as the letter it sits on stands already.
+std::string ascii_form(std::string_view text);
 
 // `description_dir`, where the examples file must be; not looked at when not given.
 std::optional<ContestSettings>

@@ -196,6 +196,31 @@ TEST(Columns, CountWhatATerminalShows) {
     EXPECT_EQ(columns("\xC3"), 1u); // a byte of no character
 }
 
+struct AsciiCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string text;
+    std::string shown;
+};
+
+class AsciiFormTest : public ::testing::TestWithParam<AsciiCase> {};
+
+TEST_P(AsciiFormTest, GivesBaseLettersOrQuestionMarks) {
+    EXPECT_EQ(ascii_form(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AsciiFormTest,
+    ::testing::Values(
+        AsciiCase{"ascii_as_it_is", "Quaverholmsby 3 ~!", "Quaverholmsby 3 ~!"},
+        AsciiCase{"decomposed_letters_by_their_base", "\u00C5ngstr\u00F6m \u00E9t\u00E9",
+                  "Angstrom ete"},
+        AsciiCase{"letters_without_a_decomposition", "\u00D8rsted \u0141\u00F3d\u017A \u00E6",
+                  "?rsted ?odz ?"},
+        AsciiCase{"combining_marks_left_out", "e\u0301te\u0301 Ta\u0308rn", "ete Tarn"},
+        AsciiCase{"wide_letters_and_dashes", "\u97F3\u697D \u2014 \u0421\u043B", "?? ? ??"}),
+    test::CaseName{});
+
 // The settings block carries the words as UTF-8, and its 63-byte slots hold bytes,
 // not columns: 21 wide letters fit, 22 are refused though the screen has room.
 // JUDGES.TXT's title is underlined under its 59 columns, not its 80 bytes.
@@ -219,8 +244,9 @@ TEST(ContestWordsBlock, KeepsUtf8AndLimitsBytes) {
         ASSERT_EQ(run.status, 0) << run.err;
         const auto decoded =
             settings_block::decode(test::block_in_source(test::read_text(dir.path() / "s.cpp")));
-        ASSERT_TRUE(std::holds_alternative<ContestText>(decoded));
+        ASSERT_TRUE(std::holds_alternative<ContestText>(decoded)) << std::get<std::string>(decoded);
         EXPECT_EQ(std::get<ContestText>(decoded).name, times(WIDE, 21));
+        EXPECT_EQ(std::get<ContestText>(decoded).name_shown, std::string(21, '?'));
         EXPECT_EQ(test::read_text(dir.path() / "J.TXT").substr(0, 63 + 17 + 1 + 59 + 1),
                   times(WIDE, 21) + ": the judge's kit\n" + std::string(59, '=') + "\n");
     }
