@@ -75,7 +75,8 @@ void run_judge_program() {
     console_clear();
     console_set_mode(TEXT_MODE_80x50);
     std::array<char, JUDGE_ID_SIZE + 1> typed_id{};
-    sign_in_judge(welcome_line(contest_settings().name), typed_id, find_judge);
+    // The screen holds one byte a cell: the name as the tools made it printable ASCII.
+    sign_in_judge(welcome_line(contest_settings().name_shown), typed_id, find_judge);
 
     console_goto(50, 16);
     console_print("Slap a key!");

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         const std::string version =
-            "qh3voter " QH3_VERSION " (" + std::string(qh3::contest_settings().name) + ")";
+            "qh3voter " QH3_VERSION " (" + std::string(qh3::contest_settings().name_shown) + ")";
         return std::puts(version.c_str()) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     }
     if (argc > 1) {

@@ -38,11 +38,14 @@ struct ContestText {
     std::string_view voting_email;
     std::string_view archive_host;
     std::vector<PlayerRow> player_rows;
+    // The name as a terminal of one byte a cell shows it: printable ASCII, made by
+    // the tools, which know Unicode, so that the judge program need not.
+    std::string_view name_shown;
 };
 
 namespace settings_block {
 
-inline constexpr std::uint32_t VERSION = 1;
+inline constexpr std::uint32_t VERSION = 2;
 inline constexpr std::size_t MARKER_SIZE = 16;
 inline constexpr std::size_t VERSION_AT = MARKER_SIZE;
 inline constexpr std::size_t SIZE_AT = VERSION_AT + 4;
@@ -61,7 +64,7 @@ struct TextField {
     std::string_view key;
     std::string_view ContestText::*field;
 };
-inline constexpr std::array<TextField, 13> TEXTS{{
+inline constexpr std::array<TextField, 14> TEXTS{{
     {"name", &ContestText::name},
     {"form_title", &ContestText::form_title},
     {"due_date", &ContestText::due_date},
@@ -75,6 +78,7 @@ inline constexpr std::array<TextField, 13> TEXTS{{
     {"voting_coordinator.nick", &ContestText::voting_nick},
     {"voting_coordinator.email", &ContestText::voting_email},
     {"archive_host", &ContestText::archive_host},
+    {"name as shown", &ContestText::name_shown},
 }};
 inline constexpr std::size_t ROWS_START = TEXTS_AT + TEXTS.size() * (1 + TEXT_CAPACITY);
 inline constexpr std::size_t SIZE = ROWS_START + MAX_PLAYERS * ROW_SIZE;

@@ -3,9 +3,11 @@
 #include "common/text.h"
 #include "contest/settings_lines.h"
 #include "contest/title_lines.h"
+#include "unicode/unicode.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <system_error>
 
 namespace qh3::dat {
@@ -19,12 +21,63 @@ bool plain_text(std::string_view text) {
 // The line a setting lands in must fit the form's 78 columns (the lock screen's 80).
 void check_line(RecordReader& record, const toml::node& at, std::string_view setting,
                 const std::string& line, std::size_t width = FORM_WIDTH) {
-    if (line.size() > width) {
+    if (const std::size_t used = columns(line); used > width) {
         record.error(at, std::string(setting) + " makes the line '" + line + "' " +
-                             std::to_string(line.size()) + " columns wide; " +
+                             std::to_string(used) + " columns wide; " +
                              (width == FORM_WIDTH ? "the form has " : "the lock screen has ") +
                              std::to_string(width));
     }
+}
+
+std::string_view kind_said(Kind kind) {
+    switch (kind) {
+    case Kind::letter_or_visible:
+        break;
+    case Kind::control:
+        return "a control character";
+    case Kind::bidi_control:
+        return "a bidirectional control";
+    case Kind::invisible_format:
+        return "an invisible format character";
+    case Kind::unassigned:
+        return "no assigned character";
+    case Kind::private_use:
+        return "a private-use character";
+    case Kind::noncharacter:
+        return "a noncharacter";
+    }
+    return "a letter";
+}
+
+// The contest's own words (its name, dates, the coordinators' nicks) may be letters
+// of any language, kept as UTF-8; never a character that would act on a judge's
+// terminal or hide in the forms.
+std::optional<std::string> words_text(RecordReader& record, std::string_view key) {
+    const toml::node* node = record.table().get(key);
+    if (node == nullptr) {
+        record.error("'" + std::string(key) + "' is missing");
+        return std::nullopt;
+    }
+    const auto* value = node->as_string();
+    if (value == nullptr || value->get().empty()) {
+        record.error(*node, "'" + std::string(key) + "' must be text, and not empty");
+        return std::nullopt;
+    }
+    const std::string& text = value->get();
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded read = decode_at(text, at);
+        const Kind kind = read.valid ? kind_of(read.code) : Kind::unassigned;
+        if (kind != Kind::letter_or_visible) {
+            std::array<char, 16> code{};
+            std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(read.code));
+            record.error(*node, "'" + std::string(key) + "' holds " + code.data() + ", " +
+                                    std::string(kind_said(kind)) +
+                                    ", which the screens and forms must not show");
+            return std::nullopt;
+        }
+        at += read.size;
+    }
+    return text;
 }
 
 std::optional<std::string> setting_text(RecordReader& record, std::string_view key) {
@@ -58,7 +111,7 @@ ContestSettings::Coordinator read_coordinator(RecordReader& contest, std::string
     }
     RecordReader record(*table, "contest: " + std::string(key), out);
     record.check_keys({"nick", "email"}, "in a coordinator", "nick and email");
-    if (auto nick = setting_text(record, "nick")) {
+    if (auto nick = words_text(record, "nick")) {
         check_line(record, *table->get("nick"), "the nick", questions(*nick));
         coordinator.nick = std::move(*nick);
     }
@@ -112,6 +165,7 @@ struct LineSetting {
     std::array<LineOf, 2> lines;
     std::size_t width = FORM_WIDTH;
     std::string ContestSettings::*field;
+    bool words = true; // any letters; else printable ASCII
 };
 
 const std::array<LineSetting, 4> LINE_SETTINGS{{
@@ -132,7 +186,8 @@ const std::array<LineSetting, 4> LINE_SETTINGS{{
      "the voting key",
      {examples_line, nullptr},
      FORM_WIDTH,
-     &ContestSettings::examples_file},
+     &ContestSettings::examples_file,
+     false},
     {"next_edition",
      "Quaverholmsby 4",
      "the voting form's last questions",
@@ -156,7 +211,8 @@ std::optional<std::string> line_setting(RecordReader& contest, const LineSetting
                     setting.example);
         return std::nullopt;
     }
-    auto text = setting_text(contest, setting.key);
+    auto text =
+        setting.words ? words_text(contest, setting.key) : setting_text(contest, setting.key);
     if (!text) {
         return std::nullopt;
     }
@@ -300,6 +356,31 @@ void read_coordinators(RecordReader& contest, ContestSettings& settings, Diagnos
 
 } // namespace
 
+std::size_t columns(std::string_view text) {
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded read = decode_at(text, at);
+        used += read.valid ? static_cast<std::size_t>(std::max(display_width(read.code), 0)) : 1;
+        at += read.size;
+    }
+    return used;
+}
+
+std::string ascii_form(std::string_view text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded read = decode_at(text, at);
+        at += read.size;
+        if (read.valid && read.code < 0x80) {
+            shown += static_cast<char>(read.code);
+        } else if (!read.valid || display_width(read.code) != 0) {
+            const char32_t base = read.valid ? base_letter(read.code) : U'?';
+            shown += base >= 0x20 && base < 0x7F ? static_cast<char>(base) : '?';
+        }
+    }
+    return shown;
+}
+
 std::optional<ContestSettings> read_settings(const toml::node& node,
                                              const std::optional<std::filesystem::path>& dir,
                                              Diagnostics& out) {
@@ -319,6 +400,7 @@ std::optional<ContestSettings> read_settings(const toml::node& node,
     for (const LineSetting& setting : LINE_SETTINGS) {
         settings.*setting.field = line_setting(contest, setting).value_or("");
     }
+    settings.name_shown = ascii_form(settings.name);
     if (!settings.examples_file.empty()) {
         check_examples_file(contest, settings.examples_file, dir);
     }

@@ -6,8 +6,10 @@
 #include "description/reader.h"
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qh3::dat {
@@ -26,6 +28,15 @@ inline constexpr std::array<KitOwnName, 7> KIT_OWN_NAMES{{
     {"qh3tally.exe", "the Windows kit's form checker"},
     {"SHA256SUMS", "the kits' checksums"},
 }};
+
+// The columns a terminal or an editor gives UTF-8 text: none to a combining mark,
+// two to a wide letter, one to a byte of no character.
+std::size_t columns(std::string_view text);
+
+// Printable ASCII for a terminal that shows one byte a cell: each letter beyond
+// ASCII as its base letter where that is ASCII (å as a), else as '?'; a combining
+// mark is left out, as the letter it sits on stands already.
+std::string ascii_form(std::string_view text);
 
 // `description_dir`, where the examples file must be; not looked at when not given.
 std::optional<ContestSettings>

@@ -58,6 +58,7 @@ struct ContestSettings {
     Coordinator voting_coordinator;
     std::string archive_host;
     std::vector<PlayerRow> player_rows;
+    std::string name_shown; // the name in printable ASCII, for the judge program's screens
 };
 
 struct BuildResult {

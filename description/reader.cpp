@@ -2,6 +2,7 @@
 
 #include "common/utf8.h"
 
+#include <iomanip>
 #include <sstream>
 
 namespace qh3::dat {
@@ -70,16 +71,19 @@ std::optional<std::string> RecordReader::text(std::string_view key, bool require
         error(*node, "'" + std::string(key) + "' must be a string");
         return std::nullopt;
     }
-    return bytes(*node, value->get());
+    return bytes(*node, value->get(), "'" + std::string(key) + "'");
 }
 
-std::optional<std::string> RecordReader::bytes(const toml::node& at, std::string_view utf8) {
+std::optional<std::string> RecordReader::bytes(const toml::node& at, std::string_view utf8,
+                                               std::string_view what) {
     std::string out;
     if (const auto bad = bytes_of_utf8(utf8, out)) {
         std::ostringstream code;
-        code << std::hex << std::uppercase << static_cast<std::uint32_t>(*bad);
-        error(at, "character U+" + code.str() +
-                      " has no byte; text is one byte a character, U+0000 to U+00FF");
+        code << std::hex << std::uppercase << std::setw(4) << std::setfill('0')
+             << static_cast<std::uint32_t>(*bad);
+        error(at, std::string(what) + " holds U+" + code.str() +
+                      ", which the data file cannot store: it holds one byte per character, "
+                      "U+0000 to U+00FF");
         return std::nullopt;
     }
     return out;

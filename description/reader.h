@@ -63,8 +63,10 @@ class RecordReader {
     }
 
     std::optional<std::string> text(std::string_view key, bool required = true);
-    // The text's bytes, one a character; nothing, said, for a character past U+00FF.
-    std::optional<std::string> bytes(const toml::node& at, std::string_view utf8);
+    // The text's bytes, one a character; nothing, said of `what`, for a character
+    // past U+00FF.
+    std::optional<std::string> bytes(const toml::node& at, std::string_view utf8,
+                                     std::string_view what = "the name");
 
     std::optional<std::int64_t> integer(const toml::node& node, const std::string& what,
                                         std::int64_t low, std::int64_t high) {

@@ -192,7 +192,7 @@ std::uint8_t read_song_player(RecordReader& record, const SongContext& context) 
         record.error(*node, "'player' must be a player's name or number");
         return 0;
     }
-    const auto name = record.bytes(*node, node->as_string()->get());
+    const auto name = record.bytes(*node, node->as_string()->get(), "'player'");
     if (!name) {
         return 0;
     }
@@ -250,7 +250,7 @@ std::optional<std::uint8_t> read_song_reference(RecordReader& record, const toml
         record.error(entry, "a song is named by its file name or its number");
         return std::nullopt;
     }
-    const auto name = record.bytes(entry, entry.as_string()->get());
+    const auto name = record.bytes(entry, entry.as_string()->get(), "a song's name");
     if (!name) {
         return std::nullopt;
     }

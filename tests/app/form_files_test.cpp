@@ -5,10 +5,13 @@
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/terminal_session.h"
 #include "tests/support/voter_screens.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -179,6 +182,69 @@ TEST(GoldenForm, CarriesTheSettingsTheProgramWasBuiltWith) {
     const ProgramRun version = run_program(
         {.program = QH3VOTER_OTHER_PROGRAM, .arguments = {"--version"}, .folder = folder});
     EXPECT_EQ(version.out, "qh3voter " QH3_VERSION " (Brackwater Cup 2)\n");
+}
+
+// ---- A contest whose own words are beyond ASCII ------------------------------------
+
+// The forms on disk carry the words as UTF-8, whatever the terminal; the screens
+// and --version, one byte a cell, the name as printable ASCII: base letters, '?'
+// for a letter without an ASCII one, nothing for a combining mark.
+constexpr std::string_view WORDS_NAME_SHOWN = "Kvarnholmsby Angstrom Cup ? ?odz ???";
+
+bool printable_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) {
+        return (c >= ' ' && c <= '~') || c == '\n' || c == '\r' || c == '\x1b';
+    });
+}
+
+TEST(GoldenForm, CarriesTheContestsOwnWordsAsUtf8) {
+    const ScratchDir scratch;
+    const fs::path folder = contest_folder(scratch);
+    const ProgramRun run = run_program(
+        {.program = QH3VOTER_WORDS_PROGRAM, .folder = folder, .input = VOTING_12345.keys});
+    ASSERT_EQ(run.status, 0) << shown(run);
+    const fs::path golden = fs::path(QH3_FORMS_GOLDEN_DIR) / "words" / "12345.FRM";
+    if (std::getenv("QH3_UPDATE_GOLDEN") != nullptr) {
+        write_bytes(golden, read_bytes(folder / "12345.FRM"));
+    }
+    const std::string written = read_text(folder / "12345.FRM");
+    EXPECT_EQ(written, read_text(golden));
+    for (const char* own :
+         {"due by 3 M\u00E4rz 2027 (3\u67083\u65E5)\r\n",
+          "before 3 M\u00E4rz 2027 (3\u67083\u65E5).\r\n", "sent to Ta\u0308rnvik at\r\n",
+          "sent to \u0411\u0435\u043B\u043B\u043E\u0443\u0441 at\r\n",
+          " make Kv\u00E4rnholmsby 3 even better."}) {
+        EXPECT_NE(written.find(own), std::string::npos) << own;
+    }
+    EXPECT_NE(run.out.find("Welcome to the " + std::string(WORDS_NAME_SHOWN) + " Voter Program"),
+              std::string::npos);
+    EXPECT_TRUE(printable_ascii(run.out)) << run.out;
+    const ProgramRun version = run_program(
+        {.program = QH3VOTER_WORDS_PROGRAM, .arguments = {"--version"}, .folder = folder});
+    EXPECT_EQ(version.out, "qh3voter " QH3_VERSION " (" + std::string(WORDS_NAME_SHOWN) + ")\n");
+}
+
+// On a terminal of a UTF-8 locale and of the C locale alike, the lock screen's
+// cells hold the name's ASCII form, and no byte of the name's UTF-8 reaches them.
+TEST(WordsScreen, ShowsTheNameAsPrintableAsciiInEveryLocale) {
+    for (const std::vector<std::string>& locale :
+         {std::vector<std::string>{"LC_ALL=C"},
+          std::vector<std::string>{"LC_ALL=", "LC_CTYPE=", "LANG=sv_SE.UTF-8"}}) {
+        const ScratchDir scratch;
+        SessionOptions options;
+        options.program = QH3VOTER_WORDS_PROGRAM;
+        options.folder = contest_folder(scratch);
+        options.environment = locale;
+        TerminalSession s(options);
+        const std::string welcome =
+            "Welcome to the " + std::string(WORDS_NAME_SHOWN) + " Voter Program";
+        ASSERT_TRUE(s.wait_for_text(1, 1, welcome)) << locale.back() << "\n" << s.dump();
+        EXPECT_EQ(s.row_text(1), welcome + std::string(80 - welcome.size(), ' ')) << locale.back();
+        s.send("99999");
+        EXPECT_TRUE(s.wait_for_text(50, 14, "Invalid ID.", std::chrono::seconds(10))) << s.dump();
+        s.send(" ");
+        EXPECT_TRUE(s.wait_exit(std::chrono::seconds(10)).has_value());
+    }
 }
 
 // ---- An earlier form is never lost --------------------------------------------------

@@ -44,7 +44,8 @@ TEST_P(BlockLimits, FitAndComeBackOrAreRefused) {
                      "Vote",
                      email,
                      "files.example.org",
-                     {}};
+                     {},
+                     "Cup"};
     for (std::size_t i = 0; i < c.rows; ++i) {
         text.player_rows.push_back({row_name, static_cast<std::uint32_t>(100000 + i), base});
     }

@@ -1,5 +1,6 @@
 #include "tools/qh3dat/judges_text.h"
 
+#include "description/contest_settings.h"
 #include "tools/qh3dat/command_io.h"
 
 namespace qh3::dat {
@@ -29,6 +30,17 @@ constexpr std::string_view JUDGES_SCORING =
     "  The form's \"Judge ID :\" line tells whose form it is; without one, its\n"
     "  file name <ID>.FRM does. Keep both as the program made them: a form whose\n"
     "  line and file name disagree, or that has neither, cannot be counted.\n";
+
+// What qh3tally reads a form as (see tally/form_encoding.h): UTF-8, Windows-1252 and
+// UTF-16 with a byte order mark; any other bytes above 127 as Windows-1252.
+constexpr std::string_view JUDGES_LANGUAGE =
+    "  Write your comments in any language. Where your editor asks how to save\n"
+    "  the form, choose UTF-8 (in Notepad's Save As: Encoding, UTF-8). A form\n"
+    "  saved as Windows-1252 (Notepad's \"ANSI\") or as UTF-16 with a byte order\n"
+    "  mark (Notepad's \"Unicode\") is read as well, and qh3tally check says so\n"
+    "  in a note. In any other encoding the letters beyond ASCII are read as\n"
+    "  Windows-1252's, which may be other letters than yours, and UTF-16 without\n"
+    "  a byte order mark cannot be read at all.\n";
 
 // The command itself comes between the two.
 constexpr std::string_view JUDGES_PROBLEMS =
@@ -107,7 +119,8 @@ std::string judges_checking(const KitPlatform& platform) {
 
 std::string judges_kit(const ContestSettings& settings, const KitPlatform& platform) {
     const std::string title = settings.name + ": the judge's kit";
-    return title + "\n" + std::string(title.size(), '=') +
+    // Underlined under every column the title takes, in any letters.
+    return title + "\n" + std::string(columns(title), '=') +
            "\n"
            "\n"
            "This kit holds qh3voter, the judge's program; QH3VOTER.DAT, the contest's\n"
@@ -138,9 +151,9 @@ std::string judges_text(const ContestSettings& settings, const KitPlatform& plat
         "  For a row you cut from SUPMENT.FRM, add a comment heading of its own with\n"
         "  the whole file name, as \"Comments About NIGHTFJ.MOD -\": the form heads a\n"
         "  song's comments with its name alone, and a song of yours may have the same\n"
-        "  name (NIGHTFJ.XM).\n"
-        "\n" +
-        std::string(JUDGES_SCORING) + "\n" + judges_checking(platform) +
+        "  name (NIGHTFJ.XM).\n" +
+        std::string(JUDGES_LANGUAGE) + "\n" + std::string(JUDGES_SCORING) + "\n" +
+        judges_checking(platform) +
         "\n"
         "Sending it back\n"
         "  Your form is due by " +

@@ -315,6 +315,21 @@ TEST(Kit, TheKitsProgramWritesTheFormsOfTheOneCompiledForItsContest) {
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
 }
 
+// And of a contest whose own words are beyond ASCII: the kit's settings block, written
+// by qh3dat, gives the forms the same UTF-8 as the one compiled for it.
+TEST(Kit, TheKitsProgramWritesTheFormsOfAContestInAnyLetters) {
+    const ScratchDir dir;
+    const fs::path kit = unpacked_kit(QH3DAT_PROGRAM, QH3_WORDS_CONTEST, "linux-arm64", dir.path());
+    ASSERT_FALSE(kit.empty());
+    const std::vector<FormsWritten> forms =
+        forms_of({QH3_EMULATOR}, kit / "qh3voter", QH3VOTER_WORDS_PROGRAM);
+    ASSERT_EQ(forms.size(), 2u);
+    for (const FormsWritten& form : forms) {
+        EXPECT_EQ(form.by_kit, form.by_compiled) << form.name;
+    }
+    EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "words" / "12345.FRM"));
+}
+
 // ---- Unicode -----------------------------------------------------------------------------
 
 // The arm64 build's utf8proc (Debian's arm64 package, linked statically) decides of

@@ -614,6 +614,22 @@ TEST(Wine, TheKitsProgramWritesTheFormsOfTheOneCompiledForItsContest) {
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
 }
 
+// And of a contest whose own words are beyond ASCII: the kit's settings block, written
+// by qh3dat, gives the forms the same UTF-8 as the one compiled for it.
+TEST(Wine, TheKitsProgramWritesTheFormsOfAContestInAnyLetters) {
+    const ScratchDir dir;
+    const fs::path kit =
+        unpacked_kit(QH3DAT_PROGRAM, QH3_WORDS_CONTEST, "windows-x86-64", dir.path());
+    ASSERT_FALSE(kit.empty());
+    const std::vector<FormsWritten> forms =
+        forms_of({QH3_WINE}, kit / "qh3voter.exe", QH3VOTER_WORDS_PROGRAM);
+    ASSERT_EQ(forms.size(), 2u);
+    for (const FormsWritten& form : forms) {
+        EXPECT_EQ(form.by_kit, form.by_compiled) << form.name;
+    }
+    EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "words" / "12345.FRM"));
+}
+
 // The Windows build's tables, made from this machine's utf8proc, decide of the table
 // of texts and of every code point what this machine's library does.
 TEST(Wine, UnicodeIsDecidedAsOnLinux) {

@@ -326,9 +326,28 @@ std::vector<Fault> faults() {
           "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
         {"character_without_byte",
          edited("name = \"TrackPlay 2.1\"", "name = \"TrackPlay \u20ac\""),
-         {"case.toml:2: player 1: character U+20AC has no byte; text is one byte a character, "
-          "U+0000 to U+00FF",
+         {"case.toml:2: player 1: 'name' holds U+20AC, which the data file cannot store: it "
+          "holds one byte per character, U+0000 to U+00FF",
           "case.toml:8: song 1 (AURORAS.MOD): no player is named 'TrackPlay 2.1'"}},
+        // Letters past U+00FF are for the [contest] settings; every name of the data
+        // file is refused them, with the code point and why.
+        {"song_file_name_beyond_a_byte",
+         edited("file = \"AURORAS.MOD\"", "file = \"\u0141UNA.MOD\""),
+         {"case.toml:5: song 1: 'file' holds U+0141, which the data file cannot store: it "
+          "holds one byte per character, U+0000 to U+00FF",
+          "case.toml:14: judge 10001: no song has the file name 'AURORAS.MOD'"}},
+        {"song_player_beyond_a_byte",
+         edited("player = \"TrackPlay 2.1\"", "player = \"\u6f14\u594f\""),
+         {"case.toml:8: song 1 (AURORAS.MOD): 'player' holds U+6F14, which the data file "
+          "cannot store: it holds one byte per character, U+0000 to U+00FF"}},
+        {"judge_id_beyond_a_byte",
+         edited("id = \"10001\"", "id = \"1000\U0001D7CF\""),
+         {"case.toml:11: judge 1: 'id' holds U+1D7CF, which the data file cannot store: it "
+          "holds one byte per character, U+0000 to U+00FF"}},
+        {"judge_song_beyond_a_byte",
+         edited("songs = [\"AURORAS.MOD\"]", "songs = [\"AURORAS.M\u00d6\u0110\"]"),
+         {"case.toml:14: judge 10001: a song's name holds U+0110, which the data file cannot "
+          "store: it holds one byte per character, U+0000 to U+00FF"}},
         {"length_negative",
          edited("length = 100", "length = -1"),
          {"case.toml:6: song 1 (AURORAS.MOD): length -1 is out of range (0 to 4294967295)"}},
@@ -453,9 +472,10 @@ std::vector<Fault> faults() {
          settings_edited("qh3vote.txt", "../ex.txt"),
          {"case.toml:5: contest: examples_file '../ex.txt' must be a file name "
           "without a folder: the file beside the description that the kit carries"}},
+        // The contest's words refuse a control by its code point (words_test.cpp).
         {"control_byte_in_a_setting",
-         settings_edited("Quaverholmsby 4", "Quaverholmsby\\u001b[2J"),
-         {"case.toml:7: contest: 'next_edition' must be printable ASCII, and not empty"}},
+         settings_edited("ftp.quav.test", "ftp.quav\\u001b[2J"),
+         {"case.toml:10: contest: 'archive_host' must be printable ASCII, and not empty"}},
         {"veteran_path_past_78_columns",
          settings_edited("ftp.quav.test", std::string(40, 'h') + ".example.org"),
          {"case.toml:6: contest: archive_dirs: veteran with the archive host makes the line '"

@@ -318,36 +318,75 @@ TEST_P(JudgesText, HasThePlatformsStepsAndLineEnds) {
 }
 
 const std::string DUE = "  Your form is due by July 11th, 1995.";
-const std::vector<std::string> LINUX_LINES{
-    "any x86-64 Linux and need nothing else.", "      ./qh3voter",
-    "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?", DUE};
+// Comments in any language, and what becomes of a form not saved as UTF-8.
+const std::string LANGUAGE_1 =
+    "  Write your comments in any language. Where your editor asks how to save";
+const std::string LANGUAGE_2 =
+    "  the form, choose UTF-8 (in Notepad's Save As: Encoding, UTF-8). A form";
+const std::string LANGUAGE_3 =
+    "  saved as Windows-1252 (Notepad's \"ANSI\") or as UTF-16 with a byte order";
+const std::string LANGUAGE_4 =
+    "  mark (Notepad's \"Unicode\") is read as well, and qh3tally check says so";
+const std::string LANGUAGE_5 =
+    "  in a note. In any other encoding the letters beyond ASCII are read as";
+const std::string LANGUAGE_6 =
+    "  Windows-1252's, which may be other letters than yours, and UTF-16 without";
+const std::string LANGUAGE_7 = "  a byte order mark cannot be read at all.";
+const std::vector<std::string> LINUX_LINES{"any x86-64 Linux and need nothing else.",
+                                           "      ./qh3voter",
+                                           LANGUAGE_1,
+                                           LANGUAGE_2,
+                                           LANGUAGE_3,
+                                           LANGUAGE_4,
+                                           LANGUAGE_5,
+                                           LANGUAGE_6,
+                                           LANGUAGE_7,
+                                           "",
+                                           "Scoring",
+                                           "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT",
+                                           "      echo $?",
+                                           DUE};
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsCommand, JudgesText,
     ::testing::Values(
         PlatformCase{"default", {}, "\n", LINUX_LINES},
         PlatformCase{"linux_x86_64", {"--platform", "linux-x86-64"}, "\n", LINUX_LINES},
-        PlatformCase{"linux_arm64",
-                     {"--platform", "linux-arm64"},
-                     "\n",
-                     {"any 64-bit ARM Linux (arm64) and need nothing else.", "      ./qh3voter",
-                      "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?",
-                      DUE}},
         PlatformCase{
-            "windows_x86_64",
-            {"--platform", "windows-x86-64"},
-            "\r\n",
-            {"64-bit Windows 10 or later and need nothing else.",
-             "  Unzip the kit (in File Explorer: right-click it, Extract All), then open",
-             "  Explorer and choose Open in Terminal, which opens PowerShell, or type cmd",
-             "  In PowerShell type", "      .\\qh3voter", "  and in the command prompt",
-             "      qh3voter",
-             "  \"Windows protected your PC\": choose More info, then Run anyway. To be",
-             "  Properties, tick Unblock at the bottom of the General tab and choose OK.",
-             "  In PowerShell type", "      .\\qh3tally check 12345.FRM --data QH3VOTER.DAT",
-             "  and in the command prompt", "      qh3tally check 12345.FRM --data QH3VOTER.DAT",
-             "      echo %errorlevel%       in the command prompt",
-             "      echo $LASTEXITCODE      in PowerShell", DUE}}),
+            "linux_arm64",
+            {"--platform", "linux-arm64"},
+            "\n",
+            {"any 64-bit ARM Linux (arm64) and need nothing else.", "      ./qh3voter", LANGUAGE_1,
+             LANGUAGE_2, LANGUAGE_3, LANGUAGE_4, LANGUAGE_5, LANGUAGE_6, LANGUAGE_7, "", "Scoring",
+             "      ./qh3tally check 12345.FRM --data QH3VOTER.DAT", "      echo $?", DUE}},
+        PlatformCase{"windows_x86_64",
+                     {"--platform", "windows-x86-64"},
+                     "\r\n",
+                     {"64-bit Windows 10 or later and need nothing else.",
+                      "  Unzip the kit (in File Explorer: right-click it, Extract All), then open",
+                      "  Explorer and choose Open in Terminal, which opens PowerShell, or type cmd",
+                      "  In PowerShell type",
+                      "      .\\qh3voter",
+                      "  and in the command prompt",
+                      "      qh3voter",
+                      "  \"Windows protected your PC\": choose More info, then Run anyway. To be",
+                      "  Properties, tick Unblock at the bottom of the General tab and choose OK.",
+                      LANGUAGE_1,
+                      LANGUAGE_2,
+                      LANGUAGE_3,
+                      LANGUAGE_4,
+                      LANGUAGE_5,
+                      LANGUAGE_6,
+                      LANGUAGE_7,
+                      "",
+                      "Scoring",
+                      "  In PowerShell type",
+                      "      .\\qh3tally check 12345.FRM --data QH3VOTER.DAT",
+                      "  and in the command prompt",
+                      "      qh3tally check 12345.FRM --data QH3VOTER.DAT",
+                      "      echo %errorlevel%       in the command prompt",
+                      "      echo $LASTEXITCODE      in PowerShell",
+                      DUE}}),
     CaseName{});
 
 // The examples file for Windows judges in CR LF line ends, as JUDGES.TXT is: a
