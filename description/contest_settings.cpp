@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <system_error>
 
 namespace qh3::dat {
@@ -68,9 +67,9 @@ std::optional<std::string> words_text(RecordReader& record, std::string_view key
         const Decoded read = decode_at(text, at);
         const Kind kind = read.valid ? kind_of(read.code) : Kind::unassigned;
         if (kind != Kind::letter_or_visible) {
-            std::array<char, 16> code{};
-            std::snprintf(code.data(), code.size(), "U+%04X", static_cast<unsigned>(read.code));
-            record.error(*node, "'" + std::string(key) + "' holds " + code.data() + ", " +
+            std::string code;
+            append_format(code, "U+%04X", static_cast<unsigned>(read.code));
+            record.error(*node, "'" + std::string(key) + "' holds " + code + ", " +
                                     std::string(kind_said(kind)) +
                                     ", which the screens and forms must not show");
             return std::nullopt;
@@ -367,18 +366,18 @@ std::size_t columns(std::string_view text) {
 }
 
 std::string ascii_form(std::string_view text) {
-    std::string shown;
+    std::string ascii;
     for (std::size_t at = 0; at < text.size();) {
         const Decoded read = decode_at(text, at);
         at += read.size;
         if (read.valid && read.code < 0x80) {
-            shown += static_cast<char>(read.code);
+            ascii += static_cast<char>(read.code);
         } else if (!read.valid || display_width(read.code) != 0) {
             const char32_t base = read.valid ? base_letter(read.code) : U'?';
-            shown += base >= 0x20 && base < 0x7F ? static_cast<char>(base) : '?';
+            ascii += base >= 0x20 && base < 0x7F ? static_cast<char>(base) : '?';
         }
     }
-    return shown;
+    return ascii;
 }
 
 std::optional<ContestSettings> read_settings(const toml::node& node,

@@ -19,7 +19,7 @@ quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON -DQH3
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # The sources the build makes (the judge program's settings block) must be there.
 quietly cmake --build "$build" -j "$jobs" --target qh3_form_text_settings \
-    qh3_form_text_other_settings
+    qh3_form_text_other_settings qh3_form_text_words_settings
 
 # The files of those folders that the build compiles, relative to the project, each
 # named once with one compile command: clang-tidy analyses a file under every command

@@ -199,7 +199,9 @@ TEST(Columns, CountWhatATerminalShows) {
 struct AsciiCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam()
     std::string text;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam()
     std::string shown;
 };
 
