@@ -244,8 +244,9 @@ TEST(ContestWordsBlock, KeepsUtf8AndLimitsBytes) {
             continue;
         }
         ASSERT_EQ(run.status, 0) << run.err;
-        const auto decoded =
-            settings_block::decode(test::block_in_source(test::read_text(dir.path() / "s.cpp")));
+        // The decoded texts are views into the block, which must outlive them.
+        const auto block = test::block_in_source(test::read_text(dir.path() / "s.cpp"));
+        const auto decoded = settings_block::decode(block);
         ASSERT_TRUE(std::holds_alternative<ContestText>(decoded)) << std::get<std::string>(decoded);
         EXPECT_EQ(std::get<ContestText>(decoded).name, times(WIDE, 21));
         EXPECT_EQ(std::get<ContestText>(decoded).name_shown, std::string(21, '?'));
