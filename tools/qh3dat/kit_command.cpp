@@ -10,7 +10,7 @@
 #include "tools/qh3dat/judges_text.h"
 #include "tools/qh3dat/kit_platforms.h"
 #include "tools/qh3dat/program_formats.h"
-#include "tools/qh3dat/sha256.h"
+#include "common/sha256.h"
 #include "tools/qh3dat/templates.h"
 
 #include <CLI/CLI.hpp>

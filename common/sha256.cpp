@@ -1,4 +1,4 @@
-#include "tools/qh3dat/sha256.h"
+#include "common/sha256.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qh3::dat {
+namespace qh3 {
 namespace {
 
 constexpr std::array<std::uint32_t, 64> K{
@@ -83,4 +83,4 @@ std::string sha256_hex(std::string_view bytes) {
     return hex;
 }
 
-} // namespace qh3::dat
+} // namespace qh3

@@ -1,9 +1,9 @@
-// SHA-256 of the checksums beside the kits: FIPS 180-4's examples, and beside
+// SHA-256: FIPS 180-4's examples, and beside
 // sha256sum itself at every length around a block's padding.
+#include "common/sha256.h"
 #include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
-#include "tools/qh3dat/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ struct Digest {
 class Sha256Test : public ::testing::TestWithParam<Digest> {};
 
 TEST_P(Sha256Test, GivesTheStandardsDigest) {
-    EXPECT_EQ(dat::sha256_hex(GetParam().message), GetParam().digest);
+    EXPECT_EQ(sha256_hex(GetParam().message), GetParam().digest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +54,7 @@ TEST(Sha256, AgreesWithSha256sumAtEveryLengthAroundThePadding) {
         const ProgramRun run = run_program(
             {.program = "/usr/bin/sha256sum", .arguments = {(dir.path() / "m").string()}});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(dat::sha256_hex(message), run.out.substr(0, 64)) << length << " bytes";
+        EXPECT_EQ(sha256_hex(message), run.out.substr(0, 64)) << length << " bytes";
         message += static_cast<char>(length * 37 % 256);
     }
 }
