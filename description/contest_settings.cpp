@@ -28,26 +28,6 @@ void check_line(RecordReader& record, const toml::node& at, std::string_view set
     }
 }
 
-std::string_view kind_said(Kind kind) {
-    switch (kind) {
-    case Kind::letter_or_visible:
-        break;
-    case Kind::control:
-        return "a control character";
-    case Kind::bidi_control:
-        return "a bidirectional control";
-    case Kind::invisible_format:
-        return "an invisible format character";
-    case Kind::unassigned:
-        return "no assigned character";
-    case Kind::private_use:
-        return "a private-use character";
-    case Kind::noncharacter:
-        return "a noncharacter";
-    }
-    return "a letter";
-}
-
 // The contest's own words (its name, dates, the coordinators' nicks) may be letters
 // of any language, kept as UTF-8; never a character that would act on a judge's
 // terminal or hide in the forms.
@@ -70,7 +50,7 @@ std::optional<std::string> words_text(RecordReader& record, std::string_view key
             std::string code;
             append_format(code, "U+%04X", static_cast<unsigned>(read.code));
             record.error(*node, "'" + std::string(key) + "' holds " + code + ", " +
-                                    std::string(kind_said(kind)) +
+                                    std::string(kind_words(kind)) +
                                     ", which the screens and forms must not show");
             return std::nullopt;
         }

@@ -294,6 +294,7 @@ class Reader {
             name = rest.substr(0, rest.size() - 1);
         }
         comments_.push_back({n, std::string(trim(name)), {}});
+        note_escaped(n, "the comment's heading", comments_.back().name);
         if (!inline_text.empty()) {
             comment_text(n, inline_text);
         }
@@ -302,9 +303,15 @@ class Reader {
 
     void comment_text(std::size_t n, std::string_view text) {
         comments_.back().text.push_back(text);
+        note_escaped(n, "comment text", text);
+    }
+
+    // What the outputs will escape, said once where it was typed, so that the judge
+    // learns why the page shows `\u{202E}` instead of their words.
+    void note_escaped(std::size_t n, std::string_view whose, std::string_view text) {
         if (const std::string what = escaped_in(text); !what.empty()) {
             problem(n, Severity::note,
-                    "comment text holds " + what + ", shown escaped: " + quoted(text));
+                    std::string(whose) + " holds " + what + ", shown escaped: " + quoted(text));
         }
     }
 
@@ -361,6 +368,7 @@ class Reader {
         row.name = std::move(name);
         row.ext = std::move(ext);
         const std::string song = for_terminal(row.song());
+        note_escaped(n, "the song's name", row.song());
         if (cells.size() < 3) {
             row.state = RowState::faulty;
             problem(n, Severity::error,
@@ -374,6 +382,7 @@ class Reader {
             row.length = std::string(length[0]);
         }
         const bool stray = stray_scores(n, song, length, cells, row);
+        note_escaped(n, song + ": the player", row.player);
         std::vector<std::uint8_t> scores;
         std::size_t given = 0;
         bool bad = false;

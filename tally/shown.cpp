@@ -21,26 +21,6 @@ std::string csv_quoted(std::string_view cell) {
     return quoted + "\"";
 }
 
-std::string_view kind_words(Kind kind) {
-    switch (kind) {
-    case Kind::letter_or_visible:
-        return "a backslash"; // the one visible character escaped
-    case Kind::control:
-        return "a control character";
-    case Kind::bidi_control:
-        return "a bidirectional control";
-    case Kind::invisible_format:
-        return "an invisible format character";
-    case Kind::unassigned:
-        return "an unassigned code point";
-    case Kind::private_use:
-        return "a private-use code point";
-    case Kind::noncharacter:
-        return "a noncharacter";
-    }
-    return "?";
-}
-
 } // namespace
 
 std::string for_terminal(std::string_view text) {
@@ -75,7 +55,9 @@ std::string escaped_in(std::string_view text) {
         } else if (const Kind kind = kind_of(c.code);
                    kind != Kind::letter_or_visible || c.code == U'\\') {
             append_format(code, "U+%04X", static_cast<unsigned>(c.code));
-            note(code + " (" + std::string(kind_words(kind)) + ")");
+            // The one visible character escaped.
+            const std::string_view words = c.code == U'\\' ? "a backslash" : kind_words(kind);
+            note(code + " (" + std::string(words) + ")");
         }
         at += c.size;
     }

@@ -87,6 +87,26 @@ std::string_view kind_name(Kind kind) {
     return "?";
 }
 
+std::string_view kind_words(Kind kind) {
+    switch (kind) {
+    case Kind::letter_or_visible:
+        return "a letter or visible character";
+    case Kind::control:
+        return "a control character";
+    case Kind::bidi_control:
+        return "a bidirectional control";
+    case Kind::invisible_format:
+        return "an invisible format character";
+    case Kind::unassigned:
+        return "an unassigned code point";
+    case Kind::private_use:
+        return "a private-use code point";
+    case Kind::noncharacter:
+        return "a noncharacter";
+    }
+    return "?";
+}
+
 std::string_view category_of(char32_t code) {
     if (code > last_code) {
         return "Cn";

@@ -37,6 +37,8 @@ enum class Kind : std::uint8_t {
 
 Kind kind_of(char32_t code);
 std::string_view kind_name(Kind kind);
+// The kind in a message's words: "a bidirectional control".
+std::string_view kind_words(Kind kind);
 
 // The general category's two letters ("Lu", "Mn", "Cn", ...).
 std::string_view category_of(char32_t code);

@@ -178,6 +178,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "id 11111\n3 ALPHA.MOD [] faulty\n3: error: ALPHA.MOD: the line needs bars "
                    "between its length, its scores and its player\n"}));
 
+// A name that the outputs will show escaped is noted where it was typed, as a
+// comment line is; letters are no note.
+INSTANTIATE_TEST_SUITE_P(
+    EscapedNames, ReaderTest,
+    ::testing::Values(
+        ReaderCase{"control_in_the_song_name", "11111.FRM",
+                   "AL\x1BPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Spin 1.0\n",
+                   "id 11111\n3 AL\x1BPHA.MOD [Spin 1.0] 70,80,90,70,80\n3: note: the song's "
+                   "name holds U+001B (a control character), shown escaped: 'AL\\x1BPHA.MOD'\n"},
+        ReaderCase{"reordering_in_the_player", "11111.FRM",
+                   "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | \xC3\x85ke \xE2\x80\xAEniS\n",
+                   "id 11111\n3 ALPHA.MOD [\xC3\x85ke \xE2\x80\xAEniS] 70,80,90,70,80\n3: note: "
+                   "ALPHA.MOD: the player holds U+202E (a bidirectional control), shown "
+                   "escaped: '\xC3\x85ke \\u{202E}niS'\n"},
+        ReaderCase{"hidden_space_in_a_heading", "11111.FRM",
+                   "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | Spin 1.0\n"
+                   " Comments About AL\xE2\x80\x8BPHA - \n Fine\n",
+                   "id 11111\n3 ALPHA.MOD [Spin 1.0] 70,80,90,70,80\n4: note: the comment's "
+                   "heading holds U+200B (an invisible format character), shown escaped: "
+                   "'AL\\u{200B}PHA'\n4: error: comments about AL\\u{200B}PHA match no song "
+                   "line of the table and are not counted\n"},
+        ReaderCase{
+            "letters_are_no_note", "11111.FRM",
+            "ALPHA.MOD | 1000 | 7 8 | 9 | 7 8 | \xC3\x85ke Spin\n"
+            " Comments About ALPHA - \n F\xC3\xB6rs\xC3\xB6k\n",
+            "id 11111\n3 ALPHA.MOD [\xC3\x85ke Spin] 70,80,90,70,80 {F\xC3\xB6rs\xC3\xB6k}\n"}));
+
 INSTANTIATE_TEST_SUITE_P(
     JudgeIds, ReaderTest,
     ::testing::Values(

@@ -137,12 +137,12 @@ std::vector<WordsCase> words_cases() {
         {"unassigned_in_a_nick",
          "Fenwhistle",
          "Fen\\u0378",
-         {"case.toml:9: contest: voting_coordinator: 'nick' holds U+0378, no assigned "
-          "character, which the screens and forms must not show"}},
+         {"case.toml:9: contest: voting_coordinator: 'nick' holds U+0378, an unassigned code "
+          "point, which the screens and forms must not show"}},
         {"private_use_in_the_name",
          "Quaverholmsby 3",
          "Quaver\\uE000",
-         {"case.toml:2: contest: 'name' holds U+E000, a private-use character, which the "
+         {"case.toml:2: contest: 'name' holds U+E000, a private-use code point, which the "
           "screens and forms must not show"}},
         {"noncharacter_in_the_name",
          "Quaverholmsby 3",
