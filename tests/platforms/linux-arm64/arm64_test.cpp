@@ -4,6 +4,7 @@
 // same folder; the forms are the golden files.
 #include "tests/support/cases.h"
 #include "tests/support/contest_bytes.h"
+#include "tests/support/example_forms.h"
 #include "tests/support/files.h"
 #include "tests/support/fixture.h"
 #include "tests/support/form_edits.h"
@@ -217,22 +218,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- qh3tally over several forms ---------------------------------------------------------
 
-// The example's 20001.FRM with a comment line of what reorders or hides text, and
-// code points no text should hold, beside letters: each escaped, and noted by check.
-std::string with_hiding_characters(std::string form) {
-    const std::string after = " Too quiet overall.\r\n";
-    const std::size_t at = form.find(after);
-    if (at == std::string::npos) {
-        throw std::runtime_error("the example's 20001.FRM has no line" + after);
-    }
-    return form.insert(at + after.size(), " Fj\xC3\xA4ll \xE2\x80\xAE"
-                                          "evil\xE2\x81\xA6 x\xE2\x81\xA9 \xE2\x80\x8F\xD8\x9C"
-                                          " hid\xE2\x80\x8B"
-                                          "den\xEF\xBB\xBF \xEE\x80\x80 \xC2\x9B"
-                                          "2J \xEF\xBF\xBE"
-                                          " \xF1\x90\x80\x80 \\ \xE6\xAD\x8C\r\n");
-}
-
 struct TallyCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
@@ -262,12 +247,6 @@ TEST_P(TallyRun, SaysAndWritesWhatThisMachinesProgramDoes) {
 }
 
 const std::vector<std::string> FORMS{"10001.FRM", "20001.FRM", "30001.FRM"};
-
-std::vector<std::string> plus(std::vector<std::string> first,
-                              const std::vector<std::string>& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, TallyRun,

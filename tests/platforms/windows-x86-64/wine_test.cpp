@@ -1,6 +1,7 @@
 // The Windows build of the judge's programs, run under wine: qh3voter.exe on a
 // pseudo-terminal, where wine's console turns the console's calls into the
 // terminal's sequences and the terminal's keys into key events, and qh3tally.exe.
+#include "tests/support/example_forms.h"
 #include "tests/support/files.h"
 #include "tests/support/kits.h"
 #include "tests/support/run_program.h"
@@ -347,22 +348,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, WineTally,
 
 // ---- qh3tally.exe over several forms -----------------------------------------------------
 
-// The example's 20001.FRM with a comment line of what reorders or hides text, and
-// code points no text should hold, beside letters: each escaped, and noted by check.
-std::string with_hiding_characters(std::string form) {
-    const std::string after = " Too quiet overall.\r\n";
-    const std::size_t at = form.find(after);
-    if (at == std::string::npos) {
-        throw std::runtime_error("the example's 20001.FRM has no line" + after);
-    }
-    return form.insert(at + after.size(), " Fj\xC3\xA4ll \xE2\x80\xAE"
-                                          "evil\xE2\x81\xA6 x\xE2\x81\xA9 \xE2\x80\x8F\xD8\x9C"
-                                          " hid\xE2\x80\x8B"
-                                          "den\xEF\xBB\xBF \xEE\x80\x80 \xC2\x9B"
-                                          "2J \xEF\xBF\xBE"
-                                          " \xF1\x90\x80\x80 \\ \xE6\xAD\x8C\r\n");
-}
-
 // The example's three forms and the sample contest's data file, and in forms\ a fourth
 // form that has no Judge ID line, so that its judge comes from its file name alone;
 // in marked\ 20001.FRM with_hiding_characters; a hard link to 10001.FRM where asked.
@@ -453,12 +438,6 @@ TEST_P(WineTallyRun, SaysAndWritesWhatThisMachinesProgramDoes) {
 }
 
 const std::vector<std::string> EXAMPLE{"10001.FRM", "20001.FRM", "30001.FRM"};
-
-std::vector<std::string> plus(std::vector<std::string> first,
-                              const std::vector<std::string>& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
 
 const std::vector<std::string> EVERY_FILE{
     "--data",     "QH3VOTER.DAT", "--csv",        "results.csv", "--judges-csv",
