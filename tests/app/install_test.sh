@@ -2,7 +2,7 @@
 # cmake --install into a scratch prefix: the programs in bin/ answer --version with
 # the project's version, and each man page in share/man/man1 renders without a
 # warning, by man and by groff with every warning on, with that version in its
-# footer. The kit's templates, installed as their own component, are found by the
+# footer; the tools' pages name no contest in their header. The kit's templates, installed as their own component, are found by the
 # installed qh3dat, whose kits of CONTEST carry that contest's settings.
 # Run as: install_test.sh BUILD_DIR PROJECT_VERSION CONTEST
 set -eu
@@ -14,6 +14,12 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() {
     echo "$program: $*"
+    exit 1
+}
+# The contest the installed judge program was built for, as its --version says.
+contest_name="$("$prefix/bin/qh3voter" --version | sed -n 's/^qh3voter [^ ]* (\(.*\))$/\1/p')"
+[ -n "$contest_name" ] || {
+    echo "qh3voter --version names no contest"
     exit 1
 }
 for program in qh3voter qh3dat qh3tally; do
@@ -28,6 +34,11 @@ for program in qh3voter qh3dat qh3tally; do
     fi
     grep -q "EXIT STATUS" "$prefix/page" || fail "its man page has no EXIT STATUS"
     grep -q "^NAME" "$prefix/page" || fail "its man page has no NAME"
+    # Only the judge program is built for one contest; the tools serve any.
+    header="$(grep -v '^ *$' "$prefix/page" | head -n 1)"
+    if [ "$program" != qh3voter ] && echo "$header" | grep -qF "$contest_name"; then
+        fail "its man page's header names the contest '$contest_name': $header"
+    fi
     footer="$(grep -v '^ *$' "$prefix/page" | tail -n 1)"
     echo "$footer" | grep -q "^qh3voter $version " ||
         fail "the man page's footer is not 'qh3voter $version': $footer"
