@@ -1,34 +1,57 @@
 #!/bin/sh
-# Makes the judge kit for a contest description:
-#   sh scripts/judge-kit.sh CONTEST.toml [OPTION ...]
-# The options are more options of `qh3dat kit` for the kit's data file, such as
-# --songs DIR; a relative path is taken from where the script is run. The kit
+# Makes the judge kits for a contest description, and the coordinator's own tools:
+#   sh scripts/judge-kit.sh CONTEST.toml [-o DIR] [OPTION ...]
+# The kits go into DIR, by default a folder kits/ beside the description; the
+# other options are more options of `qh3dat kit` for the kit's data file, such as
+# --songs DIR. A relative path is taken from where the script is run. The kit
 # (qh3voter with the contest's settings, qh3tally, QH3VOTER.DAT, the examples file
-# and JUDGES.TXT) is made for each platform: the kits it names at the end, the
-# linux-x86-64 and linux-arm64 ones as .tar.gz, the windows-x86-64 one as .zip;
-# hand each judge the one for their computer, and SHA256SUMS beside them, their
-# checksums. It builds the judge's programs once,
-# as templates for every contest, in build-kit/, and makes the kits there with
-# that build's qh3dat kit, which writes the contest's settings into copies of them:
-#   QH3_KIT_BUILD=DIR  in DIR instead; a folder configured before keeps its build
-#                      type and its other settings
+# and JUDGES.TXT) is made for each platform: the kits it names at the end with
+# their sizes, the linux-x86-64 and linux-arm64 ones as .tar.gz, the windows-x86-64
+# one as .zip; hand each judge the one for their computer, and SHA256SUMS beside
+# them, their checksums. It builds the judge's programs once, as templates for
+# every contest, in build-kit/, with this machine's qh3dat and qh3tally, which it
+# names last: qh3dat makes the kits, writing the contest's settings into copies of
+# the templates, and both are the coordinator's for the rest of the contest.
+#   QH3_KIT_BUILD=DIR  build in DIR instead; a folder configured before keeps its
+#                      build type and its other settings
 #   QH3_PLATFORMS="linux-arm64"  the kits of these platforms besides linux-x86-64's
 #                      (default: linux-arm64;windows-x86-64; empty: that one alone)
 #   QH3_JOBS=N         N compile jobs at once (default: the processors)
 #   QH3_SKIP_DEPS=1    install no package (scripts/deps.sh)
 set -eu
-usage="usage: sh scripts/judge-kit.sh CONTEST.toml [qh3dat kit option ...]"
+usage="usage: sh scripts/judge-kit.sh CONTEST.toml [-o DIR] [qh3dat kit option ...]"
 if [ $# -lt 1 ] || [ "$1" = -h ] || [ "$1" = --help ]; then
     echo "$usage" >&2
     exit 2
 fi
 source="$1"
 shift
-for option in "$@"; do
+out="$(dirname "$source")/kits"
+# The options but -o, kept as given, in "$@".
+count=$#
+while [ "$count" -gt 0 ]; do
+    option="$1"
+    shift
+    count=$((count - 1))
     case "$option" in
-    -o | -o* | --output | --output=* | --platform | --platform=*)
-        echo "judge-kit.sh: the kits go into the build's folder, one a platform; $option is not needed" >&2
-        exit 2 ;;
+    -o | --output)
+        if [ "$count" -eq 0 ]; then
+            echo "judge-kit.sh: $option needs a folder" >&2
+            exit 2
+        fi
+        out="$1"
+        shift
+        count=$((count - 1))
+        ;;
+    -o?* | --output=*)
+        out="${option#-o}"
+        out="${out#--output=}"
+        ;;
+    --platform | --platform=*)
+        echo "judge-kit.sh: the kits are made for each platform built; $option is not needed (QH3_PLATFORMS chooses)" >&2
+        exit 2
+        ;;
+    *) set -- "$@" "$option" ;;
     esac
 done
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -51,7 +74,7 @@ echo "Building the judge kit for $source ..."
 quietly cmake -S "$root" -B "$build" $fresh -DQH3_CONTEST="$root/examples/contest.toml" \
     -DQH3_CONTEST_OPTIONS= -DQH3_PLATFORMS="$platforms"
 kit_platforms=linux-x86-64
-targets="qh3dat qh3voter_kit qh3tally_kit"
+targets="qh3dat qh3tally qh3voter_kit qh3tally_kit"
 for platform in $(echo "$platforms" | tr ';' ' '); do
     kit_platforms="$kit_platforms,$platform"
     targets="$targets qh3_platform_$platform"
@@ -62,11 +85,13 @@ quietly cmake --build "$build" -j "$jobs" --target $targets
 # and a warning is worth seeing.
 said="$(mktemp)"
 trap 'rm -f "$said"' EXIT
-if ! "$build/tools/qh3dat/qh3dat" kit "$source" -o "$build" --platform "$kit_platforms" "$@" \
+if ! "$build/tools/qh3dat/qh3dat" kit "$source" -o "$out" --platform "$kit_platforms" "$@" \
     >"$said"; then
     echo "The description was refused: nothing was made." >&2
     exit 1
 fi
-# The kits, then the file of their checksums beside them.
+# The kits with their sizes, then the file of their checksums beside them.
 sed -n -e 's/^wrote \(.*\/SHA256SUMS\) ([0-9]* bytes*)$/The checksums: \1/p' -e t \
-    -e 's/^wrote \(.*\) ([0-9]* bytes*)$/The kit: \1/p' "$said"
+    -e 's/^wrote \(.*\) (\([0-9]*\) bytes*)$/The kit: \1 (\2 bytes)/p' "$said"
+echo "The coordinator's qh3dat: $build/tools/qh3dat/qh3dat"
+echo "The coordinator's qh3tally: $build/tools/qh3tally/qh3tally"

@@ -2,8 +2,10 @@
 # scripts/judge-kit.sh run as a coordinator runs it, from a folder of their own: the
 # options reach the kit's data file, with a relative path taken from that folder,
 # and a changed song file reaches it too, in another platform's kit as well;
-# the kit it names is the one it just made; a refused description shows qh3dat's
-# messages alone, makes nothing and leaves the earlier kit as it was.
+# the kit it names, with its size, is the one it just made, in kits/ beside the
+# description or in the folder -o names; it names the coordinator's qh3dat and
+# qh3tally, which it built; a refused description shows qh3dat's messages alone,
+# makes nothing and leaves the earlier kit as it was.
 # The script builds in a folder of the test's own, kept from run to run and built
 # without optimising (no kit of it leaves the test), so that only a first run pays
 # for a whole build; it installs no package. That folder makes linux-x86-64's kit
@@ -22,7 +24,6 @@ main_options="$*"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=None -DQH3_TESTS=OFF >/dev/null
-rm -f "$build"/qh3-judge-kit-*
 export QH3_KIT_BUILD="$build" QH3_SKIP_DEPS=1 QH3_JOBS=2 QH3_PLATFORMS=""
 main_kit() {
     QH3_KIT_BUILD="$main" QH3_PLATFORMS="$main_platforms" kit "$@"
@@ -71,11 +72,25 @@ lines_are() {
     fi
 }
 building="Building the judge kit for contest"
-kits="$(ere "$build")/qh3-judge-kit"
-sums="The checksums: $(ere "$build")/SHA256SUMS"
+kits="contest/kits/qh3-judge-kit"
+sums="The checksums: contest/kits/SHA256SUMS"
+size=" \([0-9]+ bytes\)"
+tools="The coordinator's qh3dat: $(ere "$build")/tools/qh3dat/qh3dat"
+tools2="The coordinator's qh3tally: $(ere "$build")/tools/qh3tally/qh3tally"
+# Each tool it names runs, and the kit named is as large as it says.
+tools_run() {
+    for tool in $(sed -n "s/^The coordinator's [a-z0-9]*: //p" said); do
+        "$tool" --version >/dev/null || { echo "$tool does not run" && exit 1; }
+    done
+    sed -n 's/^The kit: \(.*\) (\([0-9]*\) bytes)$/\1 \2/p' said | while read -r made bytes; do
+        [ "$(wc -c <"$made")" -eq "$bytes" ] || { echo "$made is not $bytes bytes" && exit 1; }
+    done
+}
 
 kit 0 contest/a.toml --songs songs
-lines_are "$building/a\.toml \.\.\." "The kit: $kits-a-linux-x86-64\.tar\.gz" "$sums"
+lines_are "$building/a\.toml \.\.\." "The kit: $kits-a-linux-x86-64\.tar\.gz$size" "$sums" \
+    "$tools" "$tools2"
+tools_run
 # The song's length in the data file DATA is LENGTH.
 data_length_is() {
     "$build/tools/qh3dat/qh3dat" dump "$1" >dump
@@ -89,7 +104,7 @@ data_length_is() {
 length_is() {
     rm -rf a
     mkdir a
-    tar xzf "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" -C a
+    tar xzf contest/kits/qh3-judge-kit-a-linux-x86-64.tar.gz -C a
     data_length_is a/qh3-judge-kit-a-linux-x86-64/QH3VOTER.DAT "$1"
 }
 # Runs a command with its output shown only where it fails.
@@ -105,11 +120,16 @@ length_is 4321
 head -c 5000 /dev/zero >"songs/$song"
 kit 0 contest/a.toml --songs songs
 length_is 5000
-cp "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" a/kit
+cp contest/kits/qh3-judge-kit-a-linux-x86-64.tar.gz a/kit
 
-kit 0 contest/b.toml
-lines_are "$building/b\.toml \.\.\." "The kit: $kits-b-linux-x86-64\.tar\.gz" "$sums"
-[ -s "$build/qh3-judge-kit-b-linux-x86-64.tar.gz" ]
+# Into the folder -o names, made where it is missing.
+kit 0 contest/b.toml -o out/b
+lines_are "$building/b\.toml \.\.\." "The kit: out/b/qh3-judge-kit-b-linux-x86-64\.tar\.gz$size" \
+    "The checksums: out/b/SHA256SUMS" "$tools" "$tools2"
+tools_run
+[ ! -e contest/kits/qh3-judge-kit-b-linux-x86-64.tar.gz ] || { echo "b's kit went beside it" && exit 1; }
+kit 2 contest/b.toml -o
+lines_are "judge-kit\.sh: -o needs a folder"
 
 kit 1 contest/a.toml
 song="$(ere "$song")"
@@ -118,34 +138,32 @@ lines_are "$building/a\.toml \.\.\." \
  --songs DIR to take its size from $song" \
     "contest/a\.toml: nothing written" \
     "The description was refused: nothing was made\."
-cmp "$build/qh3-judge-kit-a-linux-x86-64.tar.gz" a/kit
+cmp contest/kits/qh3-judge-kit-a-linux-x86-64.tar.gz a/kit
 
-# Every platform's kit, made anew in the folder configured before, each named.
+# Every platform's kit, made in the folder configured before, each named.
 name="$(basename "$main_contest" .toml)"
-expected="$(ere "$main")/qh3-judge-kit-$(ere "$name")"
+expected="every/qh3-judge-kit-$(ere "$name")"
 set -- "Building the judge kit for $(ere "$main_contest") \.\.\." \
-    "The kit: $expected-linux-x86-64\.tar\.gz"
-rm -f "$main/qh3-judge-kit-$name-linux-x86-64.tar.gz"
+    "The kit: $expected-linux-x86-64\.tar\.gz$size"
 for platform in $(echo "$main_platforms" | tr ';' ' '); do
     case "$platform" in
     windows-*) archive="qh3-judge-kit-$name-$platform.zip" ;;
     *) archive="qh3-judge-kit-$name-$platform.tar.gz" ;;
     esac
-    rm -f "$main/$archive"
-    set -- "$@" "The kit: $(ere "$main/$archive")"
+    set -- "$@" "The kit: every/$(ere "$archive")$size"
 done
-set -- "$@" "The checksums: $(ere "$main")/SHA256SUMS"
+set -- "$@" "The checksums: every/SHA256SUMS" \
+    "The coordinator's qh3dat: $(ere "$main")/tools/qh3dat/qh3dat" \
+    "The coordinator's qh3tally: $(ere "$main")/tools/qh3tally/qh3tally"
 # shellcheck disable=SC2086 # the build's options, one word each
-main_kit 0 "$main_contest" $main_options
+main_kit 0 "$main_contest" -o every $main_options
 lines_are "$@"
-for made in $(sed -n 's/^The kit: //p' said); do
-    [ -s "$made" ] || { echo "no kit $made" && exit 1; }
-done
+tools_run
 # Each kit as its checksum says.
-(cd "$main" && sha256sum --quiet -c SHA256SUMS) || { echo "SHA256SUMS does not check" && exit 1; }
+(cd every && sha256sum --quiet -c SHA256SUMS) || { echo "SHA256SUMS does not check" && exit 1; }
 # The other platforms' kits take the relative --songs from here too.
-main_kit 0 contest/a.toml --songs songs
-for made in $(sed -n 's/^The kit: //p' said); do
+main_kit 0 contest/a.toml -o every --songs songs
+for made in $(sed -n 's/^The kit: \(.*\) ([0-9]* bytes)$/\1/p' said); do
     rm -rf unpacked
     mkdir unpacked
     case "$made" in
