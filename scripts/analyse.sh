@@ -15,7 +15,7 @@ build="build-analysis"
 folders="common console contest description forms tally signin app tools bench"
 if [ "${QH3_ANALYSE_TESTS:-OFF}" = ON ]; then folders="$folders tests"; fi
 # Tests on, so that cppcheck sees the test code and clang-tidy can.
-quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON -DQH3_UNITY_BUILD=OFF \
+quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON -DQH3_UNITY_BUILD=OFF -DQH3_PRECOMPILED_TEST_HEADERS=OFF \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # The sources the build makes (the judge program's settings block) must be there.
 quietly cmake --build "$build" -j "$jobs" --target qh3_form_text_settings \

@@ -1,0 +1,1 @@
+// Where the tests' precompiled headers are made: no code of its own.
