@@ -123,6 +123,15 @@ std::string for_wine(std::string_view bytes) {
             out += c;
         }
     }
+    // Wine sends blanks that end its row's text as "erase to the end of the line",
+    // which on the terminal takes whatever stands right of them too (the lock's mark
+    // beside the key's last row). Blanks followed by anything are sent as blanks:
+    // here by a reset of the attributes, which the program never sets, so it changes
+    // nothing (a saved and restored cursor would do too, but would take the place
+    // the alternate screen saved on entry, where the closing line goes).
+    if (!out.empty() && out.back() == ' ') {
+        out += "\x1b[m";
+    }
     return out;
 }
 

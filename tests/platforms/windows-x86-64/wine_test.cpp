@@ -130,6 +130,20 @@ TEST(Wine, EscapeThenTheIdSignsIn) {
     ASSERT_TRUE(reach_summary(*s, PLAIN_ID));
 }
 
+// Wine's console ends what it sends of a write with "erase to the end of the line"
+// where its own row is blank on: a frame that ended in blanks took the rest of the
+// terminal's row with it, the lock's mark beside the key among them.
+TEST(Wine, TheTurnedKeyLeavesTheLockWhole) {
+    const ContestFolder folder;
+    const auto s = folder.start_with(under_wine());
+    ASSERT_TRUE(reach_lock_screen(*s));
+    ASSERT_TRUE(sign_in(*s, PLAIN_ID));
+    ExpectedScreen e = after_slide();
+    e.put_rows(KEY_AT, KEY_TURNED).put(50, 14, WINNER).put(50, 16, SLAP);
+    ASSERT_TRUE(s->wait_for([&] { return shows(*s, e); }, SHORT_WAIT))
+        << screen_difference(e, *s) << s->dump();
+}
+
 // A window too small from the start: the program says what it needs. Then Ctrl+C
 // sent as a signal (SIGINT comes to wine's console as a control event) ends it, with
 // the console given back first. Wine (as of wine 8) never tells a Windows program of a
