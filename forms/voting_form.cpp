@@ -249,7 +249,7 @@ VotingTotals voting_totals(const JudgeRecord& judge, const ContestView& contest)
 }
 
 std::string voting_form_name(const JudgeRecord& judge) {
-    std::string name = "     .FRM";
+    std::string name = std::string(5, ' ') + std::string(FORM_EXTENSION);
     const std::string_view id = text_of(judge.id);
     name.replace(0, id.size() < 5 ? id.size() : 5, id.substr(0, 5));
     return name;

@@ -44,6 +44,9 @@ inline constexpr std::uint64_t download_minutes_28k8(std::uint64_t packed_size) 
     return packed_size / 2840 / 60;
 }
 
+// Every form's file name ends so; the tally knows a form by it.
+inline constexpr std::string_view FORM_EXTENSION = ".FRM";
+
 // "<ID>.FRM": the judge's five digits over the spaces of "     .FRM".
 std::string voting_form_name(const JudgeRecord& judge);
 // The whole form for the judge, whose songs are positions in the contest's song

@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "contest/format.h"
+#include "forms/voting_form.h"
 #include "tally/shown.h"
 
 namespace qh3::tally {
@@ -64,7 +65,7 @@ bool Reader::judge_id_line(std::size_t n, std::string_view rest) {
 
 std::optional<Reader::NamedId> Reader::id_from_file_name() const {
     const std::string_view base = qh3::base_name(file_name_);
-    constexpr std::string_view frm = ".FRM";
+    constexpr std::string_view frm = FORM_EXTENSION;
     if (base.size() <= frm.size() || upper(base.substr(base.size() - frm.size())) != frm) {
         return std::nullopt;
     }

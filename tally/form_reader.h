@@ -3,6 +3,8 @@
 // so that anything an editor can make of a form can be tried on it.
 #pragma once
 
+#include "contest/rating_layout.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,7 @@
 
 namespace qh3::tally {
 
-inline constexpr std::size_t CATEGORY_COUNT = 5;
+inline constexpr std::size_t CATEGORY_COUNT = SCORE_CATEGORIES.size();
 // A score in tenths of a point: 0 to 100.
 using Scores = std::array<std::uint8_t, CATEGORY_COUNT>;
 inline constexpr unsigned MAX_SCORE = 100;

@@ -49,6 +49,19 @@ std::string typed_scores_message(std::string_view song, std::string_view cell,
 
 namespace reading {
 
+namespace {
+
+// "SAM TEC FRM ORI PER", as the table's header names them.
+std::string category_names() {
+    std::string names;
+    for (const std::string_view category : SCORE_CATEGORIES) {
+        names += (names.empty() ? "" : " ") + std::string(category);
+    }
+    return names;
+}
+
+} // namespace
+
 LineKind Reader::table_line(std::size_t n, std::string_view line) {
     const std::vector<std::string_view> cells = split(line, '|');
     const std::string_view first = trim(cells.front());
@@ -132,7 +145,7 @@ void Reader::song_line(std::size_t n, std::string name, std::string ext,
     if (!stray && given != 0 && given != CATEGORY_COUNT) {
         problem(n, Severity::error,
                 song + ": " + std::to_string(given) + (given == 1 ? " score" : " scores") +
-                    " where 5 go (SAM TEC FRM ORI PER)");
+                    " where " + std::to_string(CATEGORY_COUNT) + " go (" + category_names() + ")");
     }
     if (stray || (given != 0 && (given != CATEGORY_COUNT || bad))) {
         row.state = RowState::faulty;
