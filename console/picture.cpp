@@ -225,8 +225,7 @@ void ShownScreen::update(std::string& out, const Picture& wanted, Place cursor, 
     }
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
-            // A wide character's second half comes with its first.
-            if (wanted.at(c, r) == cells_.at(c, r) || wanted.at(c, r).is_second_half()) {
+            if (wanted.at(c, r) == cells_.at(c, r)) {
                 continue;
             }
             // Blanks from here to the line's end: one erase, where that is shorter

@@ -193,8 +193,7 @@ const Screen::Letter* Screen::letter_of(char32_t code) const {
 void Screen::draw(std::string_view character, int width) {
     if (width == 0) {
         // A mark joins the character before the cursor; with none on the row, it goes.
-        if (cursor_.column > 1 && picture_.join(std::min(cursor_.column, SCREEN_COLUMNS + 1) - 1,
-                                                cursor_.row, character)) {
+        if (picture_.join(cursor_.column - 1, cursor_.row, character)) {
             sender_->wrote(character, cursor_, 0);
         }
         return;

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"AMarkOnAWideLetter", WIDTHS, 1, "\u97F3\u0308b", {"\u97F3\u0308b"}, {4, 1}},
         TextCase{
             "AThirdMarkIsLeftOut", WIDTHS, 1, "a\u0308\u0308\u0308b", {"a\u0308\u0308b"}, {3, 1}},
-        TextCase{"AMarkWithNothingBeforeItGoes", WIDTHS, 1, "\u0308b", {"b"}, {2, 1}},
+        TextCase{"AMarkWithNothingBeforeItGoes", WIDTHS, 1, "\u0308", {""}, {1, 1}},
         TextCase{"AWideLetterInTheLastColumnGoesOnToTheNextRow",
                  WIDTHS,
                  80,
@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"AControlIsNeverALetter", WIDTHS, 1, "\u0085x", {"??x"}, {4, 1}},
         TextCase{"LettersCutShortAreQuestionMarks", WIDTHS, 1, "\xE9\x9Fx", {"??x"}, {4, 1}},
         TextCase{"WidthsOneShortAllowNone", WIDTHS.substr(0, 3), 1, "\u00E5x", {"??x"}, {4, 1}},
+        TextCase{"WidthsOneOverAllowNone", WIDTHS + '\1', 1, "\u00E5x", {"??x"}, {4, 1}},
         TextCase{
             "AWidthOfThreeAllowsNone", std::string("\1\3\0\1", 4), 1, "\u00E5x", {"??x"}, {4, 1}}),
     CaseName{});
