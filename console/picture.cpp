@@ -83,9 +83,10 @@ void Picture::clear() {
 }
 
 const Cell& Picture::at(int column, int row) const {
-    return inside(column, row)
-               ? cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]
-               : BLANK;
+    if (!inside(column, row)) {
+        return BLANK;
+    }
+    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }
 
 void Picture::put(int column, int row, const Cell& character, const Cell& broken) {

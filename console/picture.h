@@ -25,7 +25,7 @@ class Cell {
     static constexpr std::size_t CAPACITY = 4 * (1 + MOST_MARKS);
 
     constexpr Cell() = default;
-    constexpr explicit Cell(char c) : size_(1) { bytes_[0] = c; }
+    constexpr explicit Cell(char c) { bytes_[0] = c; }
     // `character` of 1 to CAPACITY bytes, `width` 1 or 2; a blank otherwise.
     Cell(std::string_view character, int width);
     static constexpr Cell second_half() {
@@ -72,7 +72,7 @@ class Picture {
     // A wide character takes this cell and the next, and goes nowhere where the next
     // is outside. What the character leaves of a wide one it covers half of becomes
     // `broken`.
-    void put(int column, int row, const Cell& cell, const Cell& broken = Cell(' '));
+    void put(int column, int row, const Cell& character, const Cell& broken = Cell(' '));
     // A mark joins the character in the cell (the first of a wide one); false where
     // there is none or it does not fit.
     bool join(int column, int row, std::string_view mark);
