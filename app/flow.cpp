@@ -75,8 +75,13 @@ void run_judge_program() {
     console_clear();
     console_set_mode(TEXT_MODE_80x50);
     std::array<char, JUDGE_ID_SIZE + 1> typed_id{};
-    // The screen holds one byte a cell: the name as the tools made it printable ASCII.
-    sign_in_judge(welcome_line(contest_settings().name_shown), typed_id, find_judge);
+    // A terminal that takes UTF-8 is shown the name as written; any other, the
+    // printable ASCII the tools made of it.
+    const ContestText& settings = contest_settings();
+    const std::string_view name = console_show_letters(settings.name, settings.name_widths)
+                                      ? settings.name
+                                      : settings.name_shown;
+    sign_in_judge(welcome_line(name), typed_id, find_judge);
 
     console_goto(50, 16);
     console_print("Slap a key!");

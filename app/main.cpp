@@ -1,8 +1,10 @@
 #include "app/flow.h"
+#include "common/text.h"
 #include "console/console.h"
 #include "forms/settings.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,8 +19,8 @@ constexpr const char* USAGE =
 
 } // namespace
 
-// The environment is not read: the contest file in the current folder is all the
-// program goes by.
+// Of the environment only the locale is read, for the letters the terminal takes:
+// the contest file in the current folder is all the program goes by.
 int main(int argc, char** argv) {
     // What was asked for, or status 1 when it could not be shown.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -31,8 +33,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        const std::string version =
-            "qh3voter " QH3_VERSION " (" + std::string(qh3::contest_settings().name_shown) + ")";
+        const qh3::ContestText& settings = qh3::contest_settings();
+        const bool utf8 = qh3::locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                              std::getenv("LANG"));
+        const std::string version = "qh3voter " QH3_VERSION " (" +
+                                    std::string(utf8 ? settings.name : settings.name_shown) + ")";
         return std::puts(version.c_str()) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
     }
     if (argc > 1) {

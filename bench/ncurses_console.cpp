@@ -78,6 +78,11 @@ void console_read_last_key() {
     console_read_key();
 }
 
+// The benchmark's screens are ASCII, as its contest is.
+bool console_show_letters(std::string_view, std::string_view) {
+    return false;
+}
+
 void console_require_size(int, int) {}
 
 void console_exit(int status, std::string_view) {

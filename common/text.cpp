@@ -119,6 +119,23 @@ std::string upper(std::string_view text) {
     return in_case(text, 'a', 'A');
 }
 
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+    for (const char* value : {lc_all, lc_ctype, lang}) {
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        // The codeset follows the dot, before any @modifier.
+        const std::string_view name(value);
+        const std::size_t dot = name.find('.');
+        if (dot == std::string_view::npos) {
+            return false;
+        }
+        const std::string codeset = lower(name.substr(dot + 1, name.find('@') - dot - 1));
+        return codeset == "utf-8" || codeset == "utf8";
+    }
+    return false;
+}
+
 // NOLINTNEXTLINE(cert-dcl50-cpp): printf-style on purpose, so the compiler checks each format
 void append_format(std::string& out, const char* format, ...) {
     std::va_list args;

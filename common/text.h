@@ -61,6 +61,11 @@ std::string nearest_word(std::string_view word, const std::vector<std::string>& 
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);
 
+// Whether a terminal takes UTF-8, as its locale says: LC_ALL, LC_CTYPE and LANG as
+// given (null: not set), the first one set and not empty deciding, as POSIX has it;
+// true where it names that codeset ("en_GB.UTF-8", "C.utf8").
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
 // printf-style formatting appended to `out`.
 void append_format(std::string& out, const char* format, ...) QH3_PRINTF_LIKE(2, 3);
 void append_vformat(std::string& out, const char* format, std::va_list args) QH3_PRINTF_LIKE(2, 0);

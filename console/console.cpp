@@ -311,6 +311,10 @@ void console_printf(const char* format, ...) {
     console_print(text);
 }
 
+bool console_show_letters(std::string_view letters, std::string_view widths) {
+    return terminal_takes_utf8() && console().screen().allow(letters, widths);
+}
+
 void console_require_size(int columns, int rows) {
     console().require_size(columns, rows);
 }

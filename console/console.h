@@ -44,6 +44,12 @@ void console_delay(std::uint16_t milliseconds);
 void console_print(std::string_view text);
 void console_printf(const char* format, ...) QH3_PRINTF_LIKE(1, 2);
 
+// Where the terminal takes UTF-8, the code points of `letters` are printed as they
+// are from now on, each taking the columns its byte in `widths` gives (0: a mark that
+// joins the character before it; 1; 2); true then. False where the terminal does
+// not take UTF-8, or `letters` and `widths` do not pair up: bytes past ASCII stay '?'.
+bool console_show_letters(std::string_view letters, std::string_view widths);
+
 // From now on the screens need at least `columns` x `rows` cells. Whenever the window
 // has fewer, now or when it shrinks later, the console shows why in the middle of the
 // window and waits for it to grow before it takes a key or goes on with a delay; then

@@ -32,35 +32,100 @@ std::string vertical(int from, int to) {
     return to > from ? csi(to - from, 'B') : csi(from - to, 'A');
 }
 
+constexpr Cell BLANK{};
+
+bool blank_to(const Picture& picture, int from, int to, int row) {
+    for (int c = from; c <= to; ++c) {
+        if (!picture.at(c, row).is_blank()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The last column from `from` on that is not blank; `from` - 1 where none is.
+int drawn_to(const Picture& picture, int from, int row) {
+    int last = from - 1;
+    for (int c = from; c <= PICTURE_COLUMNS; ++c) {
+        if (!picture.at(c, row).is_blank()) {
+            last = c;
+        }
+    }
+    return last;
+}
+
 } // namespace
+
+Cell::Cell(std::string_view character, int width) {
+    if (character.empty() || character.size() > CAPACITY || width < 1 || width > 2) {
+        return;
+    }
+    std::ranges::copy(character, bytes_.begin());
+    size_ = static_cast<std::uint8_t>(character.size());
+    width_ = static_cast<std::uint8_t>(width);
+}
+
+bool Cell::join(std::string_view mark) {
+    if (is_second_half() || marks_ == MOST_MARKS || mark.empty() ||
+        mark.size() > CAPACITY - size_) {
+        return false;
+    }
+    std::ranges::copy(mark, bytes_.begin() + size_);
+    size_ = static_cast<std::uint8_t>(size_ + mark.size());
+    ++marks_;
+    return true;
+}
 
 void Picture::clear() {
     for (Row& line : cells_) {
-        line.fill(' ');
+        line.fill(BLANK);
     }
 }
 
-char Picture::at(int column, int row) const {
-    return inside(column, row)
-               ? cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]
-               : ' ';
+const Cell& Picture::at(int column, int row) const {
+    if (!inside(column, row)) {
+        return BLANK;
+    }
+    return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }
 
-void Picture::put(int column, int row, char c) {
-    if (inside(column, row)) {
-        cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = c;
+void Picture::put(int column, int row, const Cell& character, const Cell& broken) {
+    const int last = column + std::max(character.width(), 1) - 1;
+    if (character.is_second_half() || !inside(column, row) || !inside(last, row)) {
+        return;
     }
+    const Cell placed = character; // it may be a cell of this very picture
+    if (at(column, row).is_second_half()) {
+        cell(column - 1, row) = broken;
+    }
+    if (at(last, row).width() == 2 && last < PICTURE_COLUMNS) {
+        cell(last + 1, row) = broken;
+    }
+    cell(column, row) = placed;
+    if (last > column) {
+        cell(last, row) = Cell::second_half();
+    }
+}
+
+bool Picture::join(int column, int row, std::string_view mark) {
+    if (inside(column, row) && at(column, row).is_second_half()) {
+        --column;
+    }
+    return inside(column, row) && cell(column, row).join(mark);
 }
 
 void Picture::scroll(int bottom) {
     const auto last = static_cast<std::ptrdiff_t>(std::clamp(bottom, 1, PICTURE_ROWS));
     std::rotate(cells_.begin(), cells_.begin() + 1, cells_.begin() + last);
-    cells_[static_cast<std::size_t>(last - 1)].fill(' ');
+    cells_[static_cast<std::size_t>(last - 1)].fill(BLANK);
 }
 
-std::string_view Picture::row(int r) const {
-    const Row& line = cells_.at(static_cast<std::size_t>(r - 1));
-    return {line.data(), line.size()};
+std::string Picture::row(int r) const {
+    std::string text;
+    for (const Cell& c : cells_.at(static_cast<std::size_t>(r - 1))) {
+        text += c.text();
+    }
+    return text;
 }
 
 // Along a row: written over with what its cells already show, or a relative move.
@@ -75,13 +140,19 @@ std::string ShownScreen::across(int from, int to, int row) const {
                                                   : back;
     }
     std::string forward = csi(to - from, 'C');
-    if (to - from <= static_cast<int>(forward.size())) {
-        forward.clear();
-        for (int c = from; c < to; ++c) {
-            forward += cells_.at(c, row);
-        }
+    // A wide character written over must lie wholly between the two.
+    if (to - from > static_cast<int>(forward.size()) || cells_.at(from, row).is_second_half() ||
+        cells_.at(to, row).is_second_half()) {
+        return forward;
     }
-    return forward;
+    std::string over;
+    for (int c = from; c < to; ++c) {
+        if (cells_.at(c, row).is_unknown()) {
+            return forward;
+        }
+        over += cells_.at(c, row).text();
+    }
+    return over.size() <= forward.size() ? over : forward;
 }
 
 // Bytes as the terminal receives them: output processing may send "\n" as CR LF.
@@ -125,14 +196,18 @@ void ShownScreen::move_to(std::string& out, int column, int row) {
     past_edge_ = false;
 }
 
-void ShownScreen::put(std::string& out, int column, int row, char c, int columns) {
+void ShownScreen::put(std::string& out, int column, int row, const Cell& cell, int columns) {
+    // The terminal would take a wide character on to the next row: a blank stands for it.
+    const Cell sent = column + cell.width() - 1 > columns ? Cell(' ') : cell;
     move_to(out, column, row);
-    out += c;
-    cells_.put(column, row, c);
-    if (column == columns) {
+    out += sent.text();
+    // What the terminal leaves of a wide character cut in half is sent again.
+    cells_.put(column, row, sent, Cell::unknown());
+    const int last = column + sent.width() - 1;
+    if (last == columns) {
         past_edge_ = true;
     } else {
-        column_ = column + 1;
+        column_ = last + 1;
     }
 }
 
@@ -156,12 +231,8 @@ void ShownScreen::update(std::string& out, const Picture& wanted, Place cursor, 
             }
             // Blanks from here to the line's end: one erase, where that is shorter
             // than blanking each cell that shows something.
-            const auto from = static_cast<std::size_t>(c - 1);
-            const auto to_edge = static_cast<std::size_t>(columns) - from;
-            const std::string_view want = wanted.row(r).substr(from, to_edge);
-            const std::size_t drawn = cells_.row(r).substr(from).find_last_not_of(' ') + 1;
-            if (want.find_first_not_of(' ') == std::string_view::npos &&
-                drawn > ERASE_TO_LINE_END.size()) {
+            if (blank_to(wanted, c, columns, r) &&
+                drawn_to(cells_, c, r) - c + 1 > static_cast<int>(ERASE_TO_LINE_END.size())) {
                 move_to(out, c, r);
                 out += ERASE_TO_LINE_END;
                 for (int k = c; k <= PICTURE_COLUMNS; ++k) {
@@ -176,7 +247,8 @@ void ShownScreen::update(std::string& out, const Picture& wanted, Place cursor, 
     if (cursor.column > columns) {
         // Only a character written into the last column leaves the cursor there.
         if (!past_edge_ || row_ != row) {
-            put(out, columns, row, cells_.at(columns, row), columns);
+            const int last = cells_.at(columns, row).is_second_half() ? columns - 1 : columns;
+            put(out, last, row, Cell(cells_.at(last, row)), columns);
         }
         return;
     }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,23 +14,81 @@ namespace qh3 {
 inline constexpr int PICTURE_COLUMNS = 80;
 inline constexpr int PICTURE_ROWS = 50;
 
+// What one cell shows: a character's bytes (its UTF-8, then the marks that join it)
+// and the columns it takes. A wide character's second cell holds no bytes and is
+// never written on its own: writing the first fills it.
+class Cell {
+  public:
+    // A character and so many marks on it at most, as many terminals keep (xterm's
+    // default); a mark past them is left out.
+    static constexpr std::size_t MOST_MARKS = 2;
+    static constexpr std::size_t CAPACITY = 4 * (1 + MOST_MARKS);
+
+    constexpr Cell() = default;
+    constexpr explicit Cell(char c) { bytes_[0] = c; }
+    // `character` of 1 to CAPACITY bytes, `width` 1 or 2; a blank otherwise.
+    Cell(std::string_view character, int width);
+    static constexpr Cell second_half() {
+        Cell half;
+        half.size_ = 0;
+        half.width_ = 0;
+        return half;
+    }
+
+    // What a terminal shows after a wide character was cut in half: some leave the
+    // other half blank, some keep it. It equals no cell that is drawn.
+    static constexpr Cell unknown() {
+        Cell cell;
+        cell.size_ = 0;
+        return cell;
+    }
+
+    std::string_view text() const { return {bytes_.data(), size_}; }
+    int width() const { return width_; }
+    bool is_second_half() const { return width_ == 0; }
+    bool is_unknown() const { return width_ == 1 && size_ == 0; }
+    bool is_blank() const { return width_ == 1 && size_ == 1 && bytes_[0] == ' '; }
+    // False where the mark does not fit: the cell is as it was.
+    bool join(std::string_view mark);
+    bool operator==(const Cell& other) const {
+        return width_ == other.width_ && text() == other.text();
+    }
+
+  private:
+    std::array<char, CAPACITY> bytes_{' '};
+    std::uint8_t size_ = 1;
+    std::uint8_t width_ = 1;
+    std::uint8_t marks_ = 0;
+};
+
 // A character in every cell; ' ' where nothing is. Columns and rows count from 1;
 // a cell outside the picture reads as blank and takes no character.
 class Picture {
   public:
     Picture() { clear(); }
     void clear();
-    char at(int column, int row) const;
-    void put(int column, int row, char c);
+    const Cell& at(int column, int row) const;
+    void put(int column, int row, char c) { put(column, row, Cell(c)); }
+    // A wide character takes this cell and the next, and goes nowhere where the next
+    // is outside. What the character leaves of a wide one it covers half of becomes
+    // `broken`.
+    void put(int column, int row, const Cell& character, const Cell& broken = Cell(' '));
+    // A mark joins the character in the cell (the first of a wide one); false where
+    // there is none or it does not fit.
+    bool join(int column, int row, std::string_view mark);
     // Rows 1 to `bottom` move up one and the bottom one comes blank, as at a line
     // end on a terminal's last row.
     void scroll(int bottom);
-    std::string_view row(int r) const;
+    // The row's characters, each once.
+    std::string row(int r) const;
 
   private:
-    using Row = std::array<char, PICTURE_COLUMNS>;
+    using Row = std::array<Cell, PICTURE_COLUMNS>;
     static bool inside(int column, int row) {
         return column >= 1 && column <= PICTURE_COLUMNS && row >= 1 && row <= PICTURE_ROWS;
+    }
+    Cell& cell(int column, int row) {
+        return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
     }
     std::array<Row, PICTURE_ROWS> cells_{};
 };
@@ -61,7 +121,7 @@ class ShownScreen {
     void move_to(std::string& out, int column, int row);
     std::string across(int from, int to, int row) const;
     std::size_t wire_size(std::string_view bytes) const;
-    void put(std::string& out, int column, int row, char c, int columns);
+    void put(std::string& out, int column, int row, const Cell& cell, int columns);
 
     Picture cells_;
     bool known_ = false;

@@ -1,8 +1,11 @@
 #include "console/screen.h"
 
 #include "common/text.h"
+#include "common/utf8.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 namespace qh3 {
 
@@ -19,7 +22,8 @@ class Sender {
 
     virtual void cleared() {}
     virtual void went(Place /*from*/, Place /*to*/) {}
-    virtual void wrote(char /*c*/, Place /*cell*/) {}
+    // A character's bytes at `cell`, taking `width` columns (0 for a mark).
+    virtual void wrote(std::string_view /*bytes*/, Place /*cell*/, int /*width*/) {}
     virtual void line_end() {}
     virtual void forget() {}
     // The row whose line end moves everything up.
@@ -70,10 +74,10 @@ class Stream final : public Sender {
         }
         at_cursor_ = true;
     }
-    void wrote(char c, Place cell) override {
-        bytes_ += c;
+    void wrote(std::string_view bytes, Place cell, int width) override {
+        bytes_ += bytes;
         // Where a terminal puts the cursor after the last column varies.
-        at_cursor_ = at_cursor_ && cell.column < SCREEN_COLUMNS;
+        at_cursor_ = at_cursor_ && cell.column + width - 1 < SCREEN_COLUMNS;
     }
     void line_end() override { bytes_ += '\n'; }
     // The terminal's own rows scroll.
@@ -129,22 +133,78 @@ void Screen::go(int column, int row) {
 }
 
 void Screen::text(std::string_view bytes) {
-    for (const char c : bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const char c = bytes[at];
         if (c == '\n') {
             sender_->line_end();
             cursor_.column = 1;
             next_row();
+            ++at;
             continue;
         }
-        if (cursor_.column > SCREEN_COLUMNS) {
-            cursor_.column = 1; // on to the next row, as the terminal wraps
-            next_row();
+        const std::optional<Utf8Char> read =
+            static_cast<unsigned char>(c) < 0x80 || letter_count_ == 0 ? std::nullopt
+                                                                       : utf8_at(bytes.substr(at));
+        const Letter* letter = read ? letter_of(read->code) : nullptr;
+        if (letter == nullptr) {
+            const char shown = shown_as(c);
+            draw({&shown, 1}, 1);
+            ++at;
+            continue;
         }
-        const char shown = shown_as(c);
-        sender_->wrote(shown, cursor_);
-        picture_.put(cursor_.column, cursor_.row, shown);
-        ++cursor_.column;
+        draw(bytes.substr(at, read->size), letter->width);
+        at += read->size;
     }
+}
+
+bool Screen::allow(std::string_view letters, std::string_view widths) {
+    std::array<Letter, MOST_LETTERS> found{};
+    std::size_t count = 0;
+    std::size_t next_width = 0;
+    for (std::size_t at = 0; at < letters.size(); ++next_width) {
+        const std::optional<Utf8Char> read = utf8_at(letters.substr(at));
+        if (!read || next_width >= widths.size()) {
+            return false;
+        }
+        const int width = static_cast<unsigned char>(widths[next_width]);
+        if (width > 2) {
+            return false;
+        }
+        at += read->size;
+        // ASCII is drawn as it always is; C1 controls would act.
+        if (read->code >= 0xA0 && count < found.size()) {
+            found.at(count++) = {read->code, width};
+        }
+    }
+    if (next_width != widths.size()) {
+        return false;
+    }
+    letters_ = found;
+    letter_count_ = count;
+    return true;
+}
+
+const Screen::Letter* Screen::letter_of(char32_t code) const {
+    const auto allowed = std::span(letters_).first(letter_count_);
+    const auto found = std::ranges::find(allowed, code, &Letter::code);
+    return found == allowed.end() ? nullptr : &*found;
+}
+
+void Screen::draw(std::string_view character, int width) {
+    if (width == 0) {
+        // A mark joins the character before the cursor; with none on the row, it goes.
+        if (picture_.join(cursor_.column - 1, cursor_.row, character)) {
+            sender_->wrote(character, cursor_, 0);
+        }
+        return;
+    }
+    if (cursor_.column + width - 1 > SCREEN_COLUMNS) {
+        cursor_.column = 1; // on to the next row, as the terminal wraps
+        next_row();
+    }
+    sender_->wrote(character, cursor_, width);
+    picture_.put(cursor_.column, cursor_.row, Cell(character, width));
+    cursor_.column += width;
 }
 
 void Screen::set_mode(TextMode mode) {

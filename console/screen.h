@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "console/picture.h"
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,8 +36,14 @@ class Screen {
     void clear();
     // 1-based; a position outside the mode's screen leaves the cursor alone.
     void go(int column, int row);
-    // Bytes a terminal would act on are drawn as '?'.
+    // Bytes a terminal would act on are drawn as '?', and so is every byte past
+    // ASCII but the letters allowed.
     void text(std::string_view bytes);
+    // For a terminal that takes UTF-8: the code points of `letters` are drawn as they
+    // are from now on, each taking the columns its byte in `widths` says (0: a mark
+    // that joins the character before it). False, and nothing allowed, where
+    // `letters` is no UTF-8 or its code points and the widths do not pair up.
+    bool allow(std::string_view letters, std::string_view widths);
     void set_mode(TextMode mode);
     // The window's size as last known; a smaller one shows fewer rows and columns.
     void window(int columns, int rows);
@@ -49,6 +57,14 @@ class Screen {
     void flush(std::string& out);
 
   private:
+    struct Letter {
+        char32_t code = 0;
+        int width = 0;
+    };
+    static constexpr std::size_t MOST_LETTERS = 64;
+
+    const Letter* letter_of(char32_t code) const;
+    void draw(std::string_view character, int width);
     int mode_rows() const { return mode_ == TEXT_MODE_80x50 ? 50 : 25; }
     void next_row();
 
@@ -58,6 +74,8 @@ class Screen {
     TextMode mode_ = TEXT_MODE_80x25;
     int window_columns_ = SCREEN_COLUMNS;
     int window_rows_ = 25;
+    std::array<Letter, MOST_LETTERS> letters_{};
+    std::size_t letter_count_ = 0;
 };
 
 } // namespace qh3

@@ -24,6 +24,10 @@ bool terminal_output_is_screen();
 // goes out as CR LF, as text does on a terminal.
 void terminal_take_over(std::string_view program, bool bare_line_feeds);
 
+// Whether the screen takes UTF-8: where the console switched a Windows console to
+// it, or else where the locale (LC_ALL, LC_CTYPE, LANG) names it.
+bool terminal_takes_utf8();
+
 // Whether "\n" reaches the screen as CR LF, not as a plain move down a row.
 bool terminal_line_feed_returns();
 

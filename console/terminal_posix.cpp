@@ -5,6 +5,7 @@
 #include "console/terminal.h"
 
 #include "common/signals.h"
+#include "common/text.h"
 
 #include <algorithm>
 #include <array>
@@ -323,6 +324,10 @@ void terminal_take_over(std::string_view program, bool bare_line_feeds) {
     }
     // NOLINTNEXTLINE(cert-err33-c): fails only for a signal number that does not exist
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool terminal_takes_utf8() {
+    return locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 bool terminal_line_feed_returns() {

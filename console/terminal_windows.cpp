@@ -6,6 +6,8 @@
 #include "console/terminal_windows.h"
 #include "console/terminal.h"
 
+#include "common/text.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -50,7 +52,8 @@ struct ForHandlers {
     bool alternate_shown = false;
     bool enter_pending = false;
     bool line_feed_returns = true;
-    COORD buffer_size{}; // wine's, where it was widened
+    bool output_utf8 = false; // the console's output switched to UTF-8
+    COORD buffer_size{};      // wine's, where it was widened
     std::atomic<bool> given_back{false};
     std::atomic<bool> screen_lost{false};
     std::string interrupt_line;
@@ -267,14 +270,19 @@ void terminal_take_over(std::string_view program, bool bare_line_feeds) {
     // it with the status of a form written.
     SetConsoleCtrlHandler(give_back_on_control, TRUE);
     if (handed.in_mode.taken || handed.out_mode.taken) {
-        // The screens are ASCII; the code pages go back as they were all the same.
+        // The code pages go back as they were, however the program ends.
         handed.input_code_page = GetConsoleCP();
         handed.output_code_page = GetConsoleOutputCP();
         SetConsoleCP(CP_UTF8);
-        SetConsoleOutputCP(CP_UTF8);
+        handed.output_utf8 = SetConsoleOutputCP(CP_UTF8) != 0 && handed.out_mode.taken;
         handed.previous_terminate = std::set_terminate(give_back_on_terminate);
         SetUnhandledExceptionFilter(give_back_on_crash);
     }
+}
+
+bool terminal_takes_utf8() {
+    return handed.output_utf8 ||
+           locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 bool terminal_line_feed_returns() {

@@ -2,6 +2,8 @@
 // the program's image has the marker in its block alone.
 #include "contest/settings_block.h"
 
+#include "common/utf8.h"
+
 #include <numeric>
 
 namespace qh3::settings_block {
@@ -15,6 +17,19 @@ std::string_view slot_text(std::span<const std::uint8_t> block, std::size_t at,
         return {};
     }
     return {reinterpret_cast<const char*>(block.data() + at + 1), length};
+}
+
+// One width, of 0 to 2 columns, for each code point of sound UTF-8.
+bool widths_fit(std::string_view name, std::string_view widths) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < name.size(); ++count) {
+        const std::optional<Utf8Char> read = utf8_at(name.substr(at));
+        if (!read || count >= widths.size() || static_cast<unsigned char>(widths[count]) > 2) {
+            return false;
+        }
+        at += read->size;
+    }
+    return count == widths.size();
 }
 
 } // namespace
@@ -59,6 +74,10 @@ std::variant<ContestText, std::string> decode(std::span<const std::uint8_t> bloc
     }
     if (!sound) {
         return std::string("its settings hold a length past its slot: they are damaged");
+    }
+    if (!widths_fit(text.name, text.name_widths)) {
+        return std::string("its settings' name and the name's widths do not match: they are "
+                           "damaged");
     }
     return text;
 }

@@ -41,11 +41,15 @@ struct ContestText {
     // The name as a terminal of one byte a cell shows it: printable ASCII, made by
     // the tools, which know Unicode, so that the judge program need not.
     std::string_view name_shown;
+    // One byte for each code point of `name`: the columns it takes on a terminal, 0
+    // for a mark that joins the letter before it, 1, or 2 for a wide letter; measured
+    // by the tools, so that a UTF-8 terminal can be shown the name itself.
+    std::string_view name_widths;
 };
 
 namespace settings_block {
 
-inline constexpr std::uint32_t VERSION = 2;
+inline constexpr std::uint32_t VERSION = 3;
 inline constexpr std::size_t MARKER_SIZE = 16;
 inline constexpr std::size_t VERSION_AT = MARKER_SIZE;
 inline constexpr std::size_t SIZE_AT = VERSION_AT + 4;
@@ -64,7 +68,7 @@ struct TextField {
     std::string_view key;
     std::string_view ContestText::*field;
 };
-inline constexpr std::array<TextField, 14> TEXTS{{
+inline constexpr std::array<TextField, 15> TEXTS{{
     {"name", &ContestText::name},
     {"form_title", &ContestText::form_title},
     {"due_date", &ContestText::due_date},
@@ -79,6 +83,7 @@ inline constexpr std::array<TextField, 14> TEXTS{{
     {"voting_coordinator.email", &ContestText::voting_email},
     {"archive_host", &ContestText::archive_host},
     {"name as shown", &ContestText::name_shown},
+    {"name's widths", &ContestText::name_widths},
 }};
 inline constexpr std::size_t ROWS_START = TEXTS_AT + TEXTS.size() * (1 + TEXT_CAPACITY);
 inline constexpr std::size_t SIZE = ROWS_START + MAX_PLAYERS * ROW_SIZE;
@@ -88,6 +93,7 @@ std::uint32_t checksum(std::span<const std::uint8_t> block);
 
 // The settings in a block of SIZE bytes, as views into it; or what is wrong with
 // it ("its checksum does not match: it is damaged"). The marker is not looked at.
+// The name's widths must be one for each code point of a name of sound UTF-8.
 std::variant<ContestText, std::string> decode(std::span<const std::uint8_t> block);
 
 // The block for `text`; or, for the first setting that does not fit, why

@@ -360,6 +360,16 @@ std::string ascii_form(std::string_view text) {
     return ascii;
 }
 
+std::string widths_of(std::string_view text) {
+    std::string widths;
+    for (std::size_t at = 0; at < text.size();) {
+        const Decoded read = decode_at(text, at);
+        at += read.size;
+        widths += static_cast<char>(read.valid ? std::clamp(display_width(read.code), 0, 2) : 1);
+    }
+    return widths;
+}
+
 std::optional<ContestSettings> read_settings(const toml::node& node,
                                              const std::optional<std::filesystem::path>& dir,
                                              Diagnostics& out) {
@@ -380,6 +390,7 @@ std::optional<ContestSettings> read_settings(const toml::node& node,
         settings.*setting.field = line_setting(contest, setting).value_or("");
     }
     settings.name_shown = ascii_form(settings.name);
+    settings.name_widths = widths_of(settings.name);
     if (!settings.examples_file.empty()) {
         check_examples_file(contest, settings.examples_file, dir);
     }

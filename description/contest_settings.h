@@ -38,6 +38,10 @@ std::size_t columns(std::string_view text);
 // mark is left out, as the letter it sits on stands already.
 std::string ascii_form(std::string_view text);
 
+// One byte for each code point: the columns it takes, 0 to 2, as the judge program's
+// settings block carries them (a byte of no character counts one).
+std::string widths_of(std::string_view text);
+
 // `description_dir`, where the examples file must be; not looked at when not given.
 std::optional<ContestSettings>
 read_settings(const toml::node& node, const std::optional<std::filesystem::path>& description_dir,

@@ -58,7 +58,8 @@ struct ContestSettings {
     Coordinator voting_coordinator;
     std::string archive_host;
     std::vector<PlayerRow> player_rows;
-    std::string name_shown; // the name in printable ASCII, for the judge program's screens
+    std::string name_shown;  // the name in printable ASCII, for the judge program's screens
+    std::string name_widths; // each code point's columns, for a UTF-8 terminal's screens
 };
 
 struct BuildResult {

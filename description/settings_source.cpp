@@ -20,7 +20,8 @@ ContestText text_of(const ContestSettings& settings) {
                      settings.voting_coordinator.email,
                      settings.archive_host,
                      {},
-                     settings.name_shown};
+                     settings.name_shown,
+                     settings.name_widths};
     for (const ContestSettings::PlayerRow& row : settings.player_rows) {
         text.player_rows.push_back({row.name, row.kb, row.archive_base});
     }

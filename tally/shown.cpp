@@ -73,20 +73,7 @@ std::string escaped_in(std::string_view text) {
 }
 
 Terminal terminal_of_locale(const char* lc_all, const char* lc_ctype, const char* lang) {
-    for (const char* value : {lc_all, lc_ctype, lang}) {
-        if (value == nullptr || *value == '\0') {
-            continue;
-        }
-        // The codeset follows the dot, before any @modifier: "en_GB.UTF-8", "C.utf8".
-        const std::string_view name(value);
-        const std::size_t dot = name.find('.');
-        if (dot == std::string_view::npos) {
-            return Terminal::ascii;
-        }
-        const std::string codeset = lower(name.substr(dot + 1, name.find('@') - dot - 1));
-        return codeset == "utf-8" || codeset == "utf8" ? Terminal::utf8 : Terminal::ascii;
-    }
-    return Terminal::ascii;
+    return locale_is_utf8(lc_all, lc_ctype, lang) ? Terminal::utf8 : Terminal::ascii;
 }
 
 std::string on_terminal(std::string_view shown, Terminal terminal) {

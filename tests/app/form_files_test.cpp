@@ -186,10 +186,16 @@ TEST(GoldenForm, CarriesTheSettingsTheProgramWasBuiltWith) {
 
 // ---- A contest whose own words are beyond ASCII ------------------------------------
 
-// The forms on disk carry the words as UTF-8, whatever the terminal; the screens
-// and --version, one byte a cell, the name as printable ASCII: base letters, '?'
-// for a letter without an ASCII one, nothing for a combining mark.
+// The forms on disk carry the words as UTF-8, whatever the terminal. The screens
+// and --version show the name as written where the locale names UTF-8, and else
+// as printable ASCII: base letters, '?' for a letter without an ASCII one, nothing
+// for a combining mark.
+constexpr std::string_view WORDS_NAME =
+    "Kv\u00E4rnholmsby A\u030Angstr\u00F6m Cup \u2014 \u0141\u00F3d\u017A "
+    "\u97F3\u697D\u796D";
 constexpr std::string_view WORDS_NAME_SHOWN = "Kvarnholmsby Angstrom Cup ? ?odz ???";
+// The name's display columns: each wide letter takes two, the ring above none.
+constexpr int WORDS_NAME_COLUMNS = 39;
 
 bool printable_ascii(std::string_view text) {
     return std::ranges::all_of(text, [](char c) {
@@ -197,11 +203,15 @@ bool printable_ascii(std::string_view text) {
     });
 }
 
+const std::vector<std::string> C_LOCALE{"LC_ALL=C"};
+
 TEST(GoldenForm, CarriesTheContestsOwnWordsAsUtf8) {
     const ScratchDir scratch;
     const fs::path folder = contest_folder(scratch);
-    const ProgramRun run = run_program(
-        {.program = QH3VOTER_WORDS_PROGRAM, .folder = folder, .input = VOTING_12345.keys});
+    const ProgramRun run = run_program({.program = QH3VOTER_WORDS_PROGRAM,
+                                        .folder = folder,
+                                        .input = VOTING_12345.keys,
+                                        .environment = C_LOCALE});
     ASSERT_EQ(run.status, 0) << shown(run);
     const fs::path golden = fs::path(QH3_FORMS_GOLDEN_DIR) / "words" / "12345.FRM";
     if (std::getenv("QH3_UPDATE_GOLDEN") != nullptr) {
@@ -216,36 +226,80 @@ TEST(GoldenForm, CarriesTheContestsOwnWordsAsUtf8) {
           " make Kv\u00E4rnholmsby 3 even better."}) {
         EXPECT_NE(written.find(own), std::string::npos) << own;
     }
-    EXPECT_NE(run.out.find("Welcome to the " + std::string(WORDS_NAME_SHOWN) + " Voter Program"),
-              std::string::npos);
-    EXPECT_TRUE(printable_ascii(run.out)) << run.out;
-    const ProgramRun version = run_program(
-        {.program = QH3VOTER_WORDS_PROGRAM, .arguments = {"--version"}, .folder = folder});
-    EXPECT_EQ(version.out, "qh3voter " QH3_VERSION " (" + std::string(WORDS_NAME_SHOWN) + ")\n");
 }
 
-// On a terminal of a UTF-8 locale and of the C locale alike, the lock screen's
-// cells hold the name's ASCII form, and no byte of the name's UTF-8 reaches them.
-TEST(WordsScreen, ShowsTheNameAsPrintableAsciiInEveryLocale) {
-    for (const std::vector<std::string>& locale :
-         {std::vector<std::string>{"LC_ALL=C"},
-          std::vector<std::string>{"LC_ALL=", "LC_CTYPE=", "LANG=sv_SE.UTF-8"}}) {
-        const ScratchDir scratch;
-        SessionOptions options;
-        options.program = QH3VOTER_WORDS_PROGRAM;
-        options.folder = contest_folder(scratch);
-        options.environment = locale;
-        TerminalSession s(options);
-        const std::string welcome =
-            "Welcome to the " + std::string(WORDS_NAME_SHOWN) + " Voter Program";
-        ASSERT_TRUE(s.wait_for_text(1, 1, welcome)) << locale.back() << "\n" << s.dump();
-        EXPECT_EQ(s.row_text(1), welcome + std::string(80 - welcome.size(), ' ')) << locale.back();
-        s.send("99999");
-        EXPECT_TRUE(s.wait_for_text(50, 14, "Invalid ID.", std::chrono::seconds(10))) << s.dump();
-        s.send(" ");
-        EXPECT_TRUE(s.wait_exit(std::chrono::seconds(10)).has_value());
-    }
+// What the program writes where its output is no screen, and --version, in each
+// locale: the first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides.
+struct LocaleCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::string> environment;
+    bool utf8;
+};
+
+const std::vector<LocaleCase> LOCALES{
+    {"CLocale", {"LC_ALL=C"}, false},
+    {"NoneSet", {"LC_ALL=", "LC_CTYPE=", "LANG="}, false},
+    {"LangUtf8", {"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, true},
+    {"LcCtypeUtf8OverLang", {"LC_ALL=", "LC_CTYPE=sv_SE.utf8", "LANG=C"}, true},
+    {"LcAllOverLangUtf8", {"LC_ALL=sv_SE.ISO-8859-1", "LC_CTYPE=", "LANG=sv_SE.UTF-8"}, false},
+};
+
+class WordsLocale : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(WordsLocale, ShowsTheNameAsTheTerminalCan) {
+    const LocaleCase& c = GetParam();
+    const ScratchDir scratch;
+    const fs::path folder = contest_folder(scratch);
+    const std::string name(c.utf8 ? WORDS_NAME : WORDS_NAME_SHOWN);
+    const ProgramRun run = run_program({.program = QH3VOTER_WORDS_PROGRAM,
+                                        .folder = folder,
+                                        .input = VOTING_12345.keys,
+                                        .environment = c.environment});
+    ASSERT_EQ(run.status, 0) << shown(run);
+    EXPECT_NE(run.out.find("Welcome to the " + name + " Voter Program\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(printable_ascii(run.out), !c.utf8) << run.out;
+    const ProgramRun version = run_program({.program = QH3VOTER_WORDS_PROGRAM,
+                                            .arguments = {"--version"},
+                                            .folder = folder,
+                                            .environment = c.environment});
+    EXPECT_EQ(version.out, "qh3voter " QH3_VERSION " (" + name + ")\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, WordsLocale, ::testing::ValuesIn(LOCALES), CaseName{});
+
+// The lock screen on a terminal: the letters in their cells, a wide one in two, the
+// ring above on its A; the rest of the line in the columns after them.
+class WordsScreen : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(WordsScreen, ShowsTheNameInItsCells) {
+    const LocaleCase& c = GetParam();
+    const ScratchDir scratch;
+    SessionOptions options;
+    options.program = QH3VOTER_WORDS_PROGRAM;
+    options.folder = contest_folder(scratch);
+    options.environment = c.environment;
+    TerminalSession s(options);
+    const std::string welcome =
+        "Welcome to the " + std::string(c.utf8 ? WORDS_NAME : WORDS_NAME_SHOWN) + " Voter Program";
+    const int columns =
+        15 + (c.utf8 ? WORDS_NAME_COLUMNS : static_cast<int>(WORDS_NAME_SHOWN.size())) + 14;
+    ASSERT_TRUE(s.wait_for_text(1, 3, ENTER_ID)) << s.dump();
+    EXPECT_EQ(s.row_letters(1), welcome + std::string(static_cast<std::size_t>(80 - columns), ' '));
+    EXPECT_EQ(s.text(columns - 13, 1, 14), " Voter Program");
+    if (c.utf8) {
+        EXPECT_EQ(s.text(49, 1, 6), "??????") << "the three wide letters, in two cells each";
+        EXPECT_EQ(s.text(29, 1, 2), "An") << "the ring above joins its A, taking no cell";
+    }
+    s.send("99999");
+    EXPECT_TRUE(s.wait_for_text(50, 14, "Invalid ID.", std::chrono::seconds(10))) << s.dump();
+    EXPECT_EQ(s.row_letters(1), welcome + std::string(static_cast<std::size_t>(80 - columns), ' '));
+    s.send(" ");
+    EXPECT_TRUE(s.wait_exit(std::chrono::seconds(10)).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, WordsScreen, ::testing::ValuesIn(LOCALES), CaseName{});
 
 // ---- An earlier form is never lost --------------------------------------------------
 

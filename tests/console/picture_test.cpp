@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qh3::test {
 namespace {
@@ -30,14 +34,18 @@ std::string as_sent(std::string bytes, LineEnd line_end) {
 
 ::testing::AssertionResult shows(const VirtualTerminal& vt, const Picture& wanted, Place cursor) {
     for (int r = 1; r <= 25; ++r) {
-        if (vt.row_text(r) != wanted.row(r)) {
+        if (vt.row_letters(r) != wanted.row(r)) {
             return ::testing::AssertionFailure() << "row " << r << "\n  wanted |" << wanted.row(r)
-                                                 << "|\n   shown |" << vt.row_text(r) << "|";
+                                                 << "|\n   shown |" << vt.row_letters(r) << "|";
         }
     }
-    // Past the last column the terminal holds the cursor on it.
+    // Past the last column the terminal holds the cursor on it, or, after a wide
+    // character there, on the character's first column (libvterm).
     const Position at{std::min(cursor.column, PICTURE_COLUMNS), cursor.row};
-    if (vt.cursor() != at) {
+    const bool on_wide = cursor.column > PICTURE_COLUMNS &&
+                         wanted.at(PICTURE_COLUMNS, cursor.row).is_second_half() &&
+                         vt.cursor() == Position{PICTURE_COLUMNS - 1, cursor.row};
+    if (vt.cursor() != at && !on_wide) {
         return ::testing::AssertionFailure()
                << "cursor at " << vt.cursor().column << "," << vt.cursor().row << ", wanted "
                << at.column << "," << at.row;
@@ -47,15 +55,19 @@ std::string as_sent(std::string bytes, LineEnd line_end) {
 
 class Frames : public ::testing::TestWithParam<LineEnd> {};
 
+// Each a cell's character and its columns: 0 for a mark that joins the one before.
+struct Drawn {
+    std::string_view bytes;
+    int width;
+};
+
 // Random drawing over many frames, text runs that overlap what is there, blanks to
 // the line's end, clears, the cursor anywhere and just past the last column.
-TEST_P(Frames, LeaveTheTerminalShowingExactlyThePicture) {
-    const LineEnd line_end = GetParam();
+void draw_random_frames(LineEnd line_end, std::span<const Drawn> letters) {
     std::mt19937 random(20261223);
     const auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    const std::string letters = "  ___//\\\\|=.-XY";
     VirtualTerminal vt(80, 25);
     Picture wanted;
     ShownScreen shown;
@@ -78,10 +90,15 @@ TEST_P(Frames, LeaveTheTerminalShowingExactlyThePicture) {
                 }
                 break;
             default:
-                for (int c = column, n = pick(1, 24); c <= 80 && n > 0; ++c, --n) {
-                    wanted.put(c, row,
-                               letters[static_cast<std::size_t>(
-                                   pick(0, static_cast<int>(letters.size()) - 1))]);
+                for (int c = column, n = pick(1, 24); c <= 80 && n > 0; --n) {
+                    const Drawn& d = letters[static_cast<std::size_t>(
+                        pick(0, static_cast<int>(letters.size()) - 1))];
+                    if (d.width == 0) {
+                        wanted.join(c - 1, row, d.bytes);
+                        continue;
+                    }
+                    wanted.put(c, row, Cell(d.bytes, d.width));
+                    c += d.width;
                 }
             }
         }
@@ -94,6 +111,28 @@ TEST_P(Frames, LeaveTheTerminalShowingExactlyThePicture) {
         shown.update(again, wanted, cursor, 80, 25);
         ASSERT_EQ(again, "") << "frame " << frame << ": nothing changed, nothing to send";
     }
+}
+
+TEST_P(Frames, LeaveTheTerminalShowingExactlyThePicture) {
+    constexpr std::string_view LETTERS = "  ___//\\\\|=.-XY";
+    std::vector<Drawn> letters;
+    for (std::size_t k = 0; k < LETTERS.size(); ++k) {
+        letters.push_back({LETTERS.substr(k, 1), 1});
+    }
+    draw_random_frames(GetParam(), letters);
+}
+
+// Wide letters over narrow ones and over halves of each other, letters with marks.
+TEST_P(Frames, LeaveTheTerminalShowingExactlyThePictureOfWideLetters) {
+    const std::array<Drawn, 8> letters{{{" ", 1},
+                                        {"_", 1},
+                                        {"X", 1},
+                                        {"\u00E5", 1},
+                                        {"\u97F3", 2},
+                                        {"\u697D", 2},
+                                        {"\u0308", 0},
+                                        {"\u0301", 0}}};
+    draw_random_frames(GetParam(), letters);
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, Frames, ::testing::Values(LineEnd::down, LineEnd::returns),
@@ -164,6 +203,124 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"ThreeBlanksAreWritten", 18, 2, "   ", {21, 2}, LineEnd::down, "\b\b\b   "},
         MoveCase{"JustPastTheLastColumn", 80, 2, "Q", {81, 2}, LineEnd::down, "\x1b[59CQ"}),
     CaseName{});
+
+// Two frames from a known screen: "ABCDEFGHIJ" on row 2 from column 11 with the cursor
+// after it, then `first` drawn and sent, then `then`: what the second sends, and the
+// row a terminal shows after both.
+struct Put {
+    int column;
+    int row;
+    std::string_view bytes;
+    int width; // 0: joins the character in the cell
+};
+
+struct WideCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<Put> first;
+    std::vector<Put> then;
+    Place cursor;
+    std::string sent;
+    std::string row; // row 2 from column 11, as shown
+};
+
+void put_all(Picture& picture, const std::vector<Put>& puts) {
+    for (const Put& p : puts) {
+        if (p.width == 0) {
+            ASSERT_TRUE(picture.join(p.column, p.row, p.bytes));
+        } else {
+            picture.put(p.column, p.row, Cell(p.bytes, p.width));
+        }
+    }
+}
+
+class WideLetters : public ::testing::TestWithParam<WideCase> {};
+
+TEST_P(WideLetters, SendTheFewestBytesAndLeaveThePicture) {
+    const WideCase& c = GetParam();
+    Picture wanted;
+    for (int k = 0; k < 10; ++k) {
+        wanted.put(11 + k, 2, static_cast<char>('A' + k));
+    }
+    ShownScreen shown;
+    shown.line_end(LineEnd::down);
+    VirtualTerminal vt(80, 25);
+    std::string bytes;
+    shown.update(bytes, wanted, {21, 2}, 80, 25);
+    put_all(wanted, c.first);
+    shown.update(bytes, wanted, {21, 2}, 80, 25);
+    vt.feed(bytes);
+    put_all(wanted, c.then);
+    std::string sent;
+    shown.update(sent, wanted, c.cursor, 80, 25);
+    EXPECT_EQ(sent, c.sent);
+    vt.feed(sent);
+    EXPECT_TRUE(shows(vt, wanted, c.cursor));
+    EXPECT_EQ(vt.row_letters(2).substr(10, c.row.size()), c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideLetters,
+                         ::testing::Values(WideCase{"AWideLetterOverTwoNarrow",
+                                                    {},
+                                                    {{13, 2, "\u97F3", 2}},
+                                                    {15, 2},
+                                                    "\x1b[8D\u97F3",
+                                                    "AB\u97F3EFGHIJ"},
+                                           WideCase{"TwoNarrowOverAWideLetter",
+                                                    {{13, 2, "\u97F3", 2}},
+                                                    {{13, 2, "x", 1}, {14, 2, "y", 1}},
+                                                    {15, 2},
+                                                    "\x1b[8Dxy",
+                                                    "ABxyEFGHIJ"},
+                                           WideCase{"ANarrowOverTheFirstHalfSendsTheSecondBlank",
+                                                    {{13, 2, "\u97F3", 2}},
+                                                    {{13, 2, "x", 1}},
+                                                    {15, 2},
+                                                    "\x1b[8Dx ",
+                                                    "ABx EFGHIJ"},
+                                           WideCase{"ANarrowOverTheSecondHalfSendsTheFirstBlank",
+                                                    {{13, 2, "\u97F3", 2}},
+                                                    {{14, 2, "x", 1}},
+                                                    {15, 2},
+                                                    "\x1b[8D x",
+                                                    "AB xEFGHIJ"},
+                                           WideCase{"AWideOverHalvesOfTwoWides",
+                                                    {{13, 2, "\u97F3", 2}, {15, 2, "\u97F3", 2}},
+                                                    {{14, 2, "\u697D", 2}},
+                                                    {17, 2},
+                                                    "\x1b[8D \u697D ",
+                                                    "AB \u697D GHIJ"},
+                                           WideCase{"AWideLetterIsWrittenOverWhereThatIsShorter",
+                                                    {{13, 2, "\u97F3", 2}},
+                                                    {{12, 2, "x", 1}, {15, 2, "y", 1}},
+                                                    {16, 2},
+                                                    "\x1b[9Dx\u97F3y",
+                                                    "Ax\u97F3yFGHIJ"},
+                                           WideCase{"TwoWideLettersAreSkippedWhereThatIsShorter",
+                                                    {{13, 2, "\u97F3", 2}, {15, 2, "\u97F3", 2}},
+                                                    {{12, 2, "x", 1}, {17, 2, "y", 1}},
+                                                    {18, 2},
+                                                    "\x1b[9Dx\x1b[4Cy",
+                                                    "Ax\u97F3\u97F3yHIJ"},
+                                           WideCase{"TheCursorIntoASecondHalfIsAMove",
+                                                    {{14, 2, "\u97F3", 2}},
+                                                    {{13, 2, "x", 1}},
+                                                    {15, 2},
+                                                    "\x1b[8Dx\x1b[C",
+                                                    "ABx\u97F3FGHIJ"},
+                                           WideCase{"AMarkIsSentWithItsLetter",
+                                                    {},
+                                                    {{13, 2, "\u0308", 0}},
+                                                    {14, 2},
+                                                    "\x1b[8DC\u0308",
+                                                    "ABC\u0308DEFGHIJ"},
+                                           WideCase{"PastTheEdgeAfterAWideLetterInTheLastColumns",
+                                                    {},
+                                                    {{79, 2, "\u97F3", 2}, {5, 3, "x", 1}},
+                                                    {81, 2},
+                                                    "\x1b[58C\u97F3\x1b[3;5Hx\x1b[2;79H\u97F3",
+                                                    "ABCDEFGHIJ"}),
+                         CaseName{});
 
 } // namespace
 } // namespace qh3::test

@@ -45,7 +45,8 @@ TEST_P(BlockLimits, FitAndComeBackOrAreRefused) {
                      email,
                      "files.example.org",
                      {},
-                     "Cup"};
+                     "Cup",
+                     "\1\1\1"};
     for (std::size_t i = 0; i < c.rows; ++i) {
         text.player_rows.push_back({row_name, static_cast<std::uint32_t>(100000 + i), base});
     }
@@ -86,6 +87,61 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"NoRows", 10, 8, 8, 0, "player_row: 0 rows, the judge program holds 1 to 20"},
         BlockCase{"OneRowTooMany", 10, 8, 8, MAX_PLAYERS + 1,
                   "player_row: 21 rows, the judge program holds 1 to 20"}),
+    CaseName{});
+
+// The judge program draws the name by its widths: a name and widths that do not
+// pair up, one width to each code point of sound UTF-8, are a damaged block.
+struct WidthsCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string contest_name;
+    std::string widths;
+    bool sound;
+};
+
+class NameWidths : public ::testing::TestWithParam<WidthsCase> {};
+
+TEST_P(NameWidths, PairWithTheNamesCodePointsOrTheBlockIsDamaged) {
+    const WidthsCase& c = GetParam();
+    ContestText text{c.contest_name,
+                     "Cup",
+                     "May 1st",
+                     "",
+                     "/p",
+                     "/v",
+                     "/r",
+                     "next",
+                     "Ids",
+                     "ids@example.org",
+                     "Vote",
+                     "vote@example.org",
+                     "files.example.org",
+                     {},
+                     "Cup",
+                     c.widths};
+    text.player_rows.push_back({"Player", 10, "player"});
+    const auto block = settings_block::encode(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(block));
+    const auto decoded = settings_block::decode(std::get<std::vector<std::uint8_t>>(block));
+    if (c.sound) {
+        ASSERT_TRUE(std::holds_alternative<ContestText>(decoded)) << std::get<std::string>(decoded);
+        EXPECT_EQ(std::get<ContestText>(decoded).name_widths, c.widths);
+    } else {
+        ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
+        EXPECT_EQ(std::get<std::string>(decoded),
+                  "its settings' name and the name's widths do not match: they are damaged");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameWidths,
+    ::testing::Values(WidthsCase{"OneToEachLetter", "Cup", "\1\1\1", true},
+                      WidthsCase{"OneShort", "Cup", "\1\1", false},
+                      WidthsCase{"OneOver", "Cup", std::string("\1\1\1\0", 4), false},
+                      WidthsCase{"AWideLetterAndAMark", "\u97F3a\u0308", std::string("\2\1\0", 3),
+                                 true},
+                      WidthsCase{"AWidthOfThree", "\u97F3", "\3", false},
+                      WidthsCase{"ALetterCutShort", "Cup\xC3", "\1\1\1\1", false}),
     CaseName{});
 
 } // namespace

@@ -76,4 +76,34 @@ std::vector<FormsWritten> forms_of(const std::vector<std::string>& runner,
     return forms;
 }
 
+std::vector<ScreensWritten> screens_of(const std::vector<std::string>& runner,
+                                       const fs::path& kit_program, const fs::path& compiled) {
+    std::vector<ScreensWritten> screens;
+    for (const std::vector<std::string>& locale :
+         {std::vector<std::string>{"LC_ALL=C"},
+          std::vector<std::string>{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}}) {
+        const ScratchDir by_kit;
+        const ScratchDir by_compiled;
+        for (const fs::path& folder : {by_kit.path(), by_compiled.path()}) {
+            write_bytes(folder / "QH3VOTER.DAT", contest_bytes(fixture_contest()));
+        }
+        ProgramOptions kit{.program = kit_program,
+                           .folder = by_kit.path(),
+                           .input = "12345  1 ",
+                           .time_limit = LONG_WAIT,
+                           .environment = locale};
+        if (!runner.empty()) {
+            kit.program = runner.front();
+            kit.arguments.assign(runner.begin() + 1, runner.end());
+            kit.arguments.push_back(kit_program.string());
+        }
+        screens.push_back({locale.back(), run_program(kit),
+                           run_program({.program = compiled,
+                                        .folder = by_compiled.path(),
+                                        .input = "12345  1 ",
+                                        .environment = locale})});
+    }
+    return screens;
+}
+
 } // namespace qh3::test

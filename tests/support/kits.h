@@ -2,6 +2,8 @@
 // writes beside those of a program compiled for the same contest.
 #pragma once
 
+#include "tests/support/run_program.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,5 +29,18 @@ struct FormsWritten {
 std::vector<FormsWritten> forms_of(const std::vector<std::string>& runner,
                                    const std::filesystem::path& kit_program,
                                    const std::filesystem::path& compiled);
+
+struct ScreensWritten {
+    std::string locale; // the setting that decides, for messages
+    ProgramRun by_kit;
+    ProgramRun by_compiled;
+};
+
+// The screens of judge 12345's voting form as the kit's program and `compiled` write
+// them, keys and screens on pipes, under LC_ALL=C and under LANG=C.UTF-8 (LC_ALL and
+// LC_CTYPE empty), in folders of the test fixture's contest.
+std::vector<ScreensWritten> screens_of(const std::vector<std::string>& runner,
+                                       const std::filesystem::path& kit_program,
+                                       const std::filesystem::path& compiled);
 
 } // namespace qh3::test

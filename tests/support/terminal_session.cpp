@@ -350,6 +350,14 @@ std::string TerminalSession::row_text(int row) const {
     return text(1, row, columns_);
 }
 
+std::string TerminalSession::row_letters(int row) const {
+    std::string out;
+    for (int c = 1; c <= columns_; ++c) {
+        out += screen_cell_text(screen_, c, row);
+    }
+    return out;
+}
+
 Position TerminalSession::cursor() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

@@ -89,6 +89,8 @@ class TerminalSession {
     // length characters from (column, row) in reading order, going on to the next rows.
     std::string text(int column, int row, int length) const;
     std::string row_text(int row) const; // the whole row, blanks included
+    // The row's characters as UTF-8, each once: a wide one's second cell adds nothing.
+    std::string row_letters(int row) const;
     Position cursor() const;
     // How many bytes of the program's output the screen has taken in so far.
     std::size_t bytes_shown() const { return bytes_shown_; }

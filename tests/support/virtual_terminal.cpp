@@ -2,7 +2,26 @@
 
 #include <vterm.h>
 
+#include <array>
+#include <cstdint>
+
 namespace qh3::test {
+namespace {
+
+void append_utf8(std::string& text, std::uint32_t code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+        return;
+    }
+    const int tail = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    constexpr std::array<unsigned, 4> LEAD{0x00, 0xC0, 0xE0, 0xF0};
+    text += static_cast<char>(LEAD.at(static_cast<std::size_t>(tail)) | (code >> (6 * tail)));
+    for (int k = tail - 1; k >= 0; --k) {
+        text += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
+    }
+}
+
+} // namespace
 
 VirtualTerminal::VirtualTerminal(int columns, int rows) : columns_(columns) {
     vt_ = vterm_new(rows, columns);
@@ -29,6 +48,29 @@ char screen_cell(VTermScreen* screen, int column, int row) {
     return ch < 0x80 ? static_cast<char>(ch) : '?';
 }
 
+std::string screen_cell_text(VTermScreen* screen, int column, int row) {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &c);
+    if (c.chars[0] == static_cast<std::uint32_t>(-1)) {
+        // libvterm keeps the mark of a second half that a narrow character has cut
+        // from its first: a terminal shows it blank.
+        VTermScreenCell before{};
+        vterm_screen_get_cell(screen, VTermPos{row - 1, column - 2}, &before);
+        return column > 1 && before.width == 2 ? std::string() : std::string(" ");
+    }
+    if (c.chars[0] == 0) {
+        return " ";
+    }
+    std::string text;
+    for (const std::uint32_t code : c.chars) {
+        if (code == 0) {
+            break;
+        }
+        append_utf8(text, code);
+    }
+    return text;
+}
+
 char VirtualTerminal::cell(int column, int row) const {
     return screen_cell(screen_, column, row);
 }
@@ -37,6 +79,14 @@ std::string VirtualTerminal::row_text(int row) const {
     std::string out;
     for (int c = 1; c <= columns_; ++c) {
         out += cell(c, row);
+    }
+    return out;
+}
+
+std::string VirtualTerminal::row_letters(int row) const {
+    std::string out;
+    for (int c = 1; c <= columns_; ++c) {
+        out += screen_cell_text(screen_, c, row);
     }
     return out;
 }

@@ -15,6 +15,9 @@ namespace qh3::test {
 // The character in a cell of a libvterm screen, ' ' for an empty one and '?' for
 // one outside ASCII.
 char screen_cell(VTermScreen* screen, int column, int row);
+// The cell's characters as UTF-8 (a letter and the marks on it), " " for an empty
+// cell and "" for the second half of a wide character.
+std::string screen_cell_text(VTermScreen* screen, int column, int row);
 
 class VirtualTerminal {
   public:
@@ -26,6 +29,8 @@ class VirtualTerminal {
     void feed(std::string_view bytes);
     char cell(int column, int row) const; // ' ' for an empty cell
     std::string row_text(int row) const;
+    // The row's characters as UTF-8, each once.
+    std::string row_letters(int row) const;
     Position cursor() const;
 
   private:

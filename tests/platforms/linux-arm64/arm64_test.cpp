@@ -309,6 +309,27 @@ TEST(Kit, TheKitsProgramWritesTheFormsOfAContestInAnyLetters) {
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "words" / "12345.FRM"));
 }
 
+// And its screens, on pipes, are the compiled program's bytes: the name as written
+// under a UTF-8 locale, its printable ASCII under the C locale.
+TEST(Kit, TheKitsProgramShowsTheNameOfAContestInAnyLettersAsThisMachines) {
+    const ScratchDir dir;
+    const fs::path kit = unpacked_kit(QH3DAT_PROGRAM, QH3_WORDS_CONTEST, "linux-arm64", dir.path());
+    ASSERT_FALSE(kit.empty());
+    const std::vector<ScreensWritten> screens =
+        screens_of({QH3_EMULATOR}, kit / "qh3voter", QH3VOTER_WORDS_PROGRAM);
+    ASSERT_EQ(screens.size(), 2u);
+    for (const ScreensWritten& s : screens) {
+        ASSERT_FALSE(s.by_kit.timed_out) << s.locale;
+        EXPECT_EQ(s.by_kit.status, 0) << s.locale << "\n" << s.by_kit.err;
+        EXPECT_EQ(s.by_compiled.status, 0) << s.locale << "\n" << s.by_compiled.err;
+        EXPECT_EQ(s.by_kit.out, s.by_compiled.out) << s.locale;
+    }
+    EXPECT_NE(screens[0].by_kit.out.find("Welcome to the Kvarnholmsby Angstrom Cup ? ?odz ???"),
+              std::string::npos);
+    EXPECT_NE(screens[1].by_kit.out.find("Welcome to the Kv\u00E4rnholmsby A\u030Angstr\u00F6m"),
+              std::string::npos);
+}
+
 // ---- Unicode -----------------------------------------------------------------------------
 
 // The arm64 build's utf8proc (Debian's arm64 package, linked statically) decides of

@@ -623,6 +623,28 @@ TEST(Wine, TheKitsProgramWritesTheFormsOfAContestInAnyLetters) {
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "words" / "12345.FRM"));
 }
 
+// And its screens, on pipes, are the compiled program's bytes: the name as written
+// under a UTF-8 locale, its printable ASCII under the C locale.
+TEST(Wine, TheKitsProgramShowsTheNameOfAContestInAnyLettersAsThisMachines) {
+    const ScratchDir dir;
+    const fs::path kit =
+        unpacked_kit(QH3DAT_PROGRAM, QH3_WORDS_CONTEST, "windows-x86-64", dir.path());
+    ASSERT_FALSE(kit.empty());
+    const std::vector<ScreensWritten> screens =
+        screens_of({QH3_WINE}, kit / "qh3voter.exe", QH3VOTER_WORDS_PROGRAM);
+    ASSERT_EQ(screens.size(), 2u);
+    for (const ScreensWritten& s : screens) {
+        ASSERT_FALSE(s.by_kit.timed_out) << s.locale;
+        EXPECT_EQ(s.by_kit.status, 0) << s.locale << "\n" << s.by_kit.err;
+        EXPECT_EQ(s.by_compiled.status, 0) << s.locale << "\n" << s.by_compiled.err;
+        EXPECT_EQ(s.by_kit.out, s.by_compiled.out) << s.locale;
+    }
+    EXPECT_NE(screens[0].by_kit.out.find("Welcome to the Kvarnholmsby Angstrom Cup ? ?odz ???"),
+              std::string::npos);
+    EXPECT_NE(screens[1].by_kit.out.find("Welcome to the Kv\u00E4rnholmsby A\u030Angstr\u00F6m"),
+              std::string::npos);
+}
+
 // The Windows build's tables, made from this machine's utf8proc, decide of the table
 // of texts and of every code point what this machine's library does.
 TEST(Wine, UnicodeIsDecidedAsOnLinux) {

@@ -205,14 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "contest/a\\x1B[2Jb.toml: error: the kits are named after the description's "
                  "file name, which holds a control byte\n"},
-        // A template built before the block carried the name's ASCII form.
+        // A template built before the block carried the name's widths.
         KitFault{"AnotherVersion",
                  [](Installed& i) {
                      --i.voter[block_at(i.voter) + settings_block::VERSION_AT];
                      return true;
                  },
-                 "TEMPLATE: error: not a template of this qh3dat: a template of version 1; "
-                 "this qh3dat writes version 2\n"},
+                 "TEMPLATE: error: not a template of this qh3dat: a template of version 2; "
+                 "this qh3dat writes version 3\n"},
         KitFault{"ADamagedBlock",
                  [](Installed& i) {
                      ++i.voter[block_at(i.voter) + settings_block::TEXTS_AT + 1];
