@@ -21,8 +21,10 @@ bool terminal_output_is_screen();
 // Takes the terminal over. `program` begins the lines that say why it ended, where
 // it ends by a signal or by an error in the program. With `bare_line_feeds` a "\n"
 // reaches the screen as it is (the console works out its own moves); otherwise it
-// goes out as CR LF, as text does on a terminal.
-void terminal_take_over(std::string_view program, bool bare_line_feeds);
+// goes out as CR LF, as text does on a terminal. Without `full_screen` the screen is
+// the user's own: no alternate screen, no mode of the output changed, not a byte
+// of an escape sequence sent; the keys are raw all the same.
+void terminal_take_over(std::string_view program, bool bare_line_feeds, bool full_screen);
 
 // Whether "\n" reaches the screen as CR LF, not as a plain move down a row.
 bool terminal_line_feed_returns();

@@ -304,9 +304,9 @@ bool terminal_output_is_screen() {
     return isatty(STDOUT_FILENO) != 0;
 }
 
-void terminal_take_over(std::string_view program, bool bare_line_feeds) {
+void terminal_take_over(std::string_view program, bool bare_line_feeds, bool full_screen) {
     const bool keys_raw = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &handed.saved) == 0;
-    handed.alternate_wanted = terminal_output_is_screen() ? 1 : 0;
+    handed.alternate_wanted = full_screen && terminal_output_is_screen() ? 1 : 0;
     if (keys_raw || handed.alternate_wanted) {
         take_ending_signals(program);
         take_job_signals();

@@ -208,7 +208,8 @@ void take_output(std::string_view program, bool bare_line_feeds) {
         const std::string why =
             std::string(program) +
             ": this console cannot show the screens: it needs Windows 10 or later, or a "
-            "console with virtual-terminal sequences.\n";
+            "console with virtual-terminal sequences. Start it with --plain to have them "
+            "as lines of text.\n";
         write_all(GetStdHandle(STD_ERROR_HANDLE), why);
         std::_Exit(1);
     }
@@ -248,11 +249,13 @@ bool terminal_output_is_screen() {
     return is_console(GetStdHandle(STD_OUTPUT_HANDLE), mode);
 }
 
-void terminal_take_over(std::string_view program, bool bare_line_feeds) {
+void terminal_take_over(std::string_view program, bool bare_line_feeds, bool full_screen) {
     handed.in = GetStdHandle(STD_INPUT_HANDLE);
     handed.out = GetStdHandle(STD_OUTPUT_HANDLE);
     prepare_lines(program);
-    take_output(program, bare_line_feeds);
+    if (full_screen) { // plain lines need no mode of the console's output
+        take_output(program, bare_line_feeds);
+    }
     take_input();
     // With keys and screens on pipes too: a Ctrl+C that ends the program must not end
     // it with the status of a form written.
