@@ -4,12 +4,14 @@
 #include "tests/support/voter_screens.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qh3::test {
@@ -151,6 +153,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys that end before the form: the closing line says so.
         PlainCase{.name = "PipedKeysEnd", .keys = "123", .piped = true, .status = 1}),
     CaseName{});
+
+// A line once written stands: a resize, a stop and a continue write nothing again,
+// and the run goes on to the same bytes.
+TEST(InLines, AResizeAStopAndAContinueWriteNothing) {
+    const ContestFolder folder;
+    SessionOptions options;
+    options.arguments = {"--plain"};
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(s->wait_for([&] { return s->received().find(ID_PROMPT) != std::string::npos; },
+                            SHORT_WAIT));
+    s->send("12");
+    ASSERT_TRUE(s->wait_for([&] { return s->received().ends_with("12"); }, SHORT_WAIT));
+    const std::string before = s->received();
+    s->resize(40, 10);
+    s->send_signal(SIGTSTP);
+    ASSERT_TRUE(s->wait_for([&] { return s->program_stopped(); }, SHORT_WAIT));
+    s->send_signal(SIGCONT);
+    s->resize(100, 30);
+    std::this_thread::sleep_for(1s);
+    s->poll_output();
+    EXPECT_EQ(s->received(), before);
+    s->send("345  1 ");
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_EQ(s->received(),
+              read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "plain" / "VotingForm.txt"));
+}
 
 // ---- What chooses the mode ---------------------------------------------------------
 
