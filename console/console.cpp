@@ -78,7 +78,7 @@ class Console {
     Screen& screen() { return screen_; }
     bool in_lines() const { return mode_ == ConsoleMode::plain; }
     ConsoleMode mode() const { return mode_; }
-    PlainLines& lines() { return plain_; }
+    PlainLines& plain_lines() { return plain_; }
 
     // Everything is sent before every key read, delay and exit, so that a frame
     // reaches the terminal in one write.
@@ -311,7 +311,7 @@ bool console_animates() {
 
 void console_clear() {
     if (console().in_lines()) {
-        console().lines().end_line();
+        console().plain_lines().end_line();
         return;
     }
     console().screen().clear();
@@ -319,7 +319,7 @@ void console_clear() {
 
 void console_goto(int column, int row) {
     if (console().in_lines()) {
-        console().lines().end_line();
+        console().plain_lines().end_line();
         return;
     }
     console().screen().go(column, row);
@@ -327,7 +327,7 @@ void console_goto(int column, int row) {
 
 void console_rub_out() {
     if (console().in_lines()) {
-        console().lines().rub_out();
+        console().plain_lines().rub_out();
     }
 }
 
@@ -351,7 +351,7 @@ void console_delay(std::uint16_t milliseconds) {
 
 void console_print(std::string_view text) {
     if (console().in_lines()) {
-        console().lines().text(text);
+        console().plain_lines().text(text);
         return;
     }
     console().screen().text(text);
