@@ -87,6 +87,7 @@ class Console {
             std::string lines;
             plain_.flush(lines);
             terminal_write(lines);
+            terminal_line_open(plain_.line_open());
             return;
         }
         const bool lost = terminal_screen_lost();

@@ -18,6 +18,7 @@ class PlainLines {
     // The last character of the open line taken back, as a terminal's line editing
     // does; nothing at its start.
     void rub_out();
+    bool line_open() const { return open_ > 0; }
     // Appends to `out` what was written since the last flush.
     void flush(std::string& out);
 

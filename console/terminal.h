@@ -36,6 +36,10 @@ std::optional<WindowSize> terminal_window_size();
 // still has to send: the alternate screen is entered with the first bytes.
 void terminal_write(std::string_view bytes);
 
+// Whether what was written last leaves a line open on the screen (plain mode's
+// prompts do): a line that ends the program then starts a line of its own.
+void terminal_line_open(bool open);
+
 // True once after the terminal lost what it showed (a stop and a continue, a resize,
 // a handler of the caller's that returned): the console then draws it all again.
 bool terminal_screen_lost();

@@ -54,6 +54,8 @@ struct ForHandlers {
     volatile std::sig_atomic_t alternate_shown = 0;
     // The terminal lost what it showed: the console draws it all again.
     volatile std::sig_atomic_t screen_lost = 0;
+    // The screen's last line is open: standard error's line must start a new one.
+    volatile std::sig_atomic_t line_open = 0;
     std::array<PreparedLine, NSIG> signal_lines{}; // for each signal that ends the program
     // Whatever was in force for each signal before we took the terminal over.
     std::array<struct sigaction, NSIG> previous_actions{};
@@ -121,7 +123,11 @@ void give_back(const ClosingLine& line, Unread unread) {
         }
         apply(handed.saved);
     }
-    if (!handed.alternate_wanted) {
+    if (!handed.alternate_wanted && !line.plain.empty()) {
+        if (handed.line_open) {
+            write_all(STDERR_FILENO, "\n");
+            handed.line_open = 0;
+        }
         write_all(STDERR_FILENO, line.plain);
     }
 }
@@ -350,6 +356,10 @@ void terminal_write(std::string_view bytes) {
     first += KEYPAD_NUMERIC;
     first += bytes;
     write_out(first);
+}
+
+void terminal_line_open(bool open) {
+    handed.line_open = open && terminal_output_is_screen() ? 1 : 0;
 }
 
 bool terminal_screen_lost() {

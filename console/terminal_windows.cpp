@@ -53,6 +53,7 @@ struct ForHandlers {
     COORD buffer_size{}; // wine's, where it was widened
     std::atomic<bool> given_back{false};
     std::atomic<bool> screen_lost{false};
+    std::atomic<bool> line_open{false}; // standard error's line must start a new one
     std::string interrupt_line;
     std::string break_line;
     std::string close_line;
@@ -156,7 +157,10 @@ void give_back(std::string_view on_screen, std::string_view plain) {
         SetConsoleCP(handed.input_code_page);
         SetConsoleOutputCP(handed.output_code_page);
     }
-    if (!handed.alternate_wanted) {
+    if (!handed.alternate_wanted && !plain.empty()) {
+        if (handed.line_open.exchange(false)) {
+            write_all(GetStdHandle(STD_ERROR_HANDLE), "\n");
+        }
         write_all(GetStdHandle(STD_ERROR_HANDLE), plain);
     }
 }
@@ -302,6 +306,10 @@ void terminal_write(std::string_view bytes) {
     first += KEYPAD_NUMERIC;
     first += bytes;
     write_screen(first);
+}
+
+void terminal_line_open(bool open) {
+    handed.line_open = open && terminal_output_is_screen();
 }
 
 bool terminal_screen_lost() {

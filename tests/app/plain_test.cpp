@@ -180,6 +180,27 @@ TEST(InLines, AResizeAStopAndAContinueWriteNothing) {
               read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "plain" / "VotingForm.txt"));
 }
 
+// A signal that ends the program while a prompt's line stands open: its line
+// starts a line of its own, as every message does, and the terminal is given back.
+TEST(InLines, ASignalsLineStartsALineOfItsOwn) {
+    const ContestFolder folder;
+    SessionOptions options;
+    options.arguments = {"--plain"};
+    const auto s = folder.start_with(options);
+    ASSERT_TRUE(s->wait_for([&] { return s->received().find(ID_PROMPT) != std::string::npos; },
+                            SHORT_WAIT));
+    s->send("12");
+    ASSERT_TRUE(s->wait_for([&] { return s->received().ends_with("12"); }, SHORT_WAIT));
+    s->send_signal(SIGTERM);
+    const std::optional<ExitStatus> status = s->wait_exit();
+    ASSERT_TRUE(status && !status->exited && status->signal == SIGTERM)
+        << (status ? status->describe() : "still running");
+    EXPECT_EQ(s->received(), "Welcome to the Quaverholmsby 3 Voter Program\r\n"
+                             "Judge ID (five digits): 12\r\n"
+                             "qh3voter: ended by signal 15 (Terminated).\r\n");
+    EXPECT_TRUE(settings_restored(*s));
+}
+
 // ---- What chooses the mode ---------------------------------------------------------
 
 struct ChoiceCase {
