@@ -13,7 +13,10 @@ namespace {
 [[noreturn]] void fail(const std::string& what, std::string_view prompt) {
     console_clear();
     console_print("\n\n");
-    console_print(wrap_words(what + std::string(prompt), SCREEN_COLUMNS));
+    const std::string said = what + std::string(prompt);
+    // In lines, a message is one line however long: the terminal wraps it, a screen
+    // reader says it whole.
+    console_print(console_mode() == ConsoleMode::plain ? said : wrap_words(said, SCREEN_COLUMNS));
     console_read_last_key(); // the keys ending here must not hide what went wrong
     console_set_mode(TEXT_MODE_80x25);
     console_exit(1, "qh3voter: " + what + ".");

@@ -25,10 +25,19 @@ std::string write_or_fail(const char* name, const std::string& text) {
     return std::move(written.kept_as);
 }
 
-// One line below the writer's messages.
-void say_kept(const char* name, const std::string& kept_as) {
+// One line below the writer's messages; in lines, before the prompt, so that the
+// prompt is the last thing said before the key.
+void prompt_and_say_kept(std::string_view prompt, const char* name, const std::string& kept_as) {
+    const bool lines = console_mode() == ConsoleMode::plain;
+    if (!lines) {
+        console_print(prompt);
+    }
     if (!kept_as.empty()) {
         console_printf("\nThe %s that was here before is kept as %s.", name, kept_as.c_str());
+    }
+    if (lines) {
+        console_print("\n");
+        console_print(prompt);
     }
 }
 
@@ -51,8 +60,8 @@ std::string write_voting_form(const LoadedContest& contest) {
         write_or_fail(name.c_str(), voting_form_text(contest.judge, contest.view()));
     console_print("OK, your voting form has been created.\n");
     console_print("Everything you need to know should be in there.\n");
-    console_print("Hit a key to get out of here and start having FUN!  :)");
-    say_kept(name.c_str(), kept_as);
+    prompt_and_say_kept("Hit a key to get out of here and start having FUN!  :)", name.c_str(),
+                        kept_as);
     return closing_line("your voting form", name.c_str(), kept_as);
 }
 
@@ -69,8 +78,7 @@ std::string write_supplemental_form(const LoadedContest& contest) {
     const std::string kept_as =
         write_or_fail(SUPPLEMENTAL_FORM_NAME, supplemental_form_text(contest.view()));
     console_print("The supplemental file was sucessfully created.\n\n");
-    console_print("Hit any key to exit...");
-    say_kept(SUPPLEMENTAL_FORM_NAME, kept_as);
+    prompt_and_say_kept("Hit any key to exit...", SUPPLEMENTAL_FORM_NAME, kept_as);
     return closing_line("the song list", SUPPLEMENTAL_FORM_NAME, kept_as);
 }
 

@@ -20,7 +20,21 @@ int mode_rows() {
 
 } // namespace
 
-void console_open(std::string_view) {
+ConsoleMode console_mode_for(bool, const char*, const char*) {
+    return ConsoleMode::full_screen;
+}
+
+ConsoleMode console_mode() {
+    return ConsoleMode::full_screen;
+}
+
+bool console_animates() {
+    return true;
+}
+
+void console_rub_out() {}
+
+void console_open(std::string_view, ConsoleMode) {
     initscr();
     raw();
     noecho();

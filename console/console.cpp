@@ -5,12 +5,14 @@
 
 #include "common/text.h"
 #include "console/key_source.h"
+#include "console/plain_lines.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,9 +29,10 @@ namespace {
 
 // On a screen, what a frame changes is worked out when it is sent; there a bare line
 // feed is the cheapest move down a row.
-Screen take_terminal(std::string_view program) {
-    const bool frames = QH3_CONSOLE_PICTURE != 0 && terminal_output_is_screen();
-    terminal_take_over(program, frames);
+Screen take_terminal(std::string_view program, ConsoleMode mode) {
+    const bool full_screen = mode == ConsoleMode::full_screen;
+    const bool frames = full_screen && QH3_CONSOLE_PICTURE != 0 && terminal_output_is_screen();
+    terminal_take_over(program, frames, full_screen);
     Screen screen(frames ? Screen::Sending::frames : Screen::Sending::stream,
                   terminal_line_feed_returns());
     if (const std::optional<WindowSize> size = terminal_window_size()) {
@@ -57,12 +60,13 @@ std::string plain(std::string_view line) {
 
 class Console {
   public:
-    explicit Console(std::string_view program)
-        : program_(program), screen_(take_terminal(program)) {}
+    Console(std::string_view program, ConsoleMode mode)
+        : program_(program), mode_(mode), screen_(take_terminal(program, mode)) {}
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
     // At exit, however the program ends.
     ~Console() {
+        plain_.end_line(); // the closing line, or the shell's prompt, on a line of its own
         flush();
         if (closing_line_.empty()) {
             terminal_give_back({});
@@ -72,10 +76,20 @@ class Console {
     }
 
     Screen& screen() { return screen_; }
+    bool in_lines() const { return mode_ == ConsoleMode::plain; }
+    ConsoleMode mode() const { return mode_; }
+    PlainLines& plain_lines() { return plain_; }
 
     // Everything is sent before every key read, delay and exit, so that a frame
     // reaches the terminal in one write.
     void flush() {
+        if (in_lines()) { // written once: a continue or a resize finds nothing to draw again
+            std::string lines;
+            plain_.flush(lines);
+            terminal_write(lines);
+            terminal_line_open(plain_.line_open());
+            return;
+        }
         const bool lost = terminal_screen_lost();
         if (lost || redraw_) {
             redraw_ = false;
@@ -116,7 +130,9 @@ class Console {
     }
 
     std::string program_;
+    ConsoleMode mode_;
     Screen screen_;
+    PlainLines plain_;
     KeySource keys_;
     std::string closing_line_;
     // The message for a small window stands where the screen was: the next flush
@@ -159,6 +175,9 @@ std::optional<std::uint8_t> Console::read_key(bool last) {
 // dealt with as it comes.
 void Console::delay(long milliseconds) {
     static_cast<void>(settle(false));
+    if (in_lines()) {
+        return; // nothing moves on the screen: nothing to wait for
+    }
     const Deadline until = deadline_in(milliseconds);
     while (keys_.wait(until, false) == Wake::changed) {
         static_cast<void>(settle(false));
@@ -166,6 +185,9 @@ void Console::delay(long milliseconds) {
 }
 
 void Console::require_size(int columns, int rows) {
+    if (in_lines()) {
+        return; // lines fit any window: the terminal wraps them
+    }
     required_columns_ = columns;
     required_rows_ = rows;
     static_cast<void>(size_settled(false));
@@ -267,22 +289,53 @@ Console& console() {
 
 } // namespace
 
-void console_open(std::string_view program) {
+ConsoleMode console_mode_for(bool asked, const char* accessible, const char* term) {
+    const bool accessible_set =
+        accessible != nullptr && accessible[0] != '\0' && std::strcmp(accessible, "0") != 0;
+    const bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+    return asked || accessible_set || dumb ? ConsoleMode::plain : ConsoleMode::full_screen;
+}
+
+void console_open(std::string_view program, ConsoleMode mode) {
     if (!instance) {
-        instance.emplace(program);
+        instance.emplace(program, mode);
     }
 }
 
+ConsoleMode console_mode() {
+    return console().mode();
+}
+
+bool console_animates() {
+    return !console().in_lines();
+}
+
 void console_clear() {
+    if (console().in_lines()) {
+        console().plain_lines().end_line();
+        return;
+    }
     console().screen().clear();
 }
 
 void console_goto(int column, int row) {
+    if (console().in_lines()) {
+        console().plain_lines().end_line();
+        return;
+    }
     console().screen().go(column, row);
 }
 
+void console_rub_out() {
+    if (console().in_lines()) {
+        console().plain_lines().rub_out();
+    }
+}
+
 void console_set_mode(TextMode mode) {
-    console().screen().set_mode(mode);
+    if (!console().in_lines()) {
+        console().screen().set_mode(mode);
+    }
 }
 
 std::uint8_t console_read_key() {
@@ -298,6 +351,11 @@ void console_delay(std::uint16_t milliseconds) {
 }
 
 void console_print(std::string_view text) {
+    if (console().in_lines()) {
+        console().plain_lines().text(text,
+                                     [](char32_t code) { return console().screen().allows(code); });
+        return;
+    }
     console().screen().text(text);
 }
 

@@ -17,6 +17,21 @@ inline constexpr TextMode TEXT_MODE_80x50 = TextMode::mode_80x50;
 
 inline constexpr int SCREEN_COLUMNS = 80;
 
+// How the screens reach the judge, chosen once, when the console opens.
+enum class ConsoleMode {
+    // Drawn on the terminal's alternate screen, placed by cursor moves, animated.
+    full_screen,
+    // Lines written once, top to bottom, in reading order: no cursor addressing, no
+    // clearing, no escape byte, no animation, no wait for a window's size. For a
+    // screen reader or a braille display, and for a console without
+    // virtual-terminal sequences.
+    plain,
+};
+
+// The mode asked for: `--plain` (`asked`), an ACCESSIBLE set to anything but
+// empty or "0", or a TERM of "dumb". Either variable may be absent (null).
+ConsoleMode console_mode_for(bool asked, const char* accessible, const char* term);
+
 // Takes the terminal over: keys raw and unechoed, the screens on the terminal's
 // alternate screen, output in one buffer, and signal handlers that give the
 // terminal back. A stop gives it back too, until the continue; a continue or a
@@ -24,12 +39,24 @@ inline constexpr int SCREEN_COLUMNS = 80;
 // process ends, however it ends. Every other console operation needs it called first.
 // `program` names the program where the console speaks for it: why it ended, what
 // window it needs.
-void console_open(std::string_view program);
+// In plain mode the terminal keeps its own screen: keys are still raw, and the
+// closing line follows the program's last line.
+void console_open(std::string_view program, ConsoleMode mode);
+// The mode the console was opened in.
+ConsoleMode console_mode();
+// Whether a screen may show frames one after another; in plain mode a sequence of
+// frames is said in words instead, once.
+bool console_animates();
 
-// Blanks the screen in the current colours; the cursor goes to column 1, row 1.
+// Blanks the screen in the current colours; the cursor goes to column 1, row 1. In
+// plain mode: the line that stands open is ended.
 void console_clear();
-// 1-based; a position outside the current mode's screen leaves the cursor alone.
+// 1-based; a position outside the current mode's screen leaves the cursor alone. In
+// plain mode, where text is never placed, the line that stands open is ended.
 void console_goto(int column, int row);
+// In plain mode, the open line's last character taken back as a terminal's line
+// editing does ("\b \b"). The full screen's callers place their own blanks.
+void console_rub_out();
 void console_set_mode(TextMode mode);
 // One key code; an extended key gives 0, then its BIOS code on the next call.
 std::uint8_t console_read_key();
@@ -40,7 +67,8 @@ void console_read_last_key();
 void console_delay(std::uint16_t milliseconds);
 
 // Text at the cursor. Bytes a terminal would act on (control characters other
-// than the line end, and bytes above 126) are shown as '?'.
+// than the line end, and bytes above 126) are shown as '?'. In plain mode an empty
+// line is left out: each line is one message.
 void console_print(std::string_view text);
 void console_printf(const char* format, ...) QH3_PRINTF_LIKE(1, 2);
 

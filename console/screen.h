@@ -44,6 +44,8 @@ class Screen {
     // that joins the character before it). False, and nothing allowed, where
     // `letters` is no UTF-8 or its code points and the widths do not pair up.
     bool allow(std::string_view letters, std::string_view widths);
+    // Whether `code` is one of the letters allowed.
+    bool allows(char32_t code) const { return letter_of(code) != nullptr; }
     void set_mode(TextMode mode);
     // The window's size as last known; a smaller one shows fewer rows and columns.
     void window(int columns, int rows);

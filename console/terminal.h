@@ -21,8 +21,10 @@ bool terminal_output_is_screen();
 // Takes the terminal over. `program` begins the lines that say why it ended, where
 // it ends by a signal or by an error in the program. With `bare_line_feeds` a "\n"
 // reaches the screen as it is (the console works out its own moves); otherwise it
-// goes out as CR LF, as text does on a terminal.
-void terminal_take_over(std::string_view program, bool bare_line_feeds);
+// goes out as CR LF, as text does on a terminal. Without `full_screen` the screen is
+// the user's own: no alternate screen, no mode of the output changed, not a byte
+// of an escape sequence sent; the keys are raw all the same.
+void terminal_take_over(std::string_view program, bool bare_line_feeds, bool full_screen);
 
 // Whether the screen takes UTF-8: where the console switched a Windows console to
 // it, or else where the locale (LC_ALL, LC_CTYPE, LANG) names it.
@@ -37,6 +39,10 @@ std::optional<WindowSize> terminal_window_size();
 // To the screen (standard output) in one write, after what taking the terminal over
 // still has to send: the alternate screen is entered with the first bytes.
 void terminal_write(std::string_view bytes);
+
+// Whether what was written last leaves a line open on the screen (plain mode's
+// prompts do): a line that ends the program then starts a line of its own.
+void terminal_line_open(bool open);
 
 // True once after the terminal lost what it showed (a stop and a continue, a resize,
 // a handler of the caller's that returned): the console then draws it all again.

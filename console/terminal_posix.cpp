@@ -55,6 +55,8 @@ struct ForHandlers {
     volatile std::sig_atomic_t alternate_shown = 0;
     // The terminal lost what it showed: the console draws it all again.
     volatile std::sig_atomic_t screen_lost = 0;
+    // The screen's last line is open: standard error's line must start a new one.
+    volatile std::sig_atomic_t line_open = 0;
     std::array<PreparedLine, NSIG> signal_lines{}; // for each signal that ends the program
     // Whatever was in force for each signal before we took the terminal over.
     std::array<struct sigaction, NSIG> previous_actions{};
@@ -122,7 +124,11 @@ void give_back(const ClosingLine& line, Unread unread) {
         }
         apply(handed.saved);
     }
-    if (!handed.alternate_wanted) {
+    if (!handed.alternate_wanted && !line.plain.empty()) {
+        if (handed.line_open) {
+            write_all(STDERR_FILENO, "\n");
+            handed.line_open = 0;
+        }
         write_all(STDERR_FILENO, line.plain);
     }
 }
@@ -305,9 +311,9 @@ bool terminal_output_is_screen() {
     return isatty(STDOUT_FILENO) != 0;
 }
 
-void terminal_take_over(std::string_view program, bool bare_line_feeds) {
+void terminal_take_over(std::string_view program, bool bare_line_feeds, bool full_screen) {
     const bool keys_raw = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &handed.saved) == 0;
-    handed.alternate_wanted = terminal_output_is_screen() ? 1 : 0;
+    handed.alternate_wanted = full_screen && terminal_output_is_screen() ? 1 : 0;
     if (keys_raw || handed.alternate_wanted) {
         take_ending_signals(program);
         take_job_signals();
@@ -355,6 +361,10 @@ void terminal_write(std::string_view bytes) {
     first += KEYPAD_NUMERIC;
     first += bytes;
     write_out(first);
+}
+
+void terminal_line_open(bool open) {
+    handed.line_open = open && terminal_output_is_screen() ? 1 : 0;
 }
 
 bool terminal_screen_lost() {

@@ -56,6 +56,7 @@ struct ForHandlers {
     COORD buffer_size{};      // wine's, where it was widened
     std::atomic<bool> given_back{false};
     std::atomic<bool> screen_lost{false};
+    std::atomic<bool> line_open{false}; // standard error's line must start a new one
     std::string interrupt_line;
     std::string break_line;
     std::string close_line;
@@ -168,7 +169,10 @@ void give_back(std::string_view on_screen, std::string_view plain) {
         SetConsoleCP(handed.input_code_page);
         SetConsoleOutputCP(handed.output_code_page);
     }
-    if (!handed.alternate_wanted) {
+    if (!handed.alternate_wanted && !plain.empty()) {
+        if (handed.line_open.exchange(false)) {
+            write_all(GetStdHandle(STD_ERROR_HANDLE), "\n");
+        }
         write_all(GetStdHandle(STD_ERROR_HANDLE), plain);
     }
 }
@@ -220,7 +224,8 @@ void take_output(std::string_view program, bool bare_line_feeds) {
         const std::string why =
             std::string(program) +
             ": this console cannot show the screens: it needs Windows 10 or later, or a "
-            "console with virtual-terminal sequences.\n";
+            "console with virtual-terminal sequences. Start it with --plain to have them "
+            "as lines of text.\n";
         write_all(GetStdHandle(STD_ERROR_HANDLE), why);
         std::_Exit(1);
     }
@@ -260,11 +265,13 @@ bool terminal_output_is_screen() {
     return is_console(GetStdHandle(STD_OUTPUT_HANDLE), mode);
 }
 
-void terminal_take_over(std::string_view program, bool bare_line_feeds) {
+void terminal_take_over(std::string_view program, bool bare_line_feeds, bool full_screen) {
     handed.in = GetStdHandle(STD_INPUT_HANDLE);
     handed.out = GetStdHandle(STD_OUTPUT_HANDLE);
     prepare_lines(program);
-    take_output(program, bare_line_feeds);
+    if (full_screen) { // plain lines need no mode of the console's output
+        take_output(program, bare_line_feeds);
+    }
     take_input();
     // With keys and screens on pipes too: a Ctrl+C that ends the program must not end
     // it with the status of a form written.
@@ -316,6 +323,10 @@ void terminal_write(std::string_view bytes) {
     first += KEYPAD_NUMERIC;
     first += bytes;
     write_screen(first);
+}
+
+void terminal_line_open(bool open) {
+    handed.line_open = open && terminal_output_is_screen();
 }
 
 bool terminal_screen_lost() {

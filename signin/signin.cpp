@@ -87,10 +87,58 @@ void slide_key() {
     }
 }
 
+// Each digit echoed as typed: a screen reader says it, a braille display shows it.
+void take_id_as_line(std::span<char, JUDGE_ID_SIZE + 1> id) {
+    std::size_t p = 0;
+    while (p < JUDGE_ID_SIZE) {
+        const std::uint8_t key = console_read_key();
+        if (key == 0) {
+            console_read_key(); // an extended key counts for nothing here
+        } else if (key == 8 && p > 0) {
+            console_rub_out();
+            --p;
+        } else if (key >= '0' && key <= '9') {
+            const char digit = static_cast<char>(key);
+            console_print(std::string_view(&digit, 1));
+            id[p++] = static_cast<char>(key);
+        }
+    }
+    id[JUDGE_ID_SIZE] = '\0';
+}
+
+[[noreturn]] void reject() {
+    console_goto(VERDICT_COLUMN, 16);
+    console_print("Hit any key to exit.");
+    console_read_last_key(); // the keys ending here end the program as the key would
+    console_set_mode(TEXT_MODE_80x25);
+    console_exit(1, "qh3voter: Invalid ID.");
+}
+
+// The lock screen said in lines: the picture and its frames become words.
+void sign_in_as_lines(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 1> id,
+                      JudgeLookupPass find_judge) {
+    console_print(welcome);
+    console_print("\n");
+    console_print("Judge ID (five digits): ");
+    take_id_as_line(id);
+    console_print("\n");
+    console_print("Verifying ID Number...\n");
+    if (find_judge(id.data())) {
+        console_print("The key turns in the lock and the lock opens. We have a winner!\n");
+        return;
+    }
+    console_print("The key does not turn in the lock. Invalid ID.\n");
+    reject();
+}
+
 } // namespace
 
 void sign_in_judge(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 1> id,
                    JudgeLookupPass find_judge) {
+    if (!console_animates()) {
+        sign_in_as_lines(welcome, id, find_judge);
+        return;
+    }
     console_print(welcome);
     console_print("\n\n");
     console_print("Enter your 5-digit Judge ID Number now.\n\n");
@@ -123,11 +171,7 @@ void sign_in_judge(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 1> 
     }
     console_goto(VERDICT_COLUMN, 14);
     console_print("Invalid ID.");
-    console_goto(VERDICT_COLUMN, 16);
-    console_print("Hit any key to exit.");
-    console_read_last_key(); // the keys ending here end the program as the key would
-    console_set_mode(TEXT_MODE_80x25);
-    console_exit(1, "qh3voter: Invalid ID.");
+    reject();
 }
 
 } // namespace qh3

@@ -1,4 +1,4 @@
-// qh3voter takes no arguments but --help and --version; anything else is a usage
+// qh3voter takes no arguments but --help, --version and --plain; anything else is a usage
 // error, reported before the terminal is touched.
 #include "tests/support/cases.h"
 #include "tests/support/files.h"
@@ -29,7 +29,7 @@ struct Arguments {
     bool usage_on_err;
 };
 
-constexpr std::string_view USAGE_START = "Usage: qh3voter\n";
+constexpr std::string_view USAGE_START = "Usage: qh3voter [--plain]\n";
 
 class VoterArguments : public testing::TestWithParam<Arguments> {};
 
@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
             "version", {"--version"}, 0, "qh3voter " QH3_VERSION " (Quaverholmsby 3)\n", false},
         Arguments{"unknown_option", {"-x"}, 2, "", true},
         Arguments{"a_file_name", {"QH3VOTER.DAT"}, 2, "", true},
-        Arguments{"help_and_more", {"--help", "now"}, 2, "", true}),
+        Arguments{"help_and_more", {"--help", "now"}, 2, "", true},
+        Arguments{"plain_and_more", {"--plain", "now"}, 2, "", true},
+        Arguments{"plain_twice", {"--plain", "--plain"}, 2, "", true}),
     CaseName{});
 
 } // namespace

@@ -265,6 +265,16 @@ TEST_P(WordsLocale, ShowsTheNameAsTheTerminalCan) {
                                             .folder = folder,
                                             .environment = c.environment});
     EXPECT_EQ(version.out, "qh3voter " QH3_VERSION " (" + name + ")\n");
+    // In lines as on the screen: the letters as written, or none at all.
+    const ScratchDir plain_scratch;
+    const ProgramRun plain = run_program({.program = QH3VOTER_WORDS_PROGRAM,
+                                          .arguments = {"--plain"},
+                                          .folder = contest_folder(plain_scratch),
+                                          .input = VOTING_12345.keys,
+                                          .environment = c.environment});
+    ASSERT_EQ(plain.status, 0) << shown(plain);
+    EXPECT_TRUE(plain.out.starts_with("Welcome to the " + name + " Voter Program\n")) << plain.out;
+    EXPECT_EQ(printable_ascii(plain.out), !c.utf8) << plain.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, WordsLocale, ::testing::ValuesIn(LOCALES), CaseName{});

@@ -3,7 +3,7 @@
 #include "console/console.h"
 
 int main() {
-    qh3::console_open("sandpiper");
+    qh3::console_open("sandpiper", qh3::ConsoleMode::full_screen);
     qh3::console_require_size(80, 18);
     qh3::console_print("ready");
     qh3::console_read_key();

@@ -6,7 +6,7 @@
 
 // NOLINTNEXTLINE(bugprone-exception-escape): letting one escape is what this probe is for
 int main() {
-    qh3::console_open("qh3voter");
+    qh3::console_open("qh3voter", qh3::ConsoleMode::full_screen);
     qh3::console_print("raw");
     qh3::console_delay(1); // the screen shows "raw" once the settings are taken
     throw std::runtime_error("nobody catches this");

@@ -127,7 +127,10 @@ std::vector<std::string> environment() {
         const std::string_view entry(*e);
         asan = asan || entry.starts_with("ASAN_OPTIONS=");
         ubsan = ubsan || entry.starts_with("UBSAN_OPTIONS=");
-        env.emplace_back(entry);
+        // The caller's own choice of the judge program's mode is not the test's.
+        if (!entry.starts_with("ACCESSIBLE=") && !entry.starts_with("TERM=")) {
+            env.emplace_back(entry);
+        }
     }
     if (!asan) {
         env.emplace_back("ASAN_OPTIONS=exitcode=86");

@@ -143,6 +143,10 @@ bool read_all(int fd, void* data, std::size_t size) {
         // preloaded for a test must not be refused for coming before the sanitizer's.
         setenv("ASAN_OPTIONS", "exitcode=86:verify_asan_link_order=0", 0);
         setenv("UBSAN_OPTIONS", "exitcode=87:print_stacktrace=1", 0);
+        // The terminal emulated is an xterm, whatever the caller's was; the caller's
+        // own choice of the judge program's mode is not the test's.
+        setenv("TERM", "xterm", 1);
+        unsetenv("ACCESSIBLE");
         for (const std::string& setting : options.environment) {
             const std::size_t equals = setting.find('=');
             setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
@@ -420,6 +424,7 @@ void TerminalSession::pump(std::chrono::milliseconds wait) {
             }
             got = true;
             pending_.insert(pending_.end(), buffer.begin(), buffer.begin() + n);
+            received_.append(buffer.data(), static_cast<std::size_t>(n));
         }
     }
     check_exit();

@@ -94,6 +94,8 @@ class TerminalSession {
     Position cursor() const;
     // How many bytes of the program's output the screen has taken in so far.
     std::size_t bytes_shown() const { return bytes_shown_; }
+    // Every byte the terminal was sent, as it came, standard error's too.
+    const std::string& received() const { return received_; }
     // True while the program draws on the terminal's alternate screen.
     bool on_alternate_screen() const { return alternate_; }
     int rows() const { return rows_; }
@@ -141,6 +143,7 @@ class TerminalSession {
     VTermScreen* screen_ = nullptr;
     bool alternate_ = false;
     std::size_t bytes_shown_ = 0;
+    std::string received_;
     // What the emulated terminal sends back (its keys, its answers to queries).
     std::string answers_;
     friend struct ScreenEvents;

@@ -73,9 +73,12 @@ trap 'exit 1' INT TERM HUP
 #   go          starts the program (the case begins with keys typed before it)
 #   alone TEXT  once the program has ended, the screen holds TEXT on a row of its own
 #               and nothing else (the terminal is held open until the case ends)
+#   cursor C R  until the terminal's cursor stands at column C, row R (1-based), where
+#               a screen reader or a magnifier looks for the next key; tmux alone
+#               tells where its cursor is, so the other set-ups pass over it
 # "plain" comes first: it saves the screens the resizes are compared with.
 cases='
-plain|10001.FRM||keys 1 0 0 0 1; wait Slap a key!; save slap; keys space; wait Hit any key to continue; keys space; wait YOUR SELECTION; save menu; keys 1; wait Hit a key to get out; keys space
+plain|10001.FRM||cursor 4 14; keys 1 0; cursor 6 14; keys 0 0 1; wait Slap a key!; cursor 61 16; save slap; keys space; wait Hit any key to continue; cursor 27 5; keys space; wait YOUR SELECTION; cursor 19 8; save menu; keys 1; wait Hit a key to get out; keys space
 escape-then-id|10001.FRM||slow Escape 1 0 0 0 1; wait Slap a key!; keys space space 1 space
 keys-that-type-no-digit|10001.FRM|keypad|keys 1 F1 0 shift+F1 0 Home Delete ctrl+Up 0 KP_End KP_Home KP_Up KP_Begin KP_Insert KP_Delete KP_Next Num_Lock KP_Add KP_Multiply KP_Subtract KP_Divide KP_Decimal KP_Enter KP_1 Num_Lock; wait Slap a key!; keys space space 1 space
 alt-n-at-menu|10001.FRM||keys 1 0 0 0 1; wait Slap a key!; keys space; wait Hit any key to continue; keys space; wait YOUR SELECTION; keys alt+n; wait Hit a key to get out; keys space
@@ -183,6 +186,10 @@ read_screen() {
 shows() { dump && grep -qF "$1" "$case_dir/screen.txt"; }
 same_as() { dump && cmp -s "$case_dir/screen.txt" "$refs/$1"; }
 alone() { dump && [ "$(grep -v '^$' "$case_dir/screen.txt")" = "$1" ]; }
+cursor_at() {
+    [ "$(tmux -L "$socket" display-message -p -t qh3 '#{cursor_x},#{cursor_y}' 2>/dev/null)" = \
+        "$(($1 - 1)),$(($2 - 1))" ]
+}
 sized() { [ "$(stty -F "$tty" size 2>/dev/null)" = "$2 $1" ]; }
 raw() { stty -F "$tty" -a 2>/dev/null | grep -q -- '-icanon'; }
 
@@ -285,6 +292,15 @@ $(cat "$refs/$1")"
         ;;
     go)
         : >"$case_dir/go"
+        ;;
+    cursor)
+        case $setup in
+        tmux*)
+            until_true $wait_limit cursor_at "$1" "$2" ||
+                fail "the cursor is not at $1,$2 but at $(tmux -L "$socket" display-message \
+                    -p -t qh3 '#{cursor_x},#{cursor_y}' 2>/dev/null) (0-based)"
+            ;;
+        esac
         ;;
     alone)
         if ! until_true $wait_limit test -e "$case_dir/status"; then

@@ -86,6 +86,23 @@ constexpr std::string_view WINDOWS_FIRST_RUN =
     "  spared that screen, before you unzip the kit right-click it, choose\n"
     "  Properties, tick Unblock at the bottom of the General tab and choose OK.\n";
 
+// The same steps said as lines of text, for a screen reader or a braille display;
+// on Windows also for a console too old to show the screens.
+std::string judges_in_lines(const KitPlatform& platform) {
+    return platform.windows
+               ? "  With a screen reader or a braille display, or in a console that cannot\n"
+                 "  show the screens (before Windows 10), start it with --plain instead:\n"
+                 "      .\\qh3voter --plain      in PowerShell\n"
+                 "      qh3voter --plain        in the command prompt\n"
+                 "  The screens then come as lines of text, one after the other, with no\n"
+                 "  picture or animation; the keys and the forms are the same.\n"
+               : "  With a screen reader or a braille display, type instead\n"
+                 "      ./qh3voter --plain\n"
+                 "  (or set ACCESSIBLE=1 in the environment): the screens then come as lines\n"
+                 "  of text, one after the other, with no picture or animation; the keys and\n"
+                 "  the forms are the same.\n";
+}
+
 // Where the judge types the commands: a Linux terminal in the kit's folder, or a
 // Windows console in the folder the zip unpacks to.
 std::string judges_running(const KitPlatform& platform) {
@@ -103,7 +120,8 @@ std::string judges_running(const KitPlatform& platform) {
            "  Type your five-digit judge ID: Backspace takes back the last digit, and the\n"
            "  fifth digit ends the entry. Press any key at each prompt. At the menu, 1\n"
            "  writes your voting form, <ID>.FRM, and 2 writes SUPMENT.FRM: every song of\n"
-           "  the contest, from which you may cut rows for extra songs into your form.\n";
+           "  the contest, from which you may cut rows for extra songs into your form.\n" +
+           judges_in_lines(platform);
 }
 
 std::string judges_checking(const KitPlatform& platform) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,7 +57,7 @@ std::string shown(const ProgramRun& run) {
 std::map<std::string, std::string> expect_alike(const fs::path& arm64, const fs::path& native,
                                                 const ProgramOptions& options,
                                                 const std::function<void(const fs::path&)>& prepare,
-                                                int status) {
+                                                int status, ProgramRun* said = nullptr) {
     const ScratchDir arm64_folder;
     const ScratchDir native_folder;
     prepare(arm64_folder.path());
@@ -75,6 +76,9 @@ std::map<std::string, std::string> expect_alike(const fs::path& arm64, const fs:
     EXPECT_EQ(run.err, expected.err);
     const auto files = files_in(arm64_folder.path());
     EXPECT_EQ(files, files_in(native_folder.path()));
+    if (said != nullptr) {
+        *said = run;
+    }
     return files;
 }
 
@@ -113,7 +117,19 @@ struct VoterCase {
     std::string form; // a golden file it writes; empty: none
     rlim_t file_size_limit = RLIM_INFINITY;
     bool ignore_file_size_signal = false;
+    // In lines (--plain): what a terminal shows of the run, the closing line
+    // after the screens, as golden/plain/NAME.txt holds it.
+    std::string transcript = {};
 };
+
+// Lines as a terminal shows them, its output processing making "\n" CR LF.
+std::string on_a_terminal(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+}
 
 class JudgeProgram : public ::testing::TestWithParam<VoterCase> {};
 
@@ -123,7 +139,14 @@ TEST_P(JudgeProgram, EndsAsOnThisMachine) {
                                  .input = c.keys,
                                  .file_size_limit = c.file_size_limit,
                                  .ignore_file_size_signal = c.ignore_file_size_signal};
-    const auto files = expect_alike(QH3VOTER_ARM64, QH3VOTER_PROGRAM, options, c.prepare, c.status);
+    ProgramRun said;
+    const auto files =
+        expect_alike(QH3VOTER_ARM64, QH3VOTER_PROGRAM, options, c.prepare, c.status, &said);
+    if (!c.transcript.empty()) {
+        EXPECT_EQ(std::count(said.out.begin(), said.out.end(), '\x1b'), 0);
+        EXPECT_EQ(on_a_terminal(said.out + said.err),
+                  read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "plain" / (c.transcript + ".txt")));
+    }
     if (!c.form.empty()) {
         ASSERT_EQ(files.count(c.form), 1u);
         EXPECT_EQ(files.at(c.form), read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / c.form));
@@ -176,6 +199,52 @@ INSTANTIATE_TEST_SUITE_P(
         VoterCase{
             "FileTooLargeInTheEarlierFormsCopy", {}, "12345  1 ", large_earlier_form, 1, "", 1000},
         VoterCase{"UnknownOption", {"-x"}, "", nothing, 2, ""},
+        // In lines: the same keys, files and statuses, and the lines a terminal shows.
+        VoterCase{.name = "InLinesVotingForm",
+                  .arguments = {"--plain"},
+                  .keys = "12345  1 ",
+                  .prepare = with_contest,
+                  .status = 0,
+                  .form = "12345.FRM",
+                  .transcript = "VotingForm"},
+        VoterCase{.name = "InLinesSupplementalForm",
+                  .arguments = {"--plain"},
+                  .keys = "12345  2 ",
+                  .prepare = with_contest,
+                  .status = 0,
+                  .form = "SUPMENT.FRM",
+                  .transcript = "SupplementalForm"},
+        VoterCase{.name = "InLinesBackspace",
+                  .arguments = {"--plain"},
+                  .keys = "\x7f"
+                          "1299\x7f\x08"
+                          "345  1 ",
+                  .prepare = with_contest,
+                  .status = 0,
+                  .form = "12345.FRM",
+                  .transcript = "Backspace"},
+        VoterCase{.name = "InLinesInvalidId",
+                  .arguments = {"--plain"},
+                  .keys = "99999 ",
+                  .prepare = with_contest,
+                  .status = 1,
+                  .form = "",
+                  .transcript = "InvalidId"},
+        VoterCase{.name = "InLinesFileTooLarge",
+                  .arguments = {"--plain"},
+                  .keys = "12345  1 ",
+                  .prepare = with_contest,
+                  .status = 1,
+                  .form = "",
+                  .file_size_limit = 4096,
+                  .transcript = "FullDisk"},
+        VoterCase{.name = "InLinesKeysEnd",
+                  .arguments = {"--plain"},
+                  .keys = "123",
+                  .prepare = with_contest,
+                  .status = 1,
+                  .form = "",
+                  .transcript = "PipedKeysEnd"},
         VoterCase{"AnArgument", {"QH3VOTER.DAT"}, "", with_contest, 2, ""}),
     CaseName{});
 

@@ -291,6 +291,95 @@ INSTANTIATE_TEST_SUITE_P(Keys, PipedScreens,
                                            PipedCase{"InvalidId", "99999 ", 1, ""}),
                          CaseName{});
 
+// In lines (--plain), keys and screens on pipes: the bytes of this machine's program,
+// no escape byte among them, which a terminal shows as the transcript of the same
+// run on a pseudo-terminal.
+struct InLinesCase {
+    std::string name;
+    std::string keys;
+    int status;
+    std::string form; // the golden file it writes; empty: none
+    std::string transcript;
+};
+
+class InLinesPiped : public ::testing::TestWithParam<InLinesCase> {};
+
+TEST_P(InLinesPiped, AreThisMachinesBytes) {
+    const InLinesCase& c = GetParam();
+    const ContestFolder windows_folder;
+    const ContestFolder linux_folder;
+    const ProgramRun windows = run_program({.program = QH3_WINE,
+                                            .arguments = {QH3VOTER_EXE, "--plain"},
+                                            .folder = windows_folder.path(),
+                                            .input = c.keys,
+                                            .time_limit = LONG_WAIT});
+    const ProgramRun linux = run_program({.program = QH3VOTER_PROGRAM,
+                                          .arguments = {"--plain"},
+                                          .folder = linux_folder.path(),
+                                          .input = c.keys});
+    ASSERT_FALSE(windows.timed_out);
+    EXPECT_EQ(windows.status, c.status) << windows.err;
+    EXPECT_EQ(linux.status, c.status) << linux.err;
+    EXPECT_EQ(windows.out, linux.out);
+    EXPECT_EQ(windows.err, linux.err);
+    EXPECT_EQ(std::count(windows.out.begin(), windows.out.end(), '\x1b'), 0);
+    EXPECT_EQ(crlf(windows.out + windows.err),
+              read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "plain" / (c.transcript + ".txt")));
+    EXPECT_EQ(folder_entries(windows_folder.path()), folder_entries(linux_folder.path()));
+    if (!c.form.empty()) {
+        EXPECT_TRUE(wrote_golden(windows_folder, c.form));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, InLinesPiped,
+                         ::testing::Values(InLinesCase{"VotingForm", "12345  1 ", 0, "12345.FRM",
+                                                       "VotingForm"},
+                                           InLinesCase{"SupplementalForm", "12345  2 ", 0,
+                                                       "SUPMENT.FRM", "SupplementalForm"},
+                                           InLinesCase{"Backspace",
+                                                       "\x7f"
+                                                       "1299\x7f\x08"
+                                                       "345  1 ",
+                                                       0, "12345.FRM", "Backspace"},
+                                           InLinesCase{"InvalidId", "99999 ", 1, "", "InvalidId"},
+                                           InLinesCase{"KeysEnd", "123", 1, "", "PipedKeysEnd"}),
+                         CaseName{});
+
+// In lines on wine's console: no virtual-terminal mode asked for, no alternate
+// screen; the lines one below the other, and the same form.
+TEST(Wine, InLinesOnTheConsoleWritesTheVotingForm) {
+    const ContestFolder folder;
+    SessionOptions options = under_wine();
+    options.arguments.emplace_back("--plain");
+    const auto s = folder.start_with(options);
+    const auto row_of = [&](std::string_view text) {
+        for (int row = 1; row <= s->rows(); ++row) {
+            if (s->row_text(row).starts_with(text)) {
+                return row;
+            }
+        }
+        return 0;
+    };
+    ASSERT_TRUE(s->wait_for([&] { return row_of("Judge ID (five digits): ") != 0; }, LONG_WAIT))
+        << s->dump();
+    EXPECT_FALSE(s->on_alternate_screen());
+    s->send("12345");
+    ASSERT_TRUE(s->wait_for([&] { return row_of("Slap a key!") != 0; }, LONG_WAIT)) << s->dump();
+    const int welcome = row_of(WELCOME);
+    EXPECT_NE(welcome, 0) << s->dump();
+    EXPECT_EQ(row_of("Judge ID (five digits): 12345"), welcome + 1) << s->dump();
+    EXPECT_EQ(row_of("Verifying ID Number..."), welcome + 2) << s->dump();
+    EXPECT_EQ(row_of("The key turns in the lock and the lock opens. We have a winner!"),
+              welcome + 3)
+        << s->dump();
+    EXPECT_EQ(row_of("Slap a key!"), welcome + 4) << s->dump();
+    s->send("  1 ");
+    ASSERT_TRUE(exits_with(*s, 0));
+    EXPECT_NE(row_of("qh3voter: wrote your voting form, 12345.FRM."), 0) << s->dump();
+    EXPECT_TRUE(settings_restored(*s));
+    EXPECT_TRUE(wrote_golden(folder, "12345.FRM"));
+}
+
 // qh3tally.exe says of a form what this machine's qh3tally says, status and all, its
 // lines ended as text on Windows is.
 TEST_P(WineTally, ChecksAFormAsOnLinux) {
