@@ -1,0 +1,83 @@
+// The forms in the coordinator's mailbox: found in the mails' records, matched to
+// their judges, and which of one judge's forms counts. The mail library reads the
+// mailbox; this knows what a form is.
+#pragma once
+
+#include "contest/records.h"
+#include "mail/message.h"
+#include "tally/ballot.h"
+#include "tally/form_reader.h"
+#include "tally/shown.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qh3::tally {
+
+// Of one judge's forms, the one that counts.
+enum class KeepPolicy : std::uint8_t { latest, first };
+
+enum class Fate : std::uint8_t {
+    counted,    // FORMS_DIR/ID.FRM
+    superseded, // another of the judge's forms counts: FORMS_DIR/superseded/ID.FRM.N
+    late,       // its mail is dated after --due: FORMS_DIR/late/ID.FRM
+    unread,     // no judge could be told for it: written nowhere
+};
+
+struct InboxForm {
+    const mail::Message* mail = nullptr; // into InboxRun::mails
+    // The attachment's file name, or "text" for a form found in the mail's text.
+    std::string name;
+    // How messages name it: "SOURCE: mail N (Message-ID <ID>): NAME", unescaped
+    // (shown_path escapes it where it is shown).
+    std::string where;
+    std::string text;  // the form's bytes, as they go into the folder
+    std::string judge; // the judge ID; empty when none could be told
+    Ballot ballot;     // as check and results read it, against the data file
+    Fate fate = Fate::counted;
+    std::string why;  // unless counted, why not: a sentence
+    std::string file; // where it went, under FORMS_DIR ("12345.FRM", "late/12345.FRM"); empty
+                      // for none
+};
+
+// Something said of a mail rather than of a form in it: a zip, winmail.dat, an
+// encrypted body, an HTML mail without a whole form, the mail read already.
+struct InboxNote {
+    const mail::Message* mail = nullptr;
+    std::string where; // "SOURCE: mail N (Message-ID <ID>)", unescaped
+    std::string what;
+};
+
+struct InboxRun {
+    InboxRun() = default;
+    // The forms and notes point into `mails`: moved whole, never copied.
+    InboxRun(const InboxRun&) = delete;
+    InboxRun& operator=(const InboxRun&) = delete;
+    InboxRun(InboxRun&&) = default;
+    InboxRun& operator=(InboxRun&&) = default;
+    ~InboxRun() = default;
+
+    std::vector<mail::Message> mails; // every mail read, in the order given
+    std::size_t duplicates = 0;       // mails left out as read already (a note says where)
+    std::vector<InboxForm> forms;     // in the order found
+    std::vector<InboxNote> notes;
+    // The data file's judges who sent no form that counts or came late, by ID.
+    std::vector<std::string> missing_judges;
+    KeepPolicy keep = KeepPolicy::latest;
+    std::optional<std::int64_t> due; // seconds since 1970 UTC
+};
+
+// The forms in `mails` (in the order the sources gave them) read against the
+// contest and decided: which counts, which is superseded or late. Writes nothing.
+InboxRun decide_inbox(std::vector<mail::Message> mails, const ContestImage& contest,
+                      KeepPolicy keep, std::optional<std::int64_t> due);
+
+// "2027-03-01T18:00Z", "2027-03-01T18:00:30+01:00": seconds since 1970 UTC, or
+// nothing for any other text.
+std::optional<std::int64_t> parse_due(std::string_view text);
+
+} // namespace qh3::tally
