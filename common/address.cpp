@@ -11,6 +11,10 @@ namespace {
 // addresses rather than one address.
 constexpr std::string_view SPECIALS = "()<>[]:;,\"\\";
 
+// RFC 5321's most for a path, and for one label of a domain.
+constexpr std::size_t MOST = 254;
+constexpr std::size_t LABEL_MOST = 63;
+
 } // namespace
 
 std::optional<std::string> address_fault(std::string_view text) {
@@ -46,6 +50,37 @@ std::optional<std::string> address_fault(std::string_view text) {
     }
     if (at + 1 == text.size()) {
         return std::string("nothing stands after the '@'");
+    }
+    if (text.size() > MOST) {
+        return "it has " + std::to_string(text.size()) + " characters; an address has at most " +
+               std::to_string(MOST);
+    }
+    const std::string_view local = text.substr(0, at);
+    if (local.front() == '.' || local.back() == '.' || local.find("..") != std::string_view::npos) {
+        return std::string("a dot begins or ends its name before the '@', or stands twice");
+    }
+    const std::string_view domain = text.substr(at + 1);
+    for (std::size_t start = 0; start <= domain.size();) {
+        const std::size_t end = std::min(domain.find('.', start), domain.size());
+        const std::string_view label = domain.substr(start, end - start);
+        if (label.empty() || label.size() > LABEL_MOST) {
+            return std::string("a part of its domain between dots is empty or longer than 63");
+        }
+        if (label.front() == '-' || label.back() == '-') {
+            return "the part '" + std::string(label) + "' of its domain begins or ends with '-'";
+        }
+        if (const auto c = std::ranges::find_if_not(label,
+                                                    [](char l) {
+                                                        return (l >= 'a' && l <= 'z') ||
+                                                               (l >= 'A' && l <= 'Z') ||
+                                                               (l >= '0' && l <= '9') || l == '-';
+                                                    });
+            c != label.end()) {
+            return std::string("its domain holds '") + *c +
+                   "'; a domain holds letters, digits, "
+                   "'-' and dots";
+        }
+        start = end + 1;
     }
     return std::nullopt;
 }

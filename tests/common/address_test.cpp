@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<AddressCase>{
         {"plain", "ana@example.org", ""},
         {"one_letter_each_side", "a@b", ""},
-        {"printable_edges", "!~#$%&'*+-/=?^_`{|}@example.org", ""},
+        {"printable_edges", "!~#$%&'*+-/=?^_`{|}@ex-ample.org", ""},
         {"empty", "", "it is empty"},
         {"crlf_then_a_header", "ana@example.org\r\nBcc: all@example.org", "it holds a line break"},
         {"bare_lf", "ana@example.org\n", "it holds a line break"},
@@ -47,6 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
         {"two_at", "ana@bo@example.org", "it has 2 '@'; an address has one"},
         {"nothing_before", "@example.org", "nothing stands before the '@'"},
         {"nothing_after", "ana@", "nothing stands after the '@'"},
+        {"dot_first", ".ana@example.org",
+         "a dot begins or ends its name before the '@', or stands twice"},
+        {"two_dots", "ana..lind@example.org",
+         "a dot begins or ends its name before the '@', or stands twice"},
+        {"dots_inside", "ana.m.lind@mail.example.org", ""},
+        {"domain_dot_last", "ana@example.org.",
+         "a part of its domain between dots is empty or longer than 63"},
+        {"label_of_63", "ana@" + std::string(63, 'a') + ".org", ""},
+        {"label_of_64", "ana@" + std::string(64, 'a') + ".org",
+         "a part of its domain between dots is empty or longer than 63"},
+        {"label_hyphen_first", "ana@-x.org", "the part '-x' of its domain begins or ends with '-'"},
+        {"domain_underscore", "ana@ex_ample.org",
+         "its domain holds '_'; a domain holds letters, digits, '-' and dots"},
+        {"of_254",
+         std::string(64, 'a') + "@" + std::string(60, 'b') + "." + std::string(60, 'c') + "." +
+             std::string(63, 'd') + ".org",
+         ""},
+        {"of_255",
+         std::string(65, 'a') + "@" + std::string(60, 'b') + "." + std::string(60, 'c') + "." +
+             std::string(63, 'd') + ".org",
+         "it has 255 characters; an address has at most 254"},
     }),
     CaseName{});
 

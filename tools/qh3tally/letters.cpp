@@ -157,7 +157,7 @@ std::string reply_subject(std::string_view subject) {
     return "Re: " + std::string(subject);
 }
 
-LetterText reply_letter(const FormAnswer& answer, const SongBook& book, const LetterRun& run) {
+mail::Letter reply_letter(const FormAnswer& answer, const SongBook& book, const LetterRun& run) {
     const Ballot& ballot = answer.ballot;
     std::string body = greeting(ballot.judge);
     body += paragraph("your voting form " + shown_path(answer.form) + " came in your mail" +
@@ -172,23 +172,21 @@ LetterText reply_letter(const FormAnswer& answer, const SongBook& book, const Le
     }
     body += "\n" + verdict(answer) + signature(run);
 
-    LetterText letter;
+    mail::Letter letter;
+    letter.from = run.from;
     letter.to = answer.mail.from;
     letter.to_name = answer.mail.from_name;
     letter.subject = reply_subject(answer.mail.subject);
     letter.in_reply_to = answer.mail.message_id;
-    letter.references = answer.mail.references;
-    if (!answer.mail.message_id.empty()) {
-        letter.references +=
-            (letter.references.empty() ? "<" : " <") + answer.mail.message_id + ">";
-    }
+    letter.references = answer.mail.references; // the writer adds the mail's own
     letter.date = run.date;
     letter.message_id = message_id("reply", answer.mail.digest + '\0' + answer.form, body, run);
     letter.body = std::move(body);
     return letter;
 }
 
-LetterText reminder_letter(std::string_view judge, std::string_view address, const LetterRun& run) {
+mail::Letter reminder_letter(std::string_view judge, std::string_view address,
+                             const LetterRun& run) {
     const std::string id = for_terminal(judge);
     std::string body = greeting(std::string(judge));
     body += paragraph("no voting form of yours has reached the vote secretary" +
@@ -202,7 +200,8 @@ LetterText reminder_letter(std::string_view judge, std::string_view address, con
                   "arrive.");
     body += signature(run);
 
-    LetterText letter;
+    mail::Letter letter;
+    letter.from = run.from;
     letter.to = std::string(address);
     letter.subject = (run.contest.empty() ? std::string("Your voting form")
                                           : run.contest + ": your voting form") +

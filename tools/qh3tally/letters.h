@@ -4,6 +4,7 @@
 // same run gives the same letters, byte for byte, and tests can hold them.
 #pragma once
 
+#include "mail/letter.h"
 #include "tally/ballot.h"
 #include "tally/form_reader.h"
 
@@ -51,18 +52,6 @@ struct LetterRun {
     std::string due;     // the due date as the description words it; empty when not known
 };
 
-// One letter as the mail writer takes it: header fields plain, the writer encodes.
-struct LetterText {
-    std::string to;
-    std::string to_name;
-    std::string subject;
-    std::string in_reply_to; // without its angle brackets; empty when none
-    std::string references;  // the whole header: the earlier ones and the mail's own
-    std::int64_t date = 0;
-    std::string message_id; // without its angle brackets
-    std::string body;       // UTF-8, LF line ends
-};
-
 // The letters' one date, so that the same mails give the same letters: the newest
 // Date: among the mails read; with none dated, 1980-01-01 00:00 UTC, as the kits'.
 std::int64_t letters_date(std::span<const std::optional<std::int64_t>> dates);
@@ -70,8 +59,9 @@ std::int64_t letters_date(std::span<const std::optional<std::int64_t>> dates);
 // "Re: " and the subject, its own leading Re:s (in any case) taken off first.
 std::string reply_subject(std::string_view subject);
 
-LetterText reply_letter(const FormAnswer& answer, const SongBook& book, const LetterRun& run);
-LetterText reminder_letter(std::string_view judge, std::string_view address, const LetterRun& run);
+mail::Letter reply_letter(const FormAnswer& answer, const SongBook& book, const LetterRun& run);
+mail::Letter reminder_letter(std::string_view judge, std::string_view address,
+                             const LetterRun& run);
 
 // The file of the `number`-th letter (from 1) of `count`: "0001-52001-reply.eml",
 // numbered so that a listing sorts them in order; a judge ID that is not plain

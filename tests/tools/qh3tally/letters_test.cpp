@@ -1,9 +1,12 @@
 // The letters' words, byte for byte: a reply for each form as the tally read it, a
 // reminder for a judge whose form never came, the same inputs giving the same
 // letters.
+#include "mail/letter.h"
+#include "mail/reader.h"
 #include "tools/qh3tally/inputs.h"
 #include "tools/qh3tally/letters.h"
 #include "tools/qh3tally/outbox.h"
+#include "tools/qh3tally/outbox_letters.h"
 
 #include "tests/support/cases.h"
 #include "tests/support/files.h"
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -40,12 +44,9 @@ ContestImage sample_contest() {
     return contest.value_or(ContestImage{});
 }
 
-// Every field the writer is given, then the body: what the golden files hold.
-std::string letter_dump(const LetterText& letter) {
-    return "To: " + letter.to + "\nTo-Name: " + letter.to_name + "\nSubject: " + letter.subject +
-           "\nIn-Reply-To: " + letter.in_reply_to + "\nReferences: " + letter.references +
-           "\nDate: " + std::to_string(letter.date) + "\nMessage-ID: " + letter.message_id +
-           "\n\n" + letter.body;
+// The letter as the folder holds it.
+std::string letter_dump(const mail::Letter& letter) {
+    return mail::letter_bytes(letter);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -90,7 +91,7 @@ std::vector<ReplyCase> reply_cases() {
           MAILED, "d1"},
          Standing::kept,
          "",
-         "counts.txt"},
+         "counts.eml"},
         // A bad score: the row is left out, the rest counts; the subject's own Re:s go.
         {"a_row_with_an_error",
          "20001.FRM",
@@ -99,7 +100,7 @@ std::vector<ReplyCase> reply_cases() {
          {"bo@example.org", "", "Re: RE:re: form again", "m2@mail.example.org", "", MAILED, "d2"},
          Standing::kept,
          "",
-         "row_error.txt"},
+         "row_error.eml"},
         // No judge's: nothing of it counts.
         {"judge_id_not_five_digits",
          "10001.FRM",
@@ -108,7 +109,7 @@ std::vector<ReplyCase> reply_cases() {
          {"ana@example.org", "", "", "", "", std::nullopt, "d3"},
          Standing::kept,
          "",
-         "not_counted.txt"},
+         "not_counted.eml"},
         {"superseded",
          "30001.FRM",
          "",
@@ -117,7 +118,7 @@ std::vector<ReplyCase> reply_cases() {
          Standing::superseded,
          "a later form of yours, in your mail of 2027-01-03 09:00 UTC, counts instead (the "
          "latest form of a judge counts).",
-         "superseded.txt"},
+         "superseded.eml"},
         {"late",
          "10001.FRM",
          "",
@@ -126,7 +127,7 @@ std::vector<ReplyCase> reply_cases() {
          Standing::late,
          "its mail is dated 2027-01-02 10:30 UTC, after the due time, 2027-01-01 "
          "23:59 UTC.",
-         "late.txt"},
+         "late.eml"},
     };
 }
 
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, LetterReply, ::testing::ValuesIn(reply_cases()
                          test::CaseName{});
 
 TEST(LetterReminder, AsksTheJudgeForTheForm) {
-    expect_golden("reminder.txt", letter_dump(reminder_letter("40001", "dag@example.org", RUN)));
+    expect_golden("reminder.eml", letter_dump(reminder_letter("40001", "dag@example.org", RUN)));
 }
 
 // What judges type reaches the body only as the terminal would show it: no escape
@@ -182,7 +183,7 @@ TEST(LetterReply, ItsMessageIdComesFromItsInputs) {
                             ""};
     FormAnswer copy = answer;
     copy.mail.digest = "d2";
-    const LetterText first = reply_letter(answer, book, RUN);
+    const mail::Letter first = reply_letter(answer, book, RUN);
     EXPECT_EQ(letter_dump(reply_letter(answer, book, RUN)), letter_dump(first));
     EXPECT_NE(reply_letter(copy, book, RUN).message_id, first.message_id);
     EXPECT_NE(reminder_letter("40001", "a@example.org", RUN).message_id,
@@ -254,6 +255,98 @@ INSTANTIATE_TEST_SUITE_P(Names, LetterFileName,
                              {"judge_of_17", 3, 3, std::string(17, '7'), "0003-reply.eml"},
                          }),
                          test::CaseName{});
+
+// The header part of a letter's bytes, each folded line joined to its header.
+std::vector<std::string> header_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos || end == at) {
+            return lines;
+        }
+        const std::string line = bytes.substr(at, end - at);
+        if ((line[0] == ' ' || line[0] == '\t') && !lines.empty()) {
+            lines.back() += line;
+        } else {
+            lines.push_back(line);
+        }
+        at = end + 1;
+    }
+}
+
+struct HostileCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string from_name;
+    std::string subject;
+    std::string message_id;
+    std::string references;
+    std::string seen;         // a header line the letter must have, whole, its folds joined
+    std::string subject_read; // the subject as a mail program reads the letter back
+};
+
+class LetterHeaders : public ::testing::TestWithParam<HostileCase> {};
+
+// What the mail gave (the sender's name, the subject, its IDs) stays inside the one
+// header it belongs to, whatever it holds, and reads back as it was meant.
+TEST_P(LetterHeaders, NeverGainAHeaderFromTheMail) {
+    const HostileCase& c = GetParam();
+    const ContestImage contest = sample_contest();
+    SongBook book(contest);
+    const std::string text = test::read_text(EXAMPLES / "10001.FRM");
+    const FormAnswer answer{
+        {"ana@example.org", c.from_name, c.subject, c.message_id, c.references, MAILED, "d"},
+        "10001.FRM",
+        make_ballot(read_form("10001.FRM", text), book),
+        Standing::kept,
+        ""};
+    const std::string bytes = mail::letter_bytes(reply_letter(answer, book, RUN));
+    const std::vector<std::string> headers = header_lines(bytes);
+    EXPECT_NE(std::ranges::find(headers, c.seen), headers.end())
+        << ::testing::PrintToString(headers);
+    static const std::vector<std::string> OURS{"Content-Transfer-Encoding",
+                                               "Content-Type",
+                                               "Date",
+                                               "From",
+                                               "In-Reply-To",
+                                               "MIME-Version",
+                                               "Message-Id",
+                                               "References",
+                                               "Subject",
+                                               "To"};
+    std::vector<std::string> names;
+    for (const std::string& line : headers) {
+        names.push_back(line.substr(0, line.find(':')));
+        EXPECT_NE(std::ranges::find(OURS, names.back()), OURS.end()) << line;
+    }
+    std::ranges::sort(names);
+    EXPECT_EQ(std::ranges::adjacent_find(names), names.end()) << ::testing::PrintToString(names);
+    for (const char ch : bytes) {
+        EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << static_cast<int>(ch);
+    }
+    EXPECT_EQ(mail::read_message(bytes).subject, c.subject_read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mails, LetterHeaders,
+    ::testing::ValuesIn(std::vector<HostileCase>{
+        {"name_with_crlf", "Ana\r\nBcc: all@example.org", "s", "m@x", "",
+         "To: \"Ana  Bcc: all@example.org\" <ana@example.org>", "Re: s"},
+        {"subject_with_crlf", "", "form\r\nBcc: all@example.org", "m@x", "",
+         "Subject: Re: form  Bcc: all@example.org", "Re: form  Bcc: all@example.org"},
+        {"subject_of_2000", "", std::string(2000, 'x'), "m@x", "", "In-Reply-To: <m@x>",
+         "Re: " + std::string(2000, 'x')},
+        {"name_beyond_ascii", "\xC3\x85sa Lind", "L\xC3\xA5tar", "m@x", "",
+         "To: =?UTF-8?b?w4VzYQ==?= Lind <ana@example.org>", "Re: L\xC3\xA5tar"},
+        {"subject_beyond_ascii", "", "L\xC3\xA5tar", "m@x", "",
+         "Subject: Re: =?UTF-8?B?TMOldGFy?=", "Re: L\xC3\xA5tar"},
+        {"message_id_with_crlf", "", "s", "m@x>\r\nBcc: all@example.org", "", "Subject: Re: s",
+         "Re: s"},
+        {"references_with_crlf", "", "s", "m@x", "<a@x>\r\nBcc: all@example.org",
+         "In-Reply-To: <m@x>", "Re: s"},
+    }),
+    test::CaseName{});
 
 std::vector<std::string> listing(const fs::path& folder) {
     std::vector<std::string> names;
@@ -328,6 +421,115 @@ INSTANTIATE_TEST_SUITE_P(
          "",
          {{"0001-10001-reply.eml", "one"}, {"0001-10001-reply.eml", "again"}},
          "/0001-10001-reply.eml: error: cannot be written: File exists\n"},
+    }),
+    test::CaseName{});
+
+// A run of three mails: judge 20001's form, then two of judge 10001 (the earlier
+// superseded), and one from a sender with no address to answer.
+InboxRun three_mails(const ContestImage& contest, bool reversed) {
+    InboxRun run;
+    const auto mail = [](std::string from, std::string id, std::int64_t date) {
+        mail::Message m;
+        m.from = std::move(from);
+        m.subject = "form";
+        m.message_id = id;
+        m.date = date;
+        m.digest = id;
+        return m;
+    };
+    run.mails = {mail("ana@example.org", "a1@x", MAILED), mail("bo@example.org", "b1@x", MAILED),
+                 mail("ana@example.org", "a2@x", MAILED + 60), mail("nobody", "n1@x", MAILED)};
+    if (reversed) {
+        std::ranges::reverse(run.mails);
+    }
+    const auto of = [&run](const std::string& id) {
+        return &*std::ranges::find(run.mails, id, &mail::Message::message_id);
+    };
+    SongBook book(contest);
+    const auto ballot = [&book](const std::string& form) {
+        return make_ballot(read_form(form, test::read_text(EXAMPLES / form)), book);
+    };
+    run.forms.push_back({of("a1@x"), "10001.FRM", "", "", "10001", ballot("10001.FRM"),
+                         Fate::superseded, "a later form of yours counts instead.", ""});
+    run.forms.push_back(
+        {of("b1@x"), "text", "", "", "20001", ballot("20001.FRM"), Fate::counted, "", ""});
+    run.forms.push_back(
+        {of("a2@x"), "10001.frm", "", "", "10001", ballot("10001.FRM"), Fate::counted, "", ""});
+    run.forms.push_back({of("n1@x"), "30001.FRM", "box: mail 4", "", "30001", ballot("30001.FRM"),
+                         Fate::counted, "", ""});
+    if (reversed) {
+        std::ranges::reverse(run.forms);
+    }
+    run.missing_judges = {"40001", "50001"};
+    return run;
+}
+
+TEST(OutboxLetters, AreNumberedByJudgeThenMailWhateverTheMailboxesOrder) {
+    const ContestImage contest = sample_contest();
+    const std::map<std::string, std::string> addresses{{"40001", "dag@example.org"},
+                                                       {"10001", "ana@example.org"}};
+    const OutboxLetters letters =
+        outbox_letters(three_mails(contest, false), contest, addresses, RUN);
+    std::vector<std::string> names;
+    for (const OutboxFile& file : letters.files) {
+        names.push_back(file.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"0001-10001-reply.eml", "0002-10001-reply.eml",
+                                               "0003-20001-reply.eml", "0004-40001-reminder.eml"}));
+    EXPECT_EQ(letters.replies, 3u);
+    EXPECT_EQ(letters.reminders, 1u);
+    EXPECT_EQ(letters.unaddressed, (std::vector<std::string>{"50001"}));
+    EXPECT_EQ(letters.unanswered, (std::vector<std::string>{"box: mail 4"}));
+    // The earlier mail's letter first: it says its form does not count.
+    EXPECT_NE(letters.files[0].bytes.find("In-Reply-To: <a1@x>"), std::string::npos);
+    EXPECT_NE(letters.files[0].bytes.find("This form does not count: a later form"),
+              std::string::npos);
+    // A form in the mail's text is named as the judge saves it.
+    EXPECT_NE(letters.files[2].bytes.find("your voting form 20001.FRM came"), std::string::npos)
+        << letters.files[2].bytes;
+    // Every letter dated by the newest mail.
+    for (const OutboxFile& file : letters.files) {
+        EXPECT_NE(file.bytes.find("Date: Sat, 02 Jan 2027 10:31:00 +0000"), std::string::npos);
+    }
+
+    const OutboxLetters again = outbox_letters(three_mails(contest, true), contest, addresses, RUN);
+    ASSERT_EQ(again.files.size(), letters.files.size());
+    for (std::size_t i = 0; i < again.files.size(); ++i) {
+        EXPECT_EQ(again.files[i].name, letters.files[i].name);
+        EXPECT_EQ(again.files[i].bytes, letters.files[i].bytes) << again.files[i].name;
+    }
+}
+
+struct UsageCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::optional<std::string> letters;
+    std::optional<std::string> from;
+    std::string fault; // empty: usable
+};
+
+class LettersUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(LettersUsage, NeedsOneAddressToSendFrom) {
+    const UsageCase& c = GetParam();
+    EXPECT_EQ(letters_usage_fault(c.letters, c.from).value_or(""), c.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, LettersUsage,
+    ::testing::ValuesIn(std::vector<UsageCase>{
+        {"neither", std::nullopt, std::nullopt, ""},
+        {"both", "out", "secretary@example.org", ""},
+        {"letters_alone", "out", std::nullopt,
+         "--letters needs --from ADDRESS: the address the letters come from"},
+        {"from_alone", std::nullopt, "secretary@example.org",
+         "--from is for the letters: give --letters OUTBOX_DIR too"},
+        {"from_no_address", "out", "secretary",
+         "--from 'secretary' is no address: it has no '@'; give one local@domain, such as "
+         "secretary@example.org"},
+        {"from_with_a_header", "out", "s@example.org\nBcc: all@example.org",
+         "--from 's@example.org\\x0ABcc: all@example.org' is no address: it holds a line "
+         "break; give one local@domain, such as secretary@example.org"},
     }),
     test::CaseName{});
 
