@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@ enum class Fate : std::uint8_t {
     superseded, // another of the judge's forms counts: FORMS_DIR/superseded/ID.FRM.N
     late,       // its mail is dated after --due: FORMS_DIR/late/ID.FRM
     unread,     // no judge could be told for it: written nowhere
+    stranger,   // its judge is not in the data file (another contest's form): written nowhere
 };
 
 struct InboxForm {
@@ -71,13 +74,33 @@ struct InboxRun {
     std::optional<std::int64_t> due; // seconds since 1970 UTC
 };
 
+// The text a mail program shows of an HTML part.
+using HtmlText = std::string (*)(std::string_view html);
+
 // The forms in `mails` (in the order the sources gave them) read against the
-// contest and decided: which counts, which is superseded or late. Writes nothing.
+// contest and decided: which counts, which is superseded or late. An HTML-only
+// mail is read through `html_text`; none, and it is not. Writes nothing.
 InboxRun decide_inbox(std::vector<mail::Message> mails, const ContestImage& contest,
-                      KeepPolicy keep, std::optional<std::int64_t> due);
+                      KeepPolicy keep, std::optional<std::int64_t> due,
+                      HtmlText html_text = nullptr);
 
 // "2027-03-01T18:00Z", "2027-03-01T18:00:30+01:00": seconds since 1970 UTC, or
-// nothing for any other text.
+// nothing for any other text (one without its zone too).
 std::optional<std::int64_t> parse_due(std::string_view text);
+// Seconds since 1970 as "2027-03-01T18:00:00Z".
+std::string utc_text(std::int64_t seconds);
+
+// Each form that went somewhere written under `forms_dir` (made where missing),
+// an earlier file of that name kept by the forms' backup rules; false, with the
+// reason on `err`, when one could not be.
+bool write_inbox(const InboxRun& run, const std::string& forms_dir, std::ostream& err);
+
+// What the run found, form by form (check's lines, and where each went), then the
+// policy and the summary by stage.
+std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal);
+
+// check's exit status for the run: EXIT_FAULT when a form has an error or none of
+// a form's judge could be told.
+bool inbox_clean(const InboxRun& run);
 
 } // namespace qh3::tally
