@@ -34,6 +34,7 @@ enum class Standing : std::uint8_t {
     kept,       // the judge's form: it counts as its ballot says
     superseded, // another form of the judge counts instead
     late,       // its mail is dated after the due time
+    refused,    // no judge of the contest's: not taken at all
 };
 
 struct FormAnswer {
@@ -41,7 +42,7 @@ struct FormAnswer {
     std::string form; // the form's name, as check's lines give it
     Ballot ballot;
     Standing standing = Standing::kept;
-    std::string why; // superseded or late: why not, a sentence of its own
+    std::string why; // unless kept: why it does not count, a sentence of its own
 };
 
 // What every letter of a run shares.

@@ -16,8 +16,10 @@ Standing standing_of(Fate fate) {
         return Standing::superseded;
     case Fate::late:
         return Standing::late;
+    case Fate::stranger:
+        return Standing::refused;
     case Fate::counted:
-    case Fate::unread:
+    case Fate::unread: // the ballot's errors say why
         break;
     }
     return Standing::kept;

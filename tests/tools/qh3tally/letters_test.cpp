@@ -119,6 +119,15 @@ std::vector<ReplyCase> reply_cases() {
          "a later form of yours, in your mail of 2027-01-03 09:00 UTC, counts instead (the "
          "latest form of a judge counts).",
          "superseded.eml"},
+        // Another contest's form: whatever it holds, it is not taken.
+        {"refused",
+         "10001.FRM",
+         " Judge ID : 10001",
+         " Judge ID : 70001",
+         {"eve@example.org", "", "form", "m6@mail.example.org", "", MAILED, "d6"},
+         Standing::refused,
+         "judge 70001 is no judge of this contest; is it another contest's form?",
+         "refused.eml"},
         {"late",
          "10001.FRM",
          "",
