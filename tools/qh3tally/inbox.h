@@ -99,6 +99,20 @@ bool write_inbox(const InboxRun& run, const std::string& forms_dir, std::ostream
 // policy and the summary by stage.
 std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal);
 
+// qh3tally inbox's options: the mailboxes, the contest and the folder the forms go to.
+struct InboxOptions {
+    std::vector<std::string> sources;
+    std::string data;
+    std::string forms_dir;
+    KeepPolicy keep = KeepPolicy::latest;
+    std::optional<std::string> due; // as given; parse_due reads it
+    Terminal terminal = Terminal::ascii;
+};
+
+// The mailboxes read, their forms decided, the folder written and the report said.
+// Exit status as check's; EXIT_USAGE, with nothing read, for a --due of no time.
+int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err);
+
 // check's exit status for the run: EXIT_FAULT when a form has an error or none of
 // a form's judge could be told.
 bool inbox_clean(const InboxRun& run);
