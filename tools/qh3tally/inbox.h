@@ -107,6 +107,11 @@ struct InboxOptions {
     KeepPolicy keep = KeepPolicy::latest;
     std::optional<std::string> due; // as given; parse_due reads it
     Terminal terminal = Terminal::ascii;
+    // The letters: the folder they go to, who they come from, the description that
+    // gives the judges' addresses.
+    std::optional<std::string> letters;
+    std::optional<std::string> from;
+    std::optional<std::string> contest;
 };
 
 // The mailboxes read, their forms decided, the folder written and the report said.

@@ -106,7 +106,8 @@ std::string verdict(const FormAnswer& answer) {
     switch (answer.standing) {
     case Standing::superseded:
     case Standing::late:
-        return paragraph("This form does not count: " + answer.why);
+    case Standing::refused:
+        return paragraph("This form does not count: " + for_terminal(answer.why));
     case Standing::kept:
         break;
     }

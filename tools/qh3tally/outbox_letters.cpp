@@ -17,9 +17,9 @@ Standing standing_of(Fate fate) {
     case Fate::late:
         return Standing::late;
     case Fate::stranger:
+    case Fate::unread:
         return Standing::refused;
     case Fate::counted:
-    case Fate::unread: // the ballot's errors say why
         break;
     }
     return Standing::kept;
