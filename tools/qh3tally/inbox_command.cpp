@@ -71,7 +71,8 @@ bool write_letters(const InboxRun& run, const ContestImage& contest, const Lette
         err << shown_path(folder) << ": no letters written\n";
         return false;
     }
-    out << "Letters: " << plural(letters.replies, "reply") << " and "
+    out << "Letters: " << letters.replies << (letters.replies == 1 ? " reply" : " replies")
+        << " and "
         << plural(letters.reminders, "reminder") << " in " << shown_path(folder) << ", none sent\n";
     if (!letters.unaddressed.empty()) {
         out << "No address for judges";
