@@ -15,6 +15,10 @@ constexpr std::string_view SPECIALS = "()<>[]:;,\"\\";
 constexpr std::size_t MOST = 254;
 constexpr std::size_t LABEL_MOST = 63;
 
+constexpr bool is_label_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
 } // namespace
 
 std::optional<std::string> address_fault(std::string_view text) {
@@ -69,12 +73,7 @@ std::optional<std::string> address_fault(std::string_view text) {
         if (label.front() == '-' || label.back() == '-') {
             return "the part '" + std::string(label) + "' of its domain begins or ends with '-'";
         }
-        if (const auto c = std::ranges::find_if_not(label,
-                                                    [](char l) {
-                                                        return (l >= 'a' && l <= 'z') ||
-                                                               (l >= 'A' && l <= 'Z') ||
-                                                               (l >= '0' && l <= '9') || l == '-';
-                                                    });
+        if (const auto* const c = std::ranges::find_if_not(label, is_label_char);
             c != label.end()) {
             return std::string("its domain holds '") + *c +
                    "'; a domain holds letters, digits, "

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <ranges>
 
 namespace qh3::tally {
@@ -134,13 +135,12 @@ std::string greeting(const std::optional<std::string>& judge) {
 } // namespace
 
 std::int64_t letters_date(std::span<const std::optional<std::int64_t>> dates) {
-    std::optional<std::int64_t> newest;
-    for (const auto& date : dates) {
-        if (date && (!newest || *date > *newest)) {
-            newest = date;
-        }
-    }
-    return newest.value_or(NO_DATE);
+    return std::accumulate(dates.begin(), dates.end(), std::optional<std::int64_t>(),
+                           [](const std::optional<std::int64_t>& newest,
+                              const std::optional<std::int64_t>& date) {
+                               return date && (!newest || *date > *newest) ? date : newest;
+                           })
+        .value_or(NO_DATE);
 }
 
 std::string reply_subject(std::string_view subject) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,10 @@ class LettersRun : public ::testing::Test {
     std::vector<std::string> listing(const fs::path& folder) const {
         std::vector<std::string> names;
         if (fs::exists(dir_.path() / folder)) {
-            for (const auto& entry : fs::directory_iterator(dir_.path() / folder)) {
-                names.push_back(entry.path().filename().string());
-            }
+            std::ranges::transform(
+                fs::directory_iterator(dir_.path() / folder), fs::directory_iterator(),
+                std::back_inserter(names),
+                [](const fs::directory_entry& e) { return e.path().filename().string(); });
         }
         std::ranges::sort(names);
         return names;

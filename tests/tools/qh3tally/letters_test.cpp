@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -203,7 +204,9 @@ TEST(LetterReply, ItsMessageIdComesFromItsInputs) {
 struct SubjectCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam()
     std::string subject;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam()
     std::string reply;
 };
 
@@ -359,9 +362,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::vector<std::string> listing(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
+    std::ranges::transform(
+        fs::directory_iterator(folder), fs::directory_iterator(), std::back_inserter(names),
+        [](const fs::directory_entry& e) { return e.path().filename().string(); });
     std::ranges::sort(names);
     return names;
 }
@@ -437,9 +440,9 @@ INSTANTIATE_TEST_SUITE_P(
 // superseded), and one from a sender with no address to answer.
 InboxRun three_mails(const ContestImage& contest, bool reversed) {
     InboxRun run;
-    const auto mail = [](std::string from, std::string id, std::int64_t date) {
+    const auto mail = [](const std::string& from, const std::string& id, std::int64_t date) {
         mail::Message m;
-        m.from = std::move(from);
+        m.from = from;
         m.subject = "form";
         m.message_id = id;
         m.date = date;
@@ -480,9 +483,7 @@ TEST(OutboxLetters, AreNumberedByJudgeThenMailWhateverTheMailboxesOrder) {
     const OutboxLetters letters =
         outbox_letters(three_mails(contest, false), contest, addresses, RUN);
     std::vector<std::string> names;
-    for (const OutboxFile& file : letters.files) {
-        names.push_back(file.name);
-    }
+    std::ranges::transform(letters.files, std::back_inserter(names), &OutboxFile::name);
     EXPECT_EQ(names, (std::vector<std::string>{"0001-10001-reply.eml", "0002-10001-reply.eml",
                                                "0003-20001-reply.eml", "0004-40001-reminder.eml"}));
     EXPECT_EQ(letters.replies, 3u);
