@@ -276,8 +276,8 @@ TEST(Sources, SameMailsGiveSameRecordsFromEveryKindOfSource) {
         }
     }
     const auto maildir = read_all(FIXTURES + "/same/maildir");
-    EXPECT_EQ(maildir.mails[0].file, "cur/1798876800.M0P1.example.org:2,S");
-    EXPECT_EQ(maildir.mails[1].file, "new/1798876801.M1P1.example.org");
+    EXPECT_EQ(maildir.mails[0].file, "new/1798876800.M0P1.example.org");
+    EXPECT_EQ(maildir.mails[3].file, "cur/1798876803.M3P1.example.org:2,S");
     EXPECT_EQ(eml.mails[3].file, "4.eml");
     EXPECT_EQ(eml.mails[0].digest, sha256_hex(file_bytes(FIXTURES + "/same/eml/1.eml")));
 }
@@ -458,6 +458,22 @@ TEST(TruncatedMbox, MultipartCutInItsAttachment) {
 }
 
 const std::string MAIL_HEAD = "From: ana@example.org\nSubject: s\nMIME-Version: 1.0\n";
+
+// The same mail as an MDA, formail's split and a Windows program save it: one
+// digest, that of its bytes with LF line ends.
+TEST(Digest, LineEndsAndTrailingBlankLinesAreTheMailboxs) {
+    const std::string mail = MAIL_HEAD + "\nbody\n";
+    const std::string digest = read_message(mail).digest;
+    EXPECT_EQ(digest, sha256_hex(mail));
+    EXPECT_EQ(read_message(mail + "\n\n").digest, digest);
+    std::string crlf;
+    for (const char c : mail) {
+        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    EXPECT_EQ(read_message(crlf).digest, digest);
+    EXPECT_EQ(read_message(mail.substr(0, mail.size() - 1)).digest, digest);
+    EXPECT_NE(read_message(MAIL_HEAD + "\nbody.\n").digest, digest);
+}
 
 TEST(Boundary, ThatNeverClosesGivesItsPartsAndANote) {
     const Message m = read_message(MAIL_HEAD + "Content-Type: multipart/mixed; boundary=\"b\"\n\n"
