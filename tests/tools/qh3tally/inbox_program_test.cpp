@@ -39,6 +39,15 @@ std::string lf(const std::string& form) {
     return form_text(form_lines(form), "\n");
 }
 
+// LF line ends as CR LF.
+std::string crlf(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return out;
+}
+
 std::string base64(std::string_view bytes) {
     static constexpr std::string_view DIGITS =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -265,6 +274,129 @@ TEST(InboxProgram, WritesNothingWhenAMailboxCannotBeRead) {
         << run.err;
     EXPECT_FALSE(fs::exists(folder.path() / "forms"));
 }
+
+// Mail that real clients made (the mail library's fixtures, around the sample
+// contest's forms): each form lands as the judge's file, in that file's bytes where
+// it came as bytes (an attachment of no text type), with CR LF line ends where it
+// came as text; "" where what a client did to the text (HTML, format=flowed,
+// another charset) leaves only its judge to compare.
+struct FixtureCase {
+    std::string name;
+    std::vector<std::string> sources;
+    std::vector<std::pair<std::string, std::string>> files; // path, "bytes", "text" or ""
+    std::string says;                                       // within standard output
+    int status = 0;
+};
+
+const fs::path FIXTURES = QH3_MAIL_FIXTURES;
+const fs::path EXAMPLE_FORMS = QH3_EXAMPLE_FORMS;
+
+const FixtureCase FIXTURE_CASES[] = {
+    {"MuttBatch",
+     {"mutt.mbox"},
+     {{"10001.FRM", "bytes"}, {"20001.FRM", "bytes"}},
+     "mails with a form:          2\n"},
+    {"GmailMixed",
+     {"gmail_mixed.eml"},
+     {{"10001.FRM", "bytes"}},
+     "forms read:                 1\n"},
+    {"GmailForwardInline",
+     {"gmail_inline_forward.eml"},
+     {{"10001.FRM", "text"}},
+     "(Message-ID <CAF+gmail0003@mail.example.org>): text: judge 10001: counts"},
+    {"GmailHtmlOnly",
+     {"gmail_html_only.eml"},
+     {{"10001.FRM", ""}},
+     "(Message-ID <CAF+gmail0005@mail.example.org>): text: judge 10001: counts"},
+    {"GmailZip",
+     {"gmail_zip.eml"},
+     {},
+     "forms.zip: a zip archive, not opened; unpack it and read its .FRM files with 'qh3tally "
+     "check', or ask the judge to attach the form itself\n"},
+    {"OutlookAlternative",
+     {"outlook_alternative.eml"},
+     {{"10001.FRM", "text"}},
+     "forms read:                 1\n"},
+    {"OutlookCp1252", {"outlook_cp1252.eml"}, {{"10001.FRM", ""}}, "judge 10001: counts"},
+    {"OutlookWinmail",
+     {"outlook_winmail.eml"},
+     {},
+     "winmail.dat: Outlook's own format (TNEF), not read; ask the judge to send the form as "
+     "plain text\n"},
+    {"PythonAttachment", {"python_email.eml"}, {{"20001.FRM", "bytes"}}, "judge 20001: counts"},
+    {"PythonAlternative",
+     {"python_alternative.eml"},
+     {{"30001.FRM", "bytes"}},
+     "judge 30001: counts"},
+    {"YahooOctetStream",
+     {"yahoo_octet_stream.eml"},
+     {{"30001.FRM", "bytes"}},
+     "judge 30001: counts"},
+    {"ThunderbirdReply",
+     {"thunderbird_reply.eml"},
+     {{"10001.FRM", "text"}},
+     "text: judge 10001: counts"},
+    {"ThunderbirdForward",
+     {"thunderbird_forward.eml"},
+     {{"10001.FRM", "text"}},
+     "judge 10001: counts"},
+    {"ThunderbirdRfc2231",
+     {"thunderbird_rfc2231.eml"},
+     {{"10001.FRM", "bytes"}},
+     "judge 10001: counts"},
+    {"AppleFlowed", {"apple_flowed_delsp.eml"}, {{"10001.FRM", ""}}, "judge 10001: counts"},
+    {"Signed", {"enigmail_signed.eml"}, {{"10001.FRM", "text"}}, "judge 10001: counts"},
+    {"Encrypted", {"enigmail_encrypted.eml"}, {}, "forms read:                 0\n"},
+    {"SplitEncodedWords",
+     {"split_words.eml"},
+     {{"10001.FRM", "bytes"}},
+     "(Message-ID <split-0001@example.org>): 10001.FRM: judge 10001: counts"},
+    // One folder from the same four mails as an mbox, a Maildir and .eml files, given
+    // together: each read once.
+    {"SameMailsThreeWays",
+     {"same/maildir", "same/joined.mbox", "same/eml"},
+     {{"10001.FRM", ""},
+      {"20001.FRM", "bytes"},
+      {"superseded/10001.FRM.1", "bytes"},
+      {"superseded/10001.FRM.2", "text"}},
+     "mails read:                 12 (8 read already, left out)\n"},
+};
+
+class InboxFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(InboxFixtureTest, WritesTheJudgesForms) {
+    const FixtureCase& c = GetParam();
+    const ScratchDir dir;
+    std::vector<std::string> arguments;
+    for (const std::string& source : c.sources) {
+        arguments.push_back((FIXTURES / source).string());
+    }
+    arguments.insert(arguments.end(), {"--data", QH3_SAMPLE_DATA, "-o", "forms"});
+    const ProgramRun run = inbox(dir.path(), arguments);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    const std::map<std::string, std::string> written = folder_of(dir.path() / "forms");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : written) {
+        names.push_back(name);
+    }
+    std::vector<std::string> expected_names;
+    for (const auto& [name, how] : c.files) {
+        expected_names.push_back(name);
+        const std::string form =
+            read_text(EXAMPLE_FORMS / (fs::path(name).filename().string().substr(0, 5) + ".FRM"));
+        if (how == "bytes") {
+            EXPECT_EQ(written.at(name), form) << name;
+        } else if (how == "text") {
+            EXPECT_EQ(written.at(name), crlf(form)) << name;
+        }
+    }
+    std::ranges::sort(expected_names);
+    EXPECT_EQ(names, expected_names);
+}
+
+INSTANTIATE_TEST_SUITE_P(InboxProgram, InboxFixtureTest, ::testing::ValuesIn(FIXTURE_CASES),
+                         CaseName());
 
 class InboxUsageTest : public ::testing::TestWithParam<Usage> {};
 
