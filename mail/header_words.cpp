@@ -168,10 +168,10 @@ bool to_utf8(std::string_view bytes, std::string_view charset, std::string& out)
         g_convert_with_fallback(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8",
                                 iconv_name, "\xEF\xBF\xBD", nullptr, &written, &error);
     if (converted == nullptr) {
-        const bool unknown = error != nullptr && error->code == G_CONVERT_ERROR_NO_CONVERSION;
+        // No converter for the charset (the fallback takes every byte it lacks).
         g_clear_error(&error);
         out = valid_utf8(bytes);
-        return !unknown;
+        return false;
     }
     out = valid_utf8(std::string_view(converted, written));
     g_free(converted);

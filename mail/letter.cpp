@@ -199,7 +199,12 @@ std::string letter_bytes(const Letter& letter) {
     OwnedObject part_object(g_mime_text_part_new_with_subtype("plain"));
     auto* part = GMIME_TEXT_PART(part_object.get());
     const std::string body = body_text(letter.body);
-    g_mime_text_part_set_text(part, body.c_str());
+    // The bytes as given, UTF-8: set_text would convert them to a charset of its
+    // choosing.
+    OwnedObject body_stream(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+    OwnedObject content(g_mime_data_wrapper_new_with_stream(GMIME_STREAM(body_stream.get()),
+                                                            GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part), GMIME_DATA_WRAPPER(content.get()));
     g_mime_text_part_set_charset(part, "UTF-8");
     g_mime_part_set_content_encoding(GMIME_PART(part), needs_encoding(body)
                                                            ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE

@@ -82,12 +82,16 @@ class MboxReader {
         if (text.starts_with("From ") && after_blank_) {
             finish();
             in_mail_ = true;
+            in_headers_ = true;
             after_blank_ = false;
             return;
         }
         after_blank_ = text == "\n" || text == "\r\n";
         if (!in_mail_) {
             return;
+        }
+        if (after_blank_) {
+            in_headers_ = false;
         }
         if (quoted_from(text)) {
             text.remove_prefix(1);
@@ -106,6 +110,15 @@ class MboxReader {
         if (!in_mail_) {
             return;
         }
+        if (cut_ && in_headers_) {
+            // A header cut short would be read as another: "Date: Sat, 2 Jan 2027 1"
+            // as midnight.
+            std::size_t keep = mail_->len;
+            while (keep > 0 && mail_->data[keep - 1] != '\n') {
+                --keep;
+            }
+            g_byte_array_set_size(mail_, static_cast<guint>(keep));
+        }
         // The blank line before the next "From " is the mbox's, not the mail's.
         const auto* data = mail_->data;
         if (mail_->len >= 2 && data[mail_->len - 1] == '\n' && data[mail_->len - 2] == '\n') {
@@ -118,8 +131,10 @@ class MboxReader {
         message.source = source_;
         message.number = ++count_;
         if (cut_) {
-            message.notes.emplace_back("the mailbox ends inside this mail's last line: it is "
-                                       "cut short");
+            message.notes.emplace_back(in_headers_ ? "the mailbox ends inside this mail's headers: "
+                                                     "the header cut short is left out"
+                                                   : "the mailbox ends inside this mail's last "
+                                                     "line: it is cut short");
         }
         g_byte_array_set_size(mail_, 0);
         in_mail_ = false;
@@ -131,6 +146,7 @@ class MboxReader {
     GByteArray* mail_;
     std::size_t count_ = 0;
     bool in_mail_ = false;
+    bool in_headers_ = false;
     bool after_blank_ = true;
     bool cut_ = false;
 };

@@ -161,6 +161,8 @@ struct MailFinds {
 };
 
 constexpr std::string_view TEXT_NAME = "text";
+// As check reads a form's file: far more than a form of 140 songs and long comments.
+constexpr std::size_t FORM_LIMIT = std::size_t{1} << 20;
 
 void take_text(const mail::Part& part, bool html, MailFinds& finds) {
     const std::string& text = part.content;
@@ -197,7 +199,10 @@ MailFinds find_forms(const mail::Message& mail, HtmlText html_text) {
     for (const mail::Part& part : mail.parts) {
         const std::string& type = part.content_type;
         const std::string& name = part.file_name;
-        if (ends_with_any_case(name, ".frm")) {
+        if (ends_with_any_case(name, ".frm") && part.content.size() > FORM_LIMIT) {
+            finds.notes.push_back(name + ": larger than " + std::to_string(FORM_LIMIT >> 10) +
+                                  " KiB, which no form is; not read");
+        } else if (ends_with_any_case(name, ".frm")) {
             // A text part's lines came as LF; the forms are written with CR LF.
             finds.forms.push_back(
                 {name, type.starts_with("text/") ? with_crlf(part.content) : part.content});
@@ -251,59 +256,80 @@ std::string numbered(const std::string& name, std::size_t n) {
 
 } // namespace
 
-InboxRun decide_inbox(std::vector<mail::Message> mails, const ContestImage& contest,
-                      KeepPolicy keep, std::optional<std::int64_t> due, HtmlText html_text) {
-    InboxRun run;
+InboxReader::InboxReader(const ContestImage& contest, HtmlText html_text)
+    : contest_(contest), html_text_(html_text) {}
+
+void InboxReader::add(mail::Message mail) {
+    const std::size_t at_mail = run_.mails.size();
+    const std::string where = where_of(mail);
+    const auto note = [&](std::string what) {
+        run_.notes.push_back({nullptr, where, std::move(what)});
+        note_mails_.push_back(at_mail);
+    };
+    // Past this point the mail is kept without its parts' contents, so that a
+    // mailbox of any size is read in the memory its forms take.
+    const auto keep = [&] {
+        for (mail::Part& part : mail.parts) {
+            std::string().swap(part.content);
+        }
+        run_.mails.push_back(std::move(mail));
+    };
+    if (const auto [seen, fresh] = seen_digest_.try_emplace(mail.digest, where); !fresh) {
+        ++run_.duplicates;
+        note("the same mail as " + seen->second + ", read once");
+        keep();
+        return;
+    }
+    MailFinds finds = find_forms(mail, html_text_);
+    if (!mail.message_id.empty() && !finds.forms.empty()) {
+        std::string texts;
+        for (const Found& form : finds.forms) {
+            texts += sha256_hex(form.text);
+        }
+        const auto [seen, fresh] =
+            seen_content_.try_emplace(mail.message_id + '\n' + sha256_hex(texts), where);
+        if (!fresh) {
+            ++run_.duplicates;
+            note("the same mail and forms as " + seen->second + ", read once");
+            keep();
+            return;
+        }
+    }
+    for (std::string& what : finds.notes) {
+        note(std::move(what));
+    }
+    for (Found& found : finds.forms) {
+        InboxForm form;
+        form.name = found.name;
+        form.where = where + ": " + found.name;
+        form.text = std::move(found.text);
+        SongBook book(contest_);
+        form.ballot = checked_ballot({form.name, form.text}, book);
+        form.judge = form.ballot.judge.value_or("");
+        if (form.judge.empty()) {
+            form.fate = Fate::unread;
+            form.why = "no judge ID could be told for it; it is written nowhere";
+        } else if (book.judge(form.judge) == nullptr) {
+            form.fate = Fate::stranger;
+            form.why = "judge " + form.judge +
+                       " is not in the data file (a form of another contest?); it is "
+                       "written nowhere";
+        }
+        run_.forms.push_back(std::move(form));
+        form_mails_.push_back(at_mail);
+    }
+    keep();
+}
+
+InboxRun InboxReader::finish(KeepPolicy keep, std::optional<std::int64_t> due) && {
+    InboxRun run = std::move(run_);
     run.keep = keep;
     run.due = due;
-    run.mails = std::move(mails);
-    std::map<std::string, std::string> seen_digest;  // digest: where
-    std::map<std::string, std::string> seen_content; // Message-ID and the forms' digest: where
-    for (const mail::Message& mail : run.mails) {
-        const std::string where = where_of(mail);
-        if (const auto [at, fresh] = seen_digest.try_emplace(mail.digest, where); !fresh) {
-            ++run.duplicates;
-            run.notes.push_back({&mail, where, "the same mail as " + at->second + ", read once"});
-            continue;
-        }
-        MailFinds finds = find_forms(mail, html_text);
-        if (!mail.message_id.empty() && !finds.forms.empty()) {
-            std::string texts;
-            for (const Found& form : finds.forms) {
-                texts += sha256_hex(form.text);
-            }
-            const auto [at, fresh] =
-                seen_content.try_emplace(mail.message_id + '\n' + sha256_hex(texts), where);
-            if (!fresh) {
-                ++run.duplicates;
-                run.notes.push_back(
-                    {&mail, where, "the same mail and forms as " + at->second + ", read once"});
-                continue;
-            }
-        }
-        for (std::string& note : finds.notes) {
-            run.notes.push_back({&mail, where, std::move(note)});
-        }
-        for (Found& found : finds.forms) {
-            InboxForm form;
-            form.mail = &mail;
-            form.name = found.name;
-            form.where = where + ": " + found.name;
-            form.text = std::move(found.text);
-            SongBook book(contest);
-            form.ballot = checked_ballot({form.name, form.text}, book);
-            form.judge = form.ballot.judge.value_or("");
-            if (form.judge.empty()) {
-                form.fate = Fate::unread;
-                form.why = "no judge ID could be told for it; it is written nowhere";
-            } else if (book.judge(form.judge) == nullptr) {
-                form.fate = Fate::stranger;
-                form.why = "judge " + form.judge +
-                           " is not in the data file (a form of another contest?); it is "
-                           "written nowhere";
-            }
-            run.forms.push_back(std::move(form));
-        }
+    for (std::size_t i = 0; i < run.forms.size(); ++i) {
+        run.forms[i].mail = &run.mails[form_mails_[i]];
+    }
+    for (std::size_t i = 0; i < run.notes.size(); ++i) {
+        run.notes[i].mail = &run.mails[note_mails_[i]];
     }
     // Each judge's forms in the order they came, late ones apart.
     std::map<std::string, std::vector<std::size_t>> on_time;
@@ -350,13 +376,22 @@ InboxRun decide_inbox(std::vector<mail::Message> mails, const ContestImage& cont
         }
     }
     std::set<std::string> listed;
-    for (const JudgeImage& judge : contest.judges) {
+    for (const JudgeImage& judge : contest_.judges) {
         if (!on_time.contains(judge.id) && !late.contains(judge.id) &&
             listed.insert(judge.id).second) {
             run.missing_judges.push_back(judge.id);
         }
     }
     return run;
+}
+
+InboxRun decide_inbox(std::vector<mail::Message> mails, const ContestImage& contest,
+                      KeepPolicy keep, std::optional<std::int64_t> due, HtmlText html_text) {
+    InboxReader reader(contest, html_text);
+    for (mail::Message& mail : mails) {
+        reader.add(std::move(mail));
+    }
+    return std::move(reader).finish(keep, due);
 }
 
 namespace {

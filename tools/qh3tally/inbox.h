@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -64,9 +65,10 @@ struct InboxRun {
     InboxRun& operator=(InboxRun&&) = default;
     ~InboxRun() = default;
 
-    std::vector<mail::Message> mails; // every mail read, in the order given
-    std::size_t duplicates = 0;       // mails left out as read already (a note says where)
-    std::vector<InboxForm> forms;     // in the order found
+    // Every mail read, in the order given, its parts' contents left out.
+    std::vector<mail::Message> mails;
+    std::size_t duplicates = 0;   // mails left out as read already (a note says where)
+    std::vector<InboxForm> forms; // in the order found
     std::vector<InboxNote> notes;
     // The data file's judges who sent no form that counts or came late, by ID.
     std::vector<std::string> missing_judges;
@@ -76,6 +78,25 @@ struct InboxRun {
 
 // The text a mail program shows of an HTML part.
 using HtmlText = std::string (*)(std::string_view html);
+
+// The mails taken one at a time as a mailbox is read: each mail's forms found and
+// read at once, the mail kept without its parts' contents.
+class InboxReader {
+  public:
+    InboxReader(const ContestImage& contest, HtmlText html_text);
+    void add(mail::Message mail);
+    // Which of each judge's forms counts, which is superseded or late.
+    InboxRun finish(KeepPolicy keep, std::optional<std::int64_t> due) &&;
+
+  private:
+    const ContestImage& contest_;
+    HtmlText html_text_;
+    InboxRun run_;
+    std::vector<std::size_t> form_mails_;             // per form of run_, its mail's place
+    std::vector<std::size_t> note_mails_;             // per note of run_
+    std::map<std::string, std::string> seen_digest_;  // digest: where
+    std::map<std::string, std::string> seen_content_; // Message-ID and its forms' digest: where
+};
 
 // The forms in `mails` (in the order the sources gave them) read against the
 // contest and decided: which counts, which is superseded or late. An HTML-only

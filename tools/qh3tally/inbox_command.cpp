@@ -116,16 +116,6 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
     if (!contest) {
         return EXIT_FAULT;
     }
-    std::vector<mail::Message> mails;
-    for (const std::string& source : options.sources) {
-        if (!mail::read_source(
-                source, [&](mail::Message&& mail) { mails.push_back(std::move(mail)); }, err)) {
-            // Deciding on part of the mail could let an earlier form count.
-            err << shown_path(source) << ": nothing written to " << shown_path(options.forms_dir)
-                << "\n";
-            return EXIT_FAULT;
-        }
-    }
     std::optional<LetterSource> source;
     if (options.letters) {
         source = letter_source(options, err);
@@ -133,8 +123,17 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
             return EXIT_FAULT;
         }
     }
-    const InboxRun run =
-        decide_inbox(std::move(mails), *contest, options.keep, due, mail::text_of_html);
+    InboxReader reader(*contest, mail::text_of_html);
+    for (const std::string& source : options.sources) {
+        if (!mail::read_source(
+                source, [&](mail::Message&& mail) { reader.add(std::move(mail)); }, err)) {
+            // Deciding on part of the mail could let an earlier form count.
+            err << shown_path(source) << ": nothing written to " << shown_path(options.forms_dir)
+                << "\n";
+            return EXIT_FAULT;
+        }
+    }
+    const InboxRun run = std::move(reader).finish(options.keep, due);
     bool written = write_inbox(run, options.forms_dir, err);
     out << inbox_report(run, options.forms_dir, options.terminal);
     if (options.letters) {

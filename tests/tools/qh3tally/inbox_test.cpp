@@ -292,6 +292,15 @@ const BadCase BAD_MAILS[] = {
      "attach the form as a file",
      {},
      true},
+    {"AnAttachmentLargerThanAnyForm",
+     [] {
+         std::string form = form_of("11111");
+         form.resize(std::size_t{1} << 20 | 1, ' ');
+         return std::vector{attachment("11111.FRM", "application/octet-stream", form)};
+     },
+     "11111.FRM: larger than 1024 KiB, which no form is; not read",
+     {},
+     true},
     {"NoForm",
      [] { return std::vector{text("I will send it tomorrow.\n")}; },
      "no form found in this mail",
