@@ -72,8 +72,8 @@ bool write_letters(const InboxRun& run, const ContestImage& contest, const Lette
         return false;
     }
     out << "Letters: " << letters.replies << (letters.replies == 1 ? " reply" : " replies")
-        << " and "
-        << plural(letters.reminders, "reminder") << " in " << shown_path(folder) << ", none sent\n";
+        << " and " << plural(letters.reminders, "reminder") << " in " << shown_path(folder)
+        << ", none sent\n";
     if (!letters.unaddressed.empty()) {
         out << "No address for judges";
         for (std::size_t i = 0; i < letters.unaddressed.size(); ++i) {
@@ -116,10 +116,10 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
     if (!contest) {
         return EXIT_FAULT;
     }
-    std::optional<LetterSource> source;
+    std::optional<LetterSource> letter_words;
     if (options.letters) {
-        source = letter_source(options, err);
-        if (!source) {
+        letter_words = letter_source(options, err);
+        if (!letter_words) {
             return EXIT_FAULT;
         }
     }
@@ -141,7 +141,7 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
         if (!written) {
             err << shown_path(*options.letters) << ": no letters written\n";
         } else {
-            written = write_letters(run, *contest, *source, *options.letters, out, err);
+            written = write_letters(run, *contest, *letter_words, *options.letters, out, err);
         }
     }
     return after_output(out, err, written && inbox_clean(run) ? EXIT_SOUND : EXIT_FAULT);

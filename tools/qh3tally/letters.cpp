@@ -29,20 +29,6 @@ constexpr std::size_t LINE_WIDTH = 72;
 
 constexpr std::array<const char*, CATEGORY_COUNT> CATEGORIES{"SAM", "TEC", "FRM", "ORI", "PER"};
 
-// "2027-01-02 10:00 UTC", for the body; the header's Date: is the writer's.
-std::string date_words(std::int64_t seconds) {
-    using namespace std::chrono;
-    const sys_seconds at{std::chrono::seconds{seconds}};
-    const sys_days day = floor<days>(at);
-    const year_month_day ymd{day};
-    const auto in_day = (at - day).count();
-    std::string out;
-    append_format(out, "%04d-%02u-%02u %02lld:%02lld UTC", int{ymd.year()}, unsigned{ymd.month()},
-                  unsigned{ymd.day()}, static_cast<long long>(in_day / 3600),
-                  static_cast<long long>(in_day % 3600 / 60));
-    return out;
-}
-
 std::string score_words(std::uint8_t tenths) {
     std::string out;
     append_format(out, "%u.%u", unsigned{tenths} / 10U, unsigned{tenths} % 10U);
@@ -133,6 +119,19 @@ std::string greeting(const std::optional<std::string>& judge) {
 }
 
 } // namespace
+
+std::string date_words(std::int64_t seconds) {
+    using namespace std::chrono;
+    const sys_seconds at{std::chrono::seconds{seconds}};
+    const sys_days day = floor<days>(at);
+    const year_month_day ymd{day};
+    const auto in_day = (at - day).count();
+    std::string out;
+    append_format(out, "%04d-%02u-%02u %02lld:%02lld UTC", int{ymd.year()}, unsigned{ymd.month()},
+                  unsigned{ymd.day()}, static_cast<long long>(in_day / 3600),
+                  static_cast<long long>(in_day % 3600 / 60));
+    return out;
+}
 
 std::int64_t letters_date(std::span<const std::optional<std::int64_t>> dates) {
     return std::accumulate(dates.begin(), dates.end(), std::optional<std::int64_t>(),

@@ -57,6 +57,9 @@ struct LetterRun {
 // Date: among the mails read; with none dated, 1980-01-01 00:00 UTC, as the kits'.
 std::int64_t letters_date(std::span<const std::optional<std::int64_t>> dates);
 
+// "2027-01-02 10:30 UTC", as the letters give a mail's date.
+std::string date_words(std::int64_t seconds);
+
 // "Re: " and the subject, its own leading Re:s (in any case) taken off first.
 std::string reply_subject(std::string_view subject);
 

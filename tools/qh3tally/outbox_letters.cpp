@@ -34,14 +34,29 @@ std::string form_name(const InboxForm& form) {
     return (form.judge.empty() ? std::string("FORM") : form.judge) + ".FRM";
 }
 
-FormAnswer answer_of(const InboxForm& form) {
+// Why a superseded form does not count, in the judge's terms: which of their mails
+// counts instead, never where the coordinator keeps it.
+std::string superseded_why(const InboxForm& form, const InboxRun& inbox) {
+    const bool latest = inbox.keep == KeepPolicy::latest;
+    std::string why = latest ? "a later form of yours" : "an earlier form of yours";
+    const auto counted = std::ranges::find_if(inbox.forms, [&](const InboxForm& other) {
+        return other.fate == Fate::counted && other.judge == form.judge && other.mail != nullptr;
+    });
+    if (counted != inbox.forms.end() && counted->mail->date) {
+        why += ", in your mail of " + date_words(*counted->mail->date) + ",";
+    }
+    return why + " counts instead: of a judge's forms the " + (latest ? "latest" : "first") +
+           " counts.";
+}
+
+FormAnswer answer_of(const InboxForm& form, const InboxRun& inbox) {
     const mail::Message& mail = *form.mail;
     return {{mail.from, mail.from_name, mail.subject, mail.message_id, mail.references, mail.date,
              mail.digest},
             form_name(form),
             form.ballot,
             standing_of(form.fate),
-            form.why};
+            form.fate == Fate::superseded ? superseded_why(form, inbox) : form.why};
 }
 
 } // namespace
@@ -72,7 +87,7 @@ OutboxLetters outbox_letters(const InboxRun& inbox, const ContestImage& contest,
             out.unanswered.push_back(form->where);
             continue;
         }
-        letters.emplace_back(form->judge, reply_letter(answer_of(*form), book, run));
+        letters.emplace_back(form->judge, reply_letter(answer_of(*form, inbox), book, run));
         ++out.replies;
     }
     for (const std::string& judge : inbox.missing_judges) {

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path EXAMPLES = QH3_EXAMPLE_FORMS;
 const fs::path GOLDEN = QH3_GOLDEN_OUTBOX;
+const fs::path GOLDEN_CLIENTS = QH3_GOLDEN_OUTBOX "_clients";
 
 // As mutt sends a form: a line of text, then the form attached as text/plain.
 std::string attached(const std::string& form) {
@@ -83,6 +84,7 @@ class LettersRun : public ::testing::Test {
         return run_program({.program = QH3TALLY_PROGRAM, .arguments = all, .folder = dir_.path()});
     }
 
+    // A folder's file names, sorted; a relative folder is the run's.
     std::vector<std::string> listing(const fs::path& folder) const {
         std::vector<std::string> names;
         if (fs::exists(dir_.path() / folder)) {
@@ -163,6 +165,48 @@ TEST_F(LettersRun, RefusesAnOutboxThatHoldsLetters) {
                        "a new or empty folder\nout: no letters written\n");
     EXPECT_EQ(listing("out"), (std::vector<std::string>{"0001-10001-reply.eml"}));
     EXPECT_EQ(read_text(path() / "out" / "0001-10001-reply.eml"), "earlier");
+}
+
+// The mail real clients made, every fixture at once: a reply to each form, judge by
+// judge, then the reminders; byte for byte.
+TEST_F(LettersRun, AnswersTheMailOfRealClients) {
+    const ProgramRun run = inbox({QH3_MAIL_FIXTURES, "--letters", "out", "--from",
+                                  "secretary@example.org", "--contest", QH3_SAMPLE_DESCRIPTION});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nLetters: 14 replies and 1 reminder in out, none sent\n"),
+              std::string::npos)
+        << run.out;
+    const std::vector<std::string> made = listing("out");
+    EXPECT_EQ(made.size(), 15u);
+    EXPECT_EQ(made, listing(GOLDEN_CLIENTS));
+    for (const std::string& name : made) {
+        const std::string letter = read_text(path() / "out" / name);
+        const std::string golden =
+            fs::exists(GOLDEN_CLIENTS / name) ? read_text(GOLDEN_CLIENTS / name) : "";
+        EXPECT_EQ(letter, golden) << name;
+        if (letter != golden) {
+            fs::create_directories(fs::path(QH3_OUTBOX_MADE) / "clients");
+            write_text(fs::path(QH3_OUTBOX_MADE) / "clients" / name, letter);
+        }
+    }
+}
+
+// The same mails as .eml files and as formail's Maildir give the same letters.
+TEST_F(LettersRun, AreTheSameFromAMaildirAsFromItsFiles) {
+    const fs::path same = fs::path(QH3_MAIL_FIXTURES) / "same";
+    const ProgramRun eml = inbox(
+        {(same / "eml").string(), "--letters", "from-eml", "--from", "secretary@example.org"});
+    fs::remove_all(path() / "forms");
+    const ProgramRun maildir = inbox({(same / "maildir").string(), "--letters", "from-maildir",
+                                      "--from", "secretary@example.org"});
+    EXPECT_EQ(eml.status, maildir.status) << eml.err << maildir.err;
+    const std::vector<std::string> names = listing("from-eml");
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(listing("from-maildir"), names);
+    for (const std::string& name : names) {
+        EXPECT_EQ(read_text(path() / "from-maildir" / name), read_text(path() / "from-eml" / name))
+            << name;
+    }
 }
 
 struct UsageCase {
