@@ -1,5 +1,6 @@
 #include "mail/reader.h"
 
+#include "mail/mbox.h"
 #include "mail/mime.h"
 
 #include "common/text.h"
@@ -151,13 +152,15 @@ class MboxReader {
     bool cut_ = false;
 };
 
-bool read_mbox(const std::string& source, File file, const std::function<void(Message&&)>& each,
-               std::ostream& err) {
+} // namespace
+
+bool read_mbox(const std::string& source, std::FILE* file,
+               const std::function<void(Message&&)>& each, std::ostream& err) {
     MboxReader reader(source, each);
     std::vector<char> chunk(CHUNK);
     std::string carry; // a line begun in one chunk and ended in another
     while (true) {
-        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
         std::string_view rest(chunk.data(), n);
         while (!rest.empty()) {
             const auto end = rest.find('\n');
@@ -178,7 +181,7 @@ bool read_mbox(const std::string& source, File file, const std::function<void(Me
             break;
         }
     }
-    if (std::ferror(file.get()) != 0) {
+    if (std::ferror(file) != 0) {
         say(err, source, "cannot be read: " + why(errno));
         return false;
     }
@@ -188,6 +191,8 @@ bool read_mbox(const std::string& source, File file, const std::function<void(Me
     reader.end(!carry.empty());
     return true;
 }
+
+namespace {
 
 bool read_one(const std::string& source, const fs::path& path, std::size_t number,
               const std::string& file, const std::function<void(Message&&)>& each,
@@ -274,7 +279,7 @@ bool read_source(const std::string& source, const std::function<void(Message&&)>
     const std::size_t n = std::fread(start.data(), 1, start.size(), file.get());
     if (std::string_view(start.data(), n) == "From " || n == 0) {
         std::rewind(file.get());
-        return read_mbox(source, std::move(file), each, err);
+        return read_mbox(source, file.get(), each, err);
     }
     file.reset();
     return read_one(source, path, 1, {}, each, err);
