@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -23,13 +24,14 @@ namespace {
 
 using qh3::append_format;
 
-constexpr std::size_t PHOTO_BYTES = 30 * 1024;
+constexpr std::size_t PHOTO_BYTES = std::size_t{30} * 1024;
 // An mbox is read a mail at a time: the peak is the same at 50 MB or 1 GB.
 constexpr long MAX_RSS_MB = 64;
 
+constexpr std::string_view BASE64 =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 std::string base64(const std::string& bytes) {
-    static constexpr std::string_view ALPHABET =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     std::size_t column = 0;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
@@ -39,7 +41,7 @@ std::string base64(const std::string& bytes) {
             v = (v << 8U) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            out += k <= n ? ALPHABET[(v >> (18 - 6 * k)) & 0x3FU] : '=';
+            out += k <= n ? BASE64[(v >> (18 - 6 * k)) & 0x3FU] : '=';
         }
         if ((column += 4) == 76) {
             out += '\n';
@@ -51,12 +53,12 @@ std::string base64(const std::string& bytes) {
 
 void write_mbox(const std::string& path, std::size_t mails, const std::string& form) {
     std::ofstream out(path, std::ios::binary);
+    // NOLINTNEXTLINE(cert-msc51-cpp): the same photos every run, so that runs compare
     std::mt19937 random(1);
     std::string photo(PHOTO_BYTES, '\0');
     for (std::size_t i = 0; i < mails; ++i) {
-        for (char& c : photo) {
-            c = static_cast<char>(random() & 0xFFU);
-        }
+        std::generate(photo.begin(), photo.end(),
+                      [&] { return static_cast<char>(random() & 0xFFU); });
         const unsigned id = 10001 + static_cast<unsigned>(i);
         std::string mail;
         append_format(mail,
@@ -120,6 +122,7 @@ int main(int argc, char** argv) {
 
     const auto grep_start = std::chrono::steady_clock::now();
     const std::string command = "grep -c '^From ' '" + mbox + "'";
+    // NOLINTNEXTLINE(cert-env33-c): grep is what the reader is measured against
     std::FILE* grep = popen(command.c_str(), "r");
     std::array<char, 64> line{};
     const bool grep_read =
@@ -135,13 +138,13 @@ int main(int argc, char** argv) {
                 grep_read ? std::string(line.data(), std::strlen(line.data()) - 1).c_str() : "?",
                 grep_time);
     if (!ok || (expected != 0 && (mails != expected || forms != expected))) {
-        std::fprintf(stderr, "qh3_mail_bench: %zu mails and %zu forms read, %zu expected\n", mails,
-                     forms, expected);
+        std::cerr << "qh3_mail_bench: " << mails << " mails and " << forms << " forms read, "
+                  << expected << " expected\n";
         return 1;
     }
     if (usage.ru_maxrss / 1024 > MAX_RSS_MB) {
-        std::fprintf(stderr, "qh3_mail_bench: peak RSS %ld MB, past %ld MB\n",
-                     usage.ru_maxrss / 1024, MAX_RSS_MB);
+        std::cerr << "qh3_mail_bench: peak RSS " << usage.ru_maxrss / 1024 << " MB, past "
+                  << MAX_RSS_MB << " MB\n";
         return 1;
     }
     return 0;

@@ -11,17 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace qh3::mail {
 namespace {
 
 namespace fs = std::filesystem;
-using qh3::test::PrintTo;
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 using test::FIXTURES;
 using test::FORMS;
 using test::read_all;
@@ -43,12 +45,19 @@ std::string form_text(const std::string& name) {
 }
 
 struct FixtureCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string file;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string expected; // the summaries of its mails, one after another
-    int form_part = -1;   // the part whose content is a form, whole
-    std::string form;     // which one
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    int form_part = -1; // the part whose content is a form, whole
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    std::string form; // which one
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     bool form_as_text = true;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string appended; // what the client added at its end
 };
 
@@ -290,11 +299,12 @@ TEST(Sources, MaildirIsLeftAsItWas) {
     auto listing = [&] {
         std::string out;
         std::vector<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            names.push_back(fs::relative(e.path(), dir).string() + " " +
-                            std::to_string(e.last_write_time().time_since_epoch().count()) + " " +
-                            std::to_string(static_cast<int>(e.status().permissions())));
-        }
+        std::transform(fs::recursive_directory_iterator(dir), fs::recursive_directory_iterator(),
+                       std::back_inserter(names), [&](const fs::directory_entry& e) {
+                           return fs::relative(e.path(), dir).string() + " " +
+                                  std::to_string(e.last_write_time().time_since_epoch().count()) +
+                                  " " + std::to_string(static_cast<int>(e.status().permissions()));
+                       });
         std::sort(names.begin(), names.end());
         for (const auto& n : names) {
             out += n + "\n";
@@ -309,9 +319,12 @@ TEST(Sources, MaildirIsLeftAsItWas) {
 }
 
 struct SourceFault {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string source; // under the fixtures' folder
-    std::string err;    // after the source's path and ": "
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    std::string err; // after the source's path and ": "
 };
 
 class SourceFaults : public ::testing::TestWithParam<SourceFault> {};
@@ -342,8 +355,11 @@ test::Read read_mbox(const std::string& name, const std::string& bytes) {
 }
 
 struct MboxCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string mbox;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::string> bodies; // each mail's first part
 };
 
@@ -354,9 +370,9 @@ TEST_P(MboxQuoting, SplitsAndUnquotesAsWritten) {
     const auto read = read_mbox(c.name, c.mbox);
     ASSERT_TRUE(read.ok) << read.err;
     std::vector<std::string> bodies;
-    for (const auto& m : read.mails) {
-        bodies.push_back(m.parts.empty() ? "(no part)" : m.parts[0].content);
-    }
+    std::transform(
+        read.mails.begin(), read.mails.end(), std::back_inserter(bodies),
+        [](const Message& m) { return m.parts.empty() ? "(no part)" : m.parts[0].content; });
     EXPECT_EQ(bodies, c.bodies);
 }
 
@@ -395,8 +411,11 @@ INSTANTIATE_TEST_SUITE_P(
 // The mutt fixture cut at three places: the mails before the cut whole, the one
 // cut given as far as it goes, with notes.
 struct CutCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::size_t keep; // bytes of the mbox kept
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string last; // the cut mail's summary
 };
 
@@ -571,10 +590,15 @@ TEST(Encrypted, SMimeEnvelopeIsANote) {
 }
 
 struct CharsetCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string charset;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string encoded; // the part's bytes, quoted-printable
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string text;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::size_t notes;
 };
 
