@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 
 namespace qh3::mail {
 namespace {
@@ -260,6 +261,20 @@ TEST(Flowed, AppleMailsFormComesBackLineForLine) {
         expected += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
     }
     EXPECT_EQ(read.mails[0].parts.at(0).content, expected);
+}
+
+// Gmail's HTML alone, the form's lines as <div>s with its spaces kept as &nbsp;:
+// its text is the form, but for the spaces that ended lines, and the quote after
+// "> ".
+TEST(Html, GmailsHtmlOnlyMailGivesTheFormAsText) {
+    const auto read = read_all(FIXTURES + "/gmail_html_only.eml");
+    ASSERT_EQ(read.mails.size(), 1U);
+    std::string expected;
+    std::istringstream lines(form_text("10001.FRM"));
+    for (std::string line; std::getline(lines, line);) {
+        expected += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    }
+    EXPECT_EQ(text_of_html(read.mails[0].parts.at(0).content), expected + "> quoted\n> line\n");
 }
 
 // The same four mails as .eml files, as an mbox formail joined and as a Maildir

@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"Paragraphs", "<p>one\n two</p><p>three</p>", "one two\nthree\n"},
         HtmlCase{"Entities", "&lt;a&gt; &amp; &quot;b&quot; &#233;&#xE9; &euro &#0;",
                  "<a> & \"b\" \xC3\xA9\xC3\xA9 &euro \xEF\xBF\xBD\n"},
+        HtmlCase{"SourceLineBreaksFold", "<div>\n  one\n  two </div>\n<div>three</div>",
+                 "one two\nthree\n"},
         HtmlCase{"NbspKeepsColumns", "<div>a&nbsp;&nbsp; b</div>", "a   b\n"},
         HtmlCase{"Blockquote",
                  "<div>reply</div><blockquote>one<br>two<blockquote>three"
