@@ -6,6 +6,7 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,13 @@ bool read_file(const fs::path& path, GByteArray* to, std::ostream& err) {
     if (!file) {
         say(err, path.string(), "cannot be read: " + why(errno));
         return false;
+    }
+    // Room for it all at once: a 50 MB attachment is not copied as the buffer grows.
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (!error && size < G_MAXUINT) {
+        g_byte_array_set_size(to, static_cast<guint>(size));
+        g_byte_array_set_size(to, 0);
     }
     std::vector<char> chunk(CHUNK);
     while (true) {
@@ -202,6 +210,16 @@ bool read_one(const std::string& source, const fs::path& path, std::size_t numbe
     if (!read_file(path, bytes.get(), err)) {
         return false;
     }
+    // A mail saved with the "From " line an mbox gives it (as some programs save
+    // one): the line is the mailbox's, not the mail's.
+    const std::string_view start(reinterpret_cast<const char*>(bytes.get()->data),
+                                 std::min<std::size_t>(bytes.get()->len, 5));
+    if (start == "From ") {
+        const auto* data = bytes.get()->data;
+        const auto* end = static_cast<const guint8*>(std::memchr(data, '\n', bytes.get()->len));
+        g_byte_array_remove_range(
+            bytes.get(), 0, end == nullptr ? bytes.get()->len : static_cast<guint>(end - data + 1));
+    }
     Message message = message_of(bytes.get());
     message.source = source;
     message.number = number;
@@ -270,6 +288,11 @@ bool read_source(const std::string& source, const std::function<void(Message&&)>
             all = read_one(source, file, ++number, name, each, err) && all;
         }
         return all;
+    }
+    if (!fs::is_regular_file(status)) {
+        // A FIFO would hold the reader until something wrote to it.
+        say(err, source, "is neither a mailbox file nor a folder");
+        return false;
     }
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {

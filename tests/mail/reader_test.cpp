@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -359,6 +361,34 @@ INSTANTIATE_TEST_SUITE_P(
         SourceFault{"FolderWithoutMail", "same/maildir/tmp",
                     "is neither a Maildir (no cur/ or new/) nor a folder of .eml files"}),
     qh3::test::CaseName{});
+
+// A FIFO and a device are refused at once: reading one would wait for a writer.
+TEST(Sources, FifoAndDeviceAreRefusedWithoutWaiting) {
+    const fs::path fifo = fs::path(testing::TempDir()) / "mail_fifo.mbox";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& source : {fifo.string(), std::string("/dev/null")}) {
+        const auto read = read_all(source);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.err, source + ": is neither a mailbox file nor a folder\n");
+    }
+    fs::remove(fifo);
+}
+
+// A mail saved with an mbox's "From " line before it reads as the mail alone.
+TEST(Sources, EmlWithAnMboxFromLine) {
+    const fs::path dir = fs::path(testing::TempDir()) / "mail_from_line";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string mail = file_bytes(FIXTURES + "/gmail_mixed.eml");
+    std::ofstream(dir / "a.eml", std::ios::binary) << "From - Sat Jan  2 10:00:00 2027\n" << mail;
+    const auto read = read_all(dir.string());
+    const auto plain = read_all(FIXTURES + "/gmail_mixed.eml");
+    ASSERT_EQ(read.mails.size(), 1U);
+    EXPECT_EQ(summary(read.mails[0]), summary(plain.mails.at(0)));
+    EXPECT_EQ(read.mails[0].digest, plain.mails[0].digest);
+    fs::remove_all(dir);
+}
 
 // The bytes of an mbox, written out, as read.
 test::Read read_mbox(const std::string& name, const std::string& bytes) {
