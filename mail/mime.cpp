@@ -169,8 +169,8 @@ void leaf(Parsed& parsed, GMimeObject* object, std::size_t forwarded, bool signe
         std::string text;
         if (!to_utf8(bytes, charset == nullptr ? "" : charset, text)) {
             std::string note;
-            append_format(note, "part %zu's charset \"%s\" is unknown: it is read as UTF-8",
-                          parsed.message.parts.size() + 1, printable(charset).c_str());
+            append_format(note, "a text in the unknown charset \"%s\" is read as UTF-8",
+                          printable(charset).c_str());
             parsed.message.notes.push_back(note);
         }
         bytes.clear();

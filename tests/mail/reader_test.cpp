@@ -656,6 +656,10 @@ TEST_P(Charsets, TextPartsBecomeUtf8) {
     ASSERT_EQ(m.parts.size(), 1U);
     EXPECT_EQ(m.parts[0].content, c.text);
     EXPECT_EQ(m.notes.size(), c.notes) << summary(m);
+    if (c.notes > 0) {
+        EXPECT_EQ(m.notes[0],
+                  "a text in the unknown charset \"" + c.charset + "\" is read as UTF-8");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
