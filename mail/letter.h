@@ -25,7 +25,7 @@ struct Letter {
 // std::invalid_argument, naming it, for an address that is no address.
 std::string letter_bytes(const Letter& letter);
 
-// Whether `address` is a plain addr-spec (local@domain) a letter can go to.
+// Whether `address` is a plain address (local@domain) a letter can go to.
 bool is_address(std::string_view address);
 
 } // namespace qh3::mail

@@ -19,7 +19,7 @@ namespace {
 // Deeper than any mail program nests; past it the parts are left out with a note,
 // so that a mail made to nest thousands deep cannot exhaust the stack.
 constexpr std::size_t MAX_DEPTH = 32;
-constexpr std::size_t CHUNK = 64 * 1024;
+constexpr std::size_t CHUNK = std::size_t{64} * 1024;
 
 void unref(gpointer p) {
     g_object_unref(p);
@@ -143,6 +143,7 @@ bool boundary_closed(const Parsed& parsed, std::string_view boundary) {
     return false;
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the parts nest, MAX_DEPTH at most
 void walk(Parsed& parsed, GMimeObject* object, std::size_t depth, std::size_t forwarded,
           bool signed_part);
 
@@ -168,8 +169,8 @@ void leaf(Parsed& parsed, GMimeObject* object, std::size_t forwarded, bool signe
         std::string text;
         if (!to_utf8(bytes, charset == nullptr ? "" : charset, text)) {
             std::string note;
-            append_format(note, "part %zu's charset \"%s\" is unknown: it is read as UTF-8",
-                          parsed.message.parts.size() + 1, printable(charset).c_str());
+            append_format(note, "a text in the unknown charset \"%s\" is read as UTF-8",
+                          printable(charset).c_str());
             parsed.message.notes.push_back(note);
         }
         bytes.clear();
@@ -186,6 +187,7 @@ void leaf(Parsed& parsed, GMimeObject* object, std::size_t forwarded, bool signe
     parsed.message.parts.push_back(std::move(part));
 }
 
+// NOLINTNEXTLINE(misc-no-recursion): as deep as the parts nest, MAX_DEPTH at most
 void walk(Parsed& parsed, GMimeObject* object, std::size_t depth, std::size_t forwarded,
           bool signed_part) {
     if (object == nullptr) {
@@ -275,6 +277,8 @@ std::string display_name(std::string_view raw, InternetAddress* address) {
     return decode_header_words(name);
 }
 
+// The first mailbox of a list, or of its first group that holds one (groups
+// hold no groups).
 InternetAddressMailbox* first_mailbox(InternetAddressList* list) {
     if (list == nullptr) {
         return nullptr;
@@ -285,10 +289,16 @@ InternetAddressMailbox* first_mailbox(InternetAddressList* list) {
         if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
             return INTERNET_ADDRESS_MAILBOX(address);
         }
-        if (INTERNET_ADDRESS_IS_GROUP(address)) {
-            if (auto* inner = first_mailbox(
-                    internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)))) {
-                return inner;
+        if (!INTERNET_ADDRESS_IS_GROUP(address)) {
+            continue;
+        }
+        InternetAddressList* members =
+            internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address));
+        const int size = members == nullptr ? 0 : internet_address_list_length(members);
+        for (int m = 0; m < size; ++m) {
+            InternetAddress* member = internet_address_list_get_address(members, m);
+            if (INTERNET_ADDRESS_IS_MAILBOX(member)) {
+                return INTERNET_ADDRESS_MAILBOX(member);
             }
         }
     }

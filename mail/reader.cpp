@@ -1,10 +1,12 @@
 #include "mail/reader.h"
 
+#include "mail/mbox.h"
 #include "mail/mime.h"
 
 #include "common/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t CHUNK = 64 * 1024;
+constexpr std::size_t CHUNK = std::size_t{64} * 1024;
 
 struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+    // Only read: closing loses nothing.
+    void operator()(std::FILE* f) const { (void)std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -43,6 +46,13 @@ bool read_file(const fs::path& path, GByteArray* to, std::ostream& err) {
     if (!file) {
         say(err, path.string(), "cannot be read: " + why(errno));
         return false;
+    }
+    // Room for it all at once: a 50 MB attachment is not copied as the buffer grows.
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (!error && size < G_MAXUINT) {
+        g_byte_array_set_size(to, static_cast<guint>(size));
+        g_byte_array_set_size(to, 0);
     }
     std::vector<char> chunk(CHUNK);
     while (true) {
@@ -151,13 +161,15 @@ class MboxReader {
     bool cut_ = false;
 };
 
-bool read_mbox(const std::string& source, File file, const std::function<void(Message&&)>& each,
-               std::ostream& err) {
+} // namespace
+
+bool read_mbox(const std::string& source, std::FILE* file,
+               const std::function<void(Message&&)>& each, std::ostream& err) {
     MboxReader reader(source, each);
     std::vector<char> chunk(CHUNK);
     std::string carry; // a line begun in one chunk and ended in another
     while (true) {
-        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
         std::string_view rest(chunk.data(), n);
         while (!rest.empty()) {
             const auto end = rest.find('\n');
@@ -178,7 +190,7 @@ bool read_mbox(const std::string& source, File file, const std::function<void(Me
             break;
         }
     }
-    if (std::ferror(file.get()) != 0) {
+    if (std::ferror(file) != 0) {
         say(err, source, "cannot be read: " + why(errno));
         return false;
     }
@@ -189,12 +201,24 @@ bool read_mbox(const std::string& source, File file, const std::function<void(Me
     return true;
 }
 
+namespace {
+
 bool read_one(const std::string& source, const fs::path& path, std::size_t number,
               const std::string& file, const std::function<void(Message&&)>& each,
               std::ostream& err) {
     OwnedBytes bytes(g_byte_array_new());
     if (!read_file(path, bytes.get(), err)) {
         return false;
+    }
+    // A mail saved with the "From " line an mbox gives it (as some programs save
+    // one): the line is the mailbox's, not the mail's.
+    const std::string_view start(reinterpret_cast<const char*>(bytes.get()->data),
+                                 std::min<std::size_t>(bytes.get()->len, 5));
+    if (start == "From ") {
+        const auto* data = bytes.get()->data;
+        const auto* end = static_cast<const guint8*>(std::memchr(data, '\n', bytes.get()->len));
+        g_byte_array_remove_range(
+            bytes.get(), 0, end == nullptr ? bytes.get()->len : static_cast<guint>(end - data + 1));
     }
     Message message = message_of(bytes.get());
     message.source = source;
@@ -265,6 +289,11 @@ bool read_source(const std::string& source, const std::function<void(Message&&)>
         }
         return all;
     }
+    if (!fs::is_regular_file(status)) {
+        // A FIFO would hold the reader until something wrote to it.
+        say(err, source, "is neither a mailbox file nor a folder");
+        return false;
+    }
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         say(err, source, "cannot be read: " + why(errno));
@@ -274,7 +303,7 @@ bool read_source(const std::string& source, const std::function<void(Message&&)>
     const std::size_t n = std::fread(start.data(), 1, start.size(), file.get());
     if (std::string_view(start.data(), n) == "From " || n == 0) {
         std::rewind(file.get());
-        return read_mbox(source, std::move(file), each, err);
+        return read_mbox(source, file.get(), each, err);
     }
     file.reset();
     return read_one(source, path, 1, {}, each, err);

@@ -14,7 +14,7 @@
 namespace qh3::mail {
 namespace {
 
-using qh3::test::PrintTo;
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 Letter sample() {
     Letter l;
@@ -108,9 +108,13 @@ const std::vector<std::string> HEADERS{
     "In-Reply-To", "References", "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
 
 struct InjectionCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::function<void(Letter&)> edit;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string subject; // as a mail program reads it back
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::string> headers = HEADERS;
 };
 
@@ -191,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 struct AddressCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string address;
 };
 

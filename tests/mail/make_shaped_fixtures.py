@@ -5,6 +5,7 @@ contest's forms: python3 tests/mail/make_shaped_fixtures.py (from the project's
 root). fixtures/README says which program each shape is."""
 import base64
 import quopri
+import re
 import sys
 from pathlib import Path
 
@@ -63,11 +64,20 @@ X-Attachment-Id: f_kx1_0
 {b64(form)}--000000000000a1b2c3d4e5f60718--
 """)
 
+def html_spaces(match):
+    # As Gmail keeps spaces a browser would fold: no two plain ones side by side,
+    # none at a line's start.
+    run, start = match.group(0), match.start() == 0
+    if len(run) == 1 and not start:
+        return " "
+    return "".join("&nbsp;" if k % 2 == 0 else " " for k in range(len(run)))
+
+
 def html_line(line):
     if not line:
         return "<div><br></div>\n"
     line = line.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
-    return "<div>" + line.replace("  ", "&nbsp; ") + "</div>\n"
+    return "<div>" + re.sub(" +", html_spaces, line) + "</div>\n"
 
 
 html_lines = "".join(html_line(line) for line in form_text.splitlines())

@@ -11,17 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
 
 namespace qh3::mail {
 namespace {
 
 namespace fs = std::filesystem;
-using qh3::test::PrintTo;
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 using test::FIXTURES;
 using test::FORMS;
 using test::read_all;
@@ -43,12 +48,19 @@ std::string form_text(const std::string& name) {
 }
 
 struct FixtureCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string file;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string expected; // the summaries of its mails, one after another
-    int form_part = -1;   // the part whose content is a form, whole
-    std::string form;     // which one
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    int form_part = -1; // the part whose content is a form, whole
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    std::string form; // which one
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     bool form_as_text = true;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string appended; // what the client added at its end
 };
 
@@ -253,6 +265,20 @@ TEST(Flowed, AppleMailsFormComesBackLineForLine) {
     EXPECT_EQ(read.mails[0].parts.at(0).content, expected);
 }
 
+// Gmail's HTML alone, the form's lines as <div>s with its spaces kept as &nbsp;:
+// its text is the form, but for the spaces that ended lines, and the quote after
+// "> ".
+TEST(Html, GmailsHtmlOnlyMailGivesTheFormAsText) {
+    const auto read = read_all(FIXTURES + "/gmail_html_only.eml");
+    ASSERT_EQ(read.mails.size(), 1U);
+    std::string expected;
+    std::istringstream lines(form_text("10001.FRM"));
+    for (std::string line; std::getline(lines, line);) {
+        expected += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    }
+    EXPECT_EQ(text_of_html(read.mails[0].parts.at(0).content), expected + "> quoted\n> line\n");
+}
+
 // The same four mails as .eml files, as an mbox formail joined and as a Maildir
 // formail split from it: the same records, digests and all, in the same order.
 TEST(Sources, SameMailsGiveSameRecordsFromEveryKindOfSource) {
@@ -290,11 +316,12 @@ TEST(Sources, MaildirIsLeftAsItWas) {
     auto listing = [&] {
         std::string out;
         std::vector<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            names.push_back(fs::relative(e.path(), dir).string() + " " +
-                            std::to_string(e.last_write_time().time_since_epoch().count()) + " " +
-                            std::to_string(static_cast<int>(e.status().permissions())));
-        }
+        std::transform(fs::recursive_directory_iterator(dir), fs::recursive_directory_iterator(),
+                       std::back_inserter(names), [&](const fs::directory_entry& e) {
+                           return fs::relative(e.path(), dir).string() + " " +
+                                  std::to_string(e.last_write_time().time_since_epoch().count()) +
+                                  " " + std::to_string(static_cast<int>(e.status().permissions()));
+                       });
         std::sort(names.begin(), names.end());
         for (const auto& n : names) {
             out += n + "\n";
@@ -309,9 +336,12 @@ TEST(Sources, MaildirIsLeftAsItWas) {
 }
 
 struct SourceFault {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string source; // under the fixtures' folder
-    std::string err;    // after the source's path and ": "
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    std::string err; // after the source's path and ": "
 };
 
 class SourceFaults : public ::testing::TestWithParam<SourceFault> {};
@@ -332,6 +362,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "is neither a Maildir (no cur/ or new/) nor a folder of .eml files"}),
     qh3::test::CaseName{});
 
+// A FIFO and a device are refused at once: reading one would wait for a writer.
+TEST(Sources, FifoAndDeviceAreRefusedWithoutWaiting) {
+    const fs::path fifo = fs::path(testing::TempDir()) / "mail_fifo.mbox";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& source : {fifo.string(), std::string("/dev/null")}) {
+        const auto read = read_all(source);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.err, source + ": is neither a mailbox file nor a folder\n");
+    }
+    fs::remove(fifo);
+}
+
+// A mail saved with an mbox's "From " line before it reads as the mail alone.
+TEST(Sources, EmlWithAnMboxFromLine) {
+    const fs::path dir = fs::path(testing::TempDir()) / "mail_from_line";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string mail = file_bytes(FIXTURES + "/gmail_mixed.eml");
+    std::ofstream(dir / "a.eml", std::ios::binary) << "From - Sat Jan  2 10:00:00 2027\n" << mail;
+    const auto read = read_all(dir.string());
+    const auto plain = read_all(FIXTURES + "/gmail_mixed.eml");
+    ASSERT_EQ(read.mails.size(), 1U);
+    EXPECT_EQ(summary(read.mails[0]), summary(plain.mails.at(0)));
+    EXPECT_EQ(read.mails[0].digest, plain.mails[0].digest);
+    fs::remove_all(dir);
+}
+
 // The bytes of an mbox, written out, as read.
 test::Read read_mbox(const std::string& name, const std::string& bytes) {
     const fs::path path = fs::path(testing::TempDir()) / ("mail_" + name + ".mbox");
@@ -342,8 +400,11 @@ test::Read read_mbox(const std::string& name, const std::string& bytes) {
 }
 
 struct MboxCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string mbox;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::string> bodies; // each mail's first part
 };
 
@@ -354,9 +415,9 @@ TEST_P(MboxQuoting, SplitsAndUnquotesAsWritten) {
     const auto read = read_mbox(c.name, c.mbox);
     ASSERT_TRUE(read.ok) << read.err;
     std::vector<std::string> bodies;
-    for (const auto& m : read.mails) {
-        bodies.push_back(m.parts.empty() ? "(no part)" : m.parts[0].content);
-    }
+    std::transform(
+        read.mails.begin(), read.mails.end(), std::back_inserter(bodies),
+        [](const Message& m) { return m.parts.empty() ? "(no part)" : m.parts[0].content; });
     EXPECT_EQ(bodies, c.bodies);
 }
 
@@ -395,8 +456,11 @@ INSTANTIATE_TEST_SUITE_P(
 // The mutt fixture cut at three places: the mails before the cut whole, the one
 // cut given as far as it goes, with notes.
 struct CutCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::size_t keep; // bytes of the mbox kept
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string last; // the cut mail's summary
 };
 
@@ -571,10 +635,15 @@ TEST(Encrypted, SMimeEnvelopeIsANote) {
 }
 
 struct CharsetCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string charset;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string encoded; // the part's bytes, quoted-printable
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string text;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::size_t notes;
 };
 
@@ -587,6 +656,10 @@ TEST_P(Charsets, TextPartsBecomeUtf8) {
     ASSERT_EQ(m.parts.size(), 1U);
     EXPECT_EQ(m.parts[0].content, c.text);
     EXPECT_EQ(m.notes.size(), c.notes) << summary(m);
+    if (c.notes > 0) {
+        EXPECT_EQ(m.notes[0],
+                  "a text in the unknown charset \"" + c.charset + "\" is read as UTF-8");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

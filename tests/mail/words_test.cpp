@@ -9,11 +9,14 @@
 namespace qh3::mail {
 namespace {
 
-using qh3::test::PrintTo;
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 struct WordsCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string raw;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string text;
 };
 
@@ -48,8 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 struct ParameterCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string raw;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string value;
 };
 
@@ -86,9 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 struct FlowedCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string text;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     bool delete_space;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string unflowed;
 };
 
@@ -114,8 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName{});
 
 struct HtmlCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string html;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string text;
 };
 
@@ -134,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"Paragraphs", "<p>one\n two</p><p>three</p>", "one two\nthree\n"},
         HtmlCase{"Entities", "&lt;a&gt; &amp; &quot;b&quot; &#233;&#xE9; &euro &#0;",
                  "<a> & \"b\" \xC3\xA9\xC3\xA9 &euro \xEF\xBF\xBD\n"},
+        HtmlCase{"SourceLineBreaksFold", "<div>\n  one\n  two </div>\n<div>three</div>",
+                 "one two\nthree\n"},
         HtmlCase{"NbspKeepsColumns", "<div>a&nbsp;&nbsp; b</div>", "a   b\n"},
         HtmlCase{"Blockquote",
                  "<div>reply</div><blockquote>one<br>two<blockquote>three"
