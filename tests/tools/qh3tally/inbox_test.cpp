@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <span>
 #include <sstream>
@@ -134,12 +135,13 @@ std::string pre_text(std::string_view html) {
 }
 
 struct ArrivalCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<mail::Part> (*parts)();
     std::string judge;
 };
 
-const ArrivalCase ARRIVALS[] = {
+const std::vector<ArrivalCase> ARRIVALS{
     {"AttachedAsOctetStream",
      [] {
          return std::vector{attachment("11111.FRM", "application/octet-stream", form_of("11111"))};
@@ -230,6 +232,7 @@ TEST_P(ArrivalTest, GivesTheFormAsWritten) {
 INSTANTIATE_TEST_SUITE_P(Inbox, ArrivalTest, ::testing::ValuesIn(ARRIVALS), CaseName());
 
 struct BadCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<mail::Part> (*parts)();
     std::string note;                // said of the mail; empty: none
@@ -237,24 +240,24 @@ struct BadCase {
     bool clean;
 };
 
-const BadCase BAD_MAILS[] = {
+const std::vector<BadCase> BAD_MAILS{
     {"AZip",
      [] { return std::vector{attachment("forms.zip", "application/zip", "PK\x03\x04")}; },
      "forms.zip: a zip archive, not opened; unpack it and read its .FRM files with 'qh3tally "
      "check', or ask the judge to attach the form itself",
      {},
-     true},
+     false},
     {"Winmail",
      [] { return std::vector{attachment("winmail.dat", "application/ms-tnef", "x\x9f>")}; },
      "winmail.dat: Outlook's own format (TNEF), not read; ask the judge to send the form as "
      "plain text",
      {},
-     true},
+     false},
     {"Encrypted",
      [] { return std::vector{attachment("", "application/pgp-encrypted", "Version: 1\n")}; },
      "an encrypted mail, not read; ask the judge to send the form unencrypted",
      {},
-     true},
+     false},
     {"TwoJudgesInOneMail",
      [] {
          return std::vector{attachment("11111.FRM", "application/octet-stream", form_of("11111")),
@@ -291,7 +294,7 @@ const BadCase BAD_MAILS[] = {
      "text: an HTML mail whose text holds only part of a form, not read; ask the judge to "
      "attach the form as a file",
      {},
-     true},
+     false},
     {"AnAttachmentLargerThanAnyForm",
      [] {
          std::string form = form_of("11111");
@@ -300,7 +303,7 @@ const BadCase BAD_MAILS[] = {
      },
      "11111.FRM: larger than 1024 KiB, which no form is; not read",
      {},
-     true},
+     false},
     {"NoForm",
      [] { return std::vector{text("I will send it tomorrow.\n")}; },
      "no form found in this mail",
@@ -318,9 +321,7 @@ TEST_P(BadMailTest, SaysWhatItIsAndWritesOnlyWhatIsAForm) {
     const InboxRun run =
         decide_inbox(std::move(mails), data, KeepPolicy::latest, std::nullopt, pre_text);
     std::vector<std::string> notes;
-    for (const tally::InboxNote& note : run.notes) {
-        notes.push_back(note.what);
-    }
+    std::ranges::transform(run.notes, std::back_inserter(notes), &tally::InboxNote::what);
     EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>{} : std::vector{c.note});
     std::map<std::string, std::string> expected;
     for (const std::string& judge : c.judges) {
@@ -353,13 +354,14 @@ std::vector<mail::Message> two_of_one_judge(bool later_first, std::int64_t gap =
 }
 
 struct PolicyCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     KeepPolicy keep;
     std::optional<std::int64_t> due;
     std::map<std::string, std::string> folder;
 };
 
-const PolicyCase POLICIES[] = {
+const std::vector<PolicyCase> POLICIES{
     {"TheLatestCounts",
      KeepPolicy::latest,
      std::nullopt,
@@ -498,12 +500,14 @@ TEST(Inbox, KeepsTheFormThereBefore) {
 }
 
 struct DueCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string text;
     std::optional<std::int64_t> seconds;
 };
 
-const DueCase DUES[] = {
+const std::vector<DueCase> DUES{
     {"Utc", "2027-03-01T18:00Z", MARCH_1},
     {"UtcWithSeconds", "2027-03-01T18:00:00Z", MARCH_1},
     {"AnOffset", "2027-03-01T19:30+01:30", MARCH_1},
