@@ -9,6 +9,7 @@
 #include "forms/form_file.h"
 #include "tally/render.h"
 #include "tools/qh3tally/inputs.h"
+#include "tools/qh3tally/zip_forms.h"
 
 #include <algorithm>
 #include <array>
@@ -192,6 +193,24 @@ void take_text(const mail::Part& part, bool html, MailFinds& finds) {
     }
 }
 
+// A zip's .FRM files, each known by the archive's name and its own.
+void take_zip(const mail::Part& part, MailFinds& finds) {
+    const std::string zip = part.file_name.empty() ? std::string("a zip archive") : part.file_name;
+    ZipForms unpacked = forms_in_zip(part.content, FORM_LIMIT);
+    for (ZipForm& form : unpacked.forms) {
+        finds.forms.push_back({zip + "/" + form.name, std::move(form.bytes)});
+    }
+    if (!unpacked.why.empty() || unpacked.forms.empty()) {
+        finds.notes.push_back(
+            {zip + ": a zip archive" +
+                 (unpacked.why.empty() ? std::string(" with no .FRM file in it")
+                                       : ", not read whole: " + unpacked.why) +
+                 "; unpack it and read its .FRM files with 'qh3tally check', or ask the judge to "
+                 "attach the form itself",
+             true});
+    }
+}
+
 MailFinds find_forms(const mail::Message& mail, HtmlText html_text) {
     MailFinds finds;
     for (const std::string& note : mail.notes) {
@@ -213,11 +232,7 @@ MailFinds find_forms(const mail::Message& mail, HtmlText html_text) {
             finds.forms.push_back(
                 {name, type.starts_with("text/") ? with_crlf(part.content) : part.content});
         } else if (ends_with_any_case(name, ".zip") || is_one_of(type, ZIP_TYPES)) {
-            finds.notes.push_back(
-                {(name.empty() ? std::string("an attachment") : name) +
-                     ": a zip archive, not opened; unpack it and read its .FRM files with "
-                     "'qh3tally check', or ask the judge to attach the form itself",
-                 true});
+            take_zip(part, finds);
         } else if (lower(name) == "winmail.dat" || is_one_of(type, TNEF_TYPES)) {
             finds.notes.push_back(
                 {(name.empty() ? std::string("winmail.dat") : name) +

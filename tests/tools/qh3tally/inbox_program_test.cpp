@@ -312,10 +312,8 @@ const std::vector<FixtureCase> FIXTURE_CASES{
      "(Message-ID <CAF+gmail0005@mail.example.org>): text: judge 10001: counts"},
     {"GmailZip",
      {"gmail_zip.eml"},
-     {},
-     "forms.zip: a zip archive, not opened; unpack it and read its .FRM files with 'qh3tally "
-     "check', or ask the judge to attach the form itself\n",
-     1},
+     {{"10001.FRM", "bytes"}, {"20001.FRM", "bytes"}},
+     "(Message-ID <CAF+gmail0004@mail.example.org>): forms.zip/20001.FRM: judge 20001: counts"},
     {"OutlookAlternative",
      {"outlook_alternative.eml"},
      {{"10001.FRM", "text"}},

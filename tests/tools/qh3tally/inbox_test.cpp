@@ -10,6 +10,7 @@
 #include "tools/qh3tally/inbox.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -119,6 +120,70 @@ std::map<std::string, std::string> written(const InboxRun& run) {
     std::ostringstream err;
     EXPECT_TRUE(tally::write_inbox(run, (dir.path() / "forms").string(), err)) << err.str();
     return folder_of(dir.path() / "forms");
+}
+
+struct ZipEntry {
+    std::string name;
+    std::string bytes;
+    std::uint32_t crc_off_by = 0; // a damaged checksum
+};
+
+void put_number(std::string& out, std::uint32_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        out += static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+}
+
+// A zip archive of stored entries, as a zip program writes one.
+std::string zip_of(const std::vector<ZipEntry>& entries) {
+    std::string zip;
+    std::string directory;
+    for (const ZipEntry& entry : entries) {
+        const auto crc =
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.bytes.data()),
+                                             static_cast<uInt>(entry.bytes.size()))) +
+            entry.crc_off_by;
+        const auto size = static_cast<std::uint32_t>(entry.bytes.size());
+        const auto offset = static_cast<std::uint32_t>(zip.size());
+        put_number(zip, 0x04034b50, 4);
+        put_number(zip, 20, 2); // version
+        put_number(zip, 0, 2);  // flags
+        put_number(zip, 0, 2);  // stored
+        put_number(zip, 0, 4);  // time and date
+        put_number(zip, crc, 4);
+        put_number(zip, size, 4);
+        put_number(zip, size, 4);
+        put_number(zip, static_cast<std::uint32_t>(entry.name.size()), 2);
+        put_number(zip, 0, 2);
+        zip += entry.name + entry.bytes;
+        put_number(directory, 0x02014b50, 4);
+        put_number(directory, 20, 2);
+        put_number(directory, 20, 2);
+        put_number(directory, 0, 2);
+        put_number(directory, 0, 2);
+        put_number(directory, 0, 4);
+        put_number(directory, crc, 4);
+        put_number(directory, size, 4);
+        put_number(directory, size, 4);
+        put_number(directory, static_cast<std::uint32_t>(entry.name.size()), 2);
+        put_number(directory, 0, 2); // extra
+        put_number(directory, 0, 2); // comment
+        put_number(directory, 0, 2); // disk
+        put_number(directory, 0, 2); // internal attributes
+        put_number(directory, 0, 4); // external attributes
+        put_number(directory, offset, 4);
+        directory += entry.name;
+    }
+    const auto at = static_cast<std::uint32_t>(zip.size());
+    zip += directory;
+    put_number(zip, 0x06054b50, 4);
+    put_number(zip, 0, 4);
+    put_number(zip, static_cast<std::uint32_t>(entries.size()), 2);
+    put_number(zip, static_cast<std::uint32_t>(entries.size()), 2);
+    put_number(zip, static_cast<std::uint32_t>(directory.size()), 4);
+    put_number(zip, at, 4);
+    put_number(zip, 0, 2);
+    return zip;
 }
 
 constexpr std::int64_t MARCH_1 = 1803924000; // 2027-03-01T18:00:00Z
@@ -242,9 +307,43 @@ struct BadCase {
 
 const std::vector<BadCase> BAD_MAILS{
     {"AZip",
-     [] { return std::vector{attachment("forms.zip", "application/zip", "PK\x03\x04")}; },
-     "forms.zip: a zip archive, not opened; unpack it and read its .FRM files with 'qh3tally "
-     "check', or ask the judge to attach the form itself",
+     [] {
+         return std::vector{
+             attachment("forms.zip", "application/zip",
+                        zip_of({{"11111.FRM", form_of("11111")}, {"notes.txt", "hello"}}))};
+     },
+     "",
+     {"11111"},
+     true},
+    {"AZipOfADamagedForm",
+     [] {
+         return std::vector{attachment("forms.zip", "application/zip",
+                                       zip_of({{"11111.FRM", form_of("11111"), 1}}))};
+     },
+     "forms.zip: a zip archive, not read whole: 11111.FRM is damaged: its checksum does not match; "
+     "unpack it and read its .FRM files with 'qh3tally check', or ask the judge to attach the form "
+     "itself",
+     {},
+     false},
+    {"AZipOfAFormTooLarge",
+     [] {
+         std::string form = form_of("11111");
+         form.resize(std::size_t{1} << 20 | 1, ' ');
+         return std::vector{
+             attachment("forms.zip", "application/zip", zip_of({{"11111.FRM", form}}))};
+     },
+     "forms.zip: a zip archive, not read whole: 11111.FRM is larger than 1024 KiB; unpack it and "
+     "read its .FRM files with 'qh3tally check', or ask the judge to attach the form itself",
+     {},
+     false},
+    {"AZipCutShort",
+     [] {
+         const std::string zip = zip_of({{"11111.FRM", form_of("11111")}});
+         return std::vector{attachment("", "application/zip", zip.substr(0, zip.size() - 10))};
+     },
+     "a zip archive: a zip archive, not read whole: no zip archive's directory in it (cut short?); "
+     "unpack it and read its .FRM files with 'qh3tally check', or ask the judge to attach the form "
+     "itself",
      {},
      false},
     {"Winmail",
