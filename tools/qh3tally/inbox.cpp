@@ -9,6 +9,7 @@
 #include "forms/form_file.h"
 #include "tally/render.h"
 #include "tools/qh3tally/inputs.h"
+#include "tools/qh3tally/zip_forms.h"
 
 #include <algorithm>
 #include <array>
@@ -154,10 +155,15 @@ struct Found {
     std::string text;
 };
 
+struct FoundNote {
+    std::string what;
+    bool unread = false; // a form may be in what it names
+};
+
 // What one mail holds: its forms, and what is said of it.
 struct MailFinds {
     std::vector<Found> forms;
-    std::vector<std::string> notes;
+    std::vector<FoundNote> notes;
 };
 
 constexpr std::string_view TEXT_NAME = "text";
@@ -171,26 +177,44 @@ void take_text(const mail::Part& part, bool html, MailFinds& finds) {
     for (FoundText& form : found) {
         if (form.supplemental) {
             finds.notes.push_back(
-                name +
-                ": a supplemental form, not read: its rows count once pasted into the voting "
-                "form's rating table");
+                {name + ": a supplemental form, not read: its rows count once pasted into the "
+                        "voting form's rating table"});
         } else if (html && !form.whole) {
-            finds.notes.push_back(name +
-                                  ": an HTML mail whose text holds only part of a form, not read; "
-                                  "ask the judge to attach the form as a file");
+            finds.notes.push_back({name +
+                                       ": an HTML mail whose text holds only part of a form, not "
+                                       "read; ask the judge to attach the form as a file",
+                                   true});
         } else {
             finds.forms.push_back({name, with_crlf(form.text)});
         }
     }
     if (html && found.empty()) {
-        finds.notes.push_back("an HTML mail with no form in its text");
+        finds.notes.push_back({"an HTML mail with no form in its text"});
+    }
+}
+
+// A zip's .FRM files, each known by the archive's name and its own.
+void take_zip(const mail::Part& part, MailFinds& finds) {
+    const std::string zip = part.file_name.empty() ? std::string("a zip archive") : part.file_name;
+    ZipForms unpacked = forms_in_zip(part.content, FORM_LIMIT);
+    for (ZipForm& form : unpacked.forms) {
+        finds.forms.push_back({zip + "/" + form.name, std::move(form.bytes)});
+    }
+    if (!unpacked.why.empty() || unpacked.forms.empty()) {
+        finds.notes.push_back(
+            {zip + ": a zip archive" +
+                 (unpacked.why.empty() ? std::string(" with no .FRM file in it")
+                                       : ", not read whole: " + unpacked.why) +
+                 "; unpack it and read its .FRM files with 'qh3tally check', or ask the judge to "
+                 "attach the form itself",
+             true});
     }
 }
 
 MailFinds find_forms(const mail::Message& mail, HtmlText html_text) {
     MailFinds finds;
     for (const std::string& note : mail.notes) {
-        finds.notes.push_back(note);
+        finds.notes.push_back({note, true});
     }
     bool has_plain = false;
     for (const mail::Part& part : mail.parts) {
@@ -200,25 +224,24 @@ MailFinds find_forms(const mail::Message& mail, HtmlText html_text) {
         const std::string& type = part.content_type;
         const std::string& name = part.file_name;
         if (ends_with_any_case(name, ".frm") && part.content.size() > FORM_LIMIT) {
-            finds.notes.push_back(name + ": larger than " + std::to_string(FORM_LIMIT >> 10) +
-                                  " KiB, which no form is; not read");
+            finds.notes.push_back({name + ": larger than " + std::to_string(FORM_LIMIT >> 10) +
+                                       " KiB, which no form is; not read",
+                                   true});
         } else if (ends_with_any_case(name, ".frm")) {
             // A text part's lines came as LF; the forms are written with CR LF.
             finds.forms.push_back(
                 {name, type.starts_with("text/") ? with_crlf(part.content) : part.content});
         } else if (ends_with_any_case(name, ".zip") || is_one_of(type, ZIP_TYPES)) {
-            finds.notes.push_back(
-                (name.empty() ? std::string("an attachment") : name) +
-                ": a zip archive, not opened; unpack it and read its .FRM files with 'qh3tally "
-                "check', or ask the judge to attach the form itself");
+            take_zip(part, finds);
         } else if (lower(name) == "winmail.dat" || is_one_of(type, TNEF_TYPES)) {
             finds.notes.push_back(
-                (name.empty() ? std::string("winmail.dat") : name) +
-                ": Outlook's own format (TNEF), not read; ask the judge to send the form as "
-                "plain text");
+                {(name.empty() ? std::string("winmail.dat") : name) +
+                     ": Outlook's own format (TNEF), not read; ask the judge to send the form as "
+                     "plain text",
+                 true});
         } else if (is_one_of(type, ENCRYPTED_TYPES)) {
-            finds.notes.push_back("an encrypted mail, not read; ask the judge to send the form "
-                                  "unencrypted");
+            finds.notes.push_back(
+                {"an encrypted mail, not read; ask the judge to send the form unencrypted", true});
         } else if (type == "text/plain") {
             take_text(part, false, finds);
         } else if (type == "text/html" && !has_plain && html_text != nullptr) {
@@ -236,7 +259,7 @@ MailFinds find_forms(const mail::Message& mail, HtmlText html_text) {
     }
     finds.forms = std::move(distinct);
     if (finds.forms.empty() && finds.notes.empty()) {
-        finds.notes.emplace_back("no form found in this mail");
+        finds.notes.push_back({"no form found in this mail"});
     }
     return finds;
 }
@@ -262,8 +285,8 @@ InboxReader::InboxReader(const ContestImage& contest, HtmlText html_text)
 void InboxReader::add(mail::Message mail) {
     const std::size_t at_mail = run_.mails.size();
     const std::string where = where_of(mail);
-    const auto note = [&](std::string what) {
-        run_.notes.push_back({nullptr, where, std::move(what)});
+    const auto note = [&](std::string what, bool unread) {
+        run_.notes.push_back({nullptr, where, std::move(what), unread});
         note_mails_.push_back(at_mail);
     };
     // Past this point the mail is kept without its parts' contents, so that a
@@ -276,7 +299,7 @@ void InboxReader::add(mail::Message mail) {
     };
     if (const auto [seen, fresh] = seen_digest_.try_emplace(mail.digest, where); !fresh) {
         ++run_.duplicates;
-        note("the same mail as " + seen->second + ", read once");
+        note("the same mail as " + seen->second + ", read once", false);
         keep();
         return;
     }
@@ -290,13 +313,13 @@ void InboxReader::add(mail::Message mail) {
             seen_content_.try_emplace(mail.message_id + '\n' + sha256_hex(texts), where);
         if (!fresh) {
             ++run_.duplicates;
-            note("the same mail and forms as " + seen->second + ", read once");
+            note("the same mail and forms as " + seen->second + ", read once", false);
             keep();
             return;
         }
     }
-    for (std::string& what : finds.notes) {
-        note(std::move(what));
+    for (FoundNote& found : finds.notes) {
+        note(std::move(found.what), found.unread);
     }
     for (Found& found : finds.forms) {
         InboxForm form;
@@ -335,7 +358,7 @@ InboxRun InboxReader::finish(KeepPolicy keep, std::optional<std::int64_t> due) &
     std::map<std::string, std::vector<std::size_t>> on_time;
     std::map<std::string, std::vector<std::size_t>> late;
     for (std::size_t i = 0; i < run.forms.size(); ++i) {
-        InboxForm& form = run.forms[i];
+        const InboxForm& form = run.forms[i];
         if (form.fate != Fate::counted) {
             continue;
         }
@@ -409,9 +432,9 @@ constexpr std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
 }
 
 constexpr unsigned days_in_month(std::int64_t y, unsigned m) {
-    constexpr std::array<unsigned, 12> DAYS{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    constexpr std::array<unsigned, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : DAYS.at(m - 1);
+    return m == 2 && leap ? 29 : days.at(m - 1);
 }
 
 // Exactly `n` digits at `at`, read; `at` moves past them.
@@ -481,7 +504,8 @@ std::optional<std::int64_t> parse_due(std::string_view text) {
         if (!oh || !om || *oh > 23 || *om > 59) {
             return std::nullopt;
         }
-        offset = sign * (static_cast<std::int64_t>(*oh) * 3600 + *om * 60);
+        offset =
+            sign * (static_cast<std::int64_t>(*oh) * 3600 + static_cast<std::int64_t>(*om) * 60);
     } else {
         return std::nullopt; // a time without its zone is no time the mails can be set against
     }
@@ -489,7 +513,8 @@ std::optional<std::int64_t> parse_due(std::string_view text) {
         return std::nullopt;
     }
     return days_from_civil(*year, *month, *day) * SECONDS_A_DAY +
-           static_cast<std::int64_t>(*hour) * 3600 + *minute * 60 + second - offset;
+           static_cast<std::int64_t>(*hour) * 3600 + static_cast<std::int64_t>(*minute) * 60 +
+           second - offset;
 }
 
 std::string utc_text(std::int64_t seconds) {
@@ -633,9 +658,12 @@ std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Term
 }
 
 bool inbox_clean(const InboxRun& run) {
-    return std::ranges::none_of(run.forms, [](const InboxForm& form) {
-        return has_error(form.ballot) || form.fate == Fate::unread || form.fate == Fate::stranger;
-    });
+    return std::ranges::none_of(run.forms,
+                                [](const InboxForm& form) {
+                                    return has_error(form.ballot) || form.fate == Fate::unread ||
+                                           form.fate == Fate::stranger;
+                                }) &&
+           std::ranges::none_of(run.notes, &InboxNote::unread);
 }
 
 } // namespace qh3::tally

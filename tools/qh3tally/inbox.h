@@ -54,6 +54,7 @@ struct InboxNote {
     const mail::Message* mail = nullptr;
     std::string where; // "SOURCE: mail N (Message-ID <ID>)", unescaped
     std::string what;
+    bool unread = false; // a form may be in what it names, not read: the status is 1
 };
 
 struct InboxRun {
@@ -139,8 +140,8 @@ struct InboxOptions {
 // Exit status as check's; EXIT_USAGE, with nothing read, for a --due of no time.
 int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err);
 
-// check's exit status for the run: EXIT_FAULT when a form has an error or none of
-// a form's judge could be told.
+// Whether check's exit status for the run is 0: no form has an error, every form's
+// judge is one of the data file's, and nothing that may hold a form went unread.
 bool inbox_clean(const InboxRun& run);
 
 } // namespace qh3::tally

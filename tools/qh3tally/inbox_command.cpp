@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -105,12 +106,13 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
             return EXIT_USAGE;
         }
     }
-    for (const std::string& source : options.sources) {
-        if (same_file(source, options.forms_dir)) {
-            err << "-o " << shown_path(options.forms_dir) << " is the mailbox "
-                << shown_path(source) << ", which is only ever read\n";
-            return EXIT_USAGE;
-        }
+    const auto read_here = std::ranges::find_if(options.sources, [&](const std::string& source) {
+        return same_file(source, options.forms_dir);
+    });
+    if (read_here != options.sources.end()) {
+        err << "-o " << shown_path(options.forms_dir) << " is the mailbox "
+            << shown_path(*read_here) << ", which is only ever read\n";
+        return EXIT_USAGE;
     }
     const std::optional<ContestImage> contest = read_contest(options.data, err);
     if (!contest) {
@@ -124,14 +126,15 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
         }
     }
     InboxReader reader(*contest, mail::text_of_html);
-    for (const std::string& source : options.sources) {
-        if (!mail::read_source(
-                source, [&](mail::Message&& mail) { reader.add(std::move(mail)); }, err)) {
-            // Deciding on part of the mail could let an earlier form count.
-            err << shown_path(source) << ": nothing written to " << shown_path(options.forms_dir)
-                << "\n";
-            return EXIT_FAULT;
-        }
+    const auto unread = std::ranges::find_if(options.sources, [&](const std::string& source) {
+        return !mail::read_source(
+            source, [&](mail::Message&& mail) { reader.add(std::move(mail)); }, err);
+    });
+    if (unread != options.sources.end()) {
+        // Deciding on part of the mail could let an earlier form count.
+        err << shown_path(*unread) << ": nothing written to " << shown_path(options.forms_dir)
+            << "\n";
+        return EXIT_FAULT;
     }
     const InboxRun run = std::move(reader).finish(options.keep, due);
     bool written = write_inbox(run, options.forms_dir, err);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ std::string crlf(std::string_view text) {
 }
 
 std::string base64(std::string_view bytes) {
-    static constexpr std::string_view DIGITS =
+    static constexpr std::string_view digits =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     std::size_t column = 0;
@@ -60,7 +61,7 @@ std::string base64(std::string_view bytes) {
             v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            out += k <= n ? DIGITS[v >> (18 - 6 * k) & 63] : '=';
+            out += k <= n ? digits[v >> (18 - 6 * k) & 63] : '=';
         }
         if ((column += 4) == 76) {
             out += '\n';
@@ -281,6 +282,7 @@ TEST(InboxProgram, WritesNothingWhenAMailboxCannotBeRead) {
 // came as text; "" where what a client did to the text (HTML, format=flowed,
 // another charset) leaves only its judge to compare.
 struct FixtureCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<std::string> sources;
     std::vector<std::pair<std::string, std::string>> files; // path, "bytes", "text" or ""
@@ -291,7 +293,7 @@ struct FixtureCase {
 const fs::path FIXTURES = QH3_MAIL_FIXTURES;
 const fs::path EXAMPLE_FORMS = QH3_EXAMPLE_FORMS;
 
-const FixtureCase FIXTURE_CASES[] = {
+const std::vector<FixtureCase> FIXTURE_CASES{
     {"MuttBatch",
      {"mutt.mbox"},
      {{"10001.FRM", "bytes"}, {"20001.FRM", "bytes"}},
@@ -310,9 +312,8 @@ const FixtureCase FIXTURE_CASES[] = {
      "(Message-ID <CAF+gmail0005@mail.example.org>): text: judge 10001: counts"},
     {"GmailZip",
      {"gmail_zip.eml"},
-     {},
-     "forms.zip: a zip archive, not opened; unpack it and read its .FRM files with 'qh3tally "
-     "check', or ask the judge to attach the form itself\n"},
+     {{"10001.FRM", "bytes"}, {"20001.FRM", "bytes"}},
+     "(Message-ID <CAF+gmail0004@mail.example.org>): forms.zip/20001.FRM: judge 20001: counts"},
     {"OutlookAlternative",
      {"outlook_alternative.eml"},
      {{"10001.FRM", "text"}},
@@ -322,7 +323,8 @@ const FixtureCase FIXTURE_CASES[] = {
      {"outlook_winmail.eml"},
      {},
      "winmail.dat: Outlook's own format (TNEF), not read; ask the judge to send the form as "
-     "plain text\n"},
+     "plain text\n",
+     1},
     {"PythonAttachment", {"python_email.eml"}, {{"20001.FRM", "bytes"}}, "judge 20001: counts"},
     {"PythonAlternative",
      {"python_alternative.eml"},
@@ -346,7 +348,7 @@ const FixtureCase FIXTURE_CASES[] = {
      "judge 10001: counts"},
     {"AppleFlowed", {"apple_flowed_delsp.eml"}, {{"10001.FRM", ""}}, "judge 10001: counts"},
     {"Signed", {"enigmail_signed.eml"}, {{"10001.FRM", "text"}}, "judge 10001: counts"},
-    {"Encrypted", {"enigmail_encrypted.eml"}, {}, "forms read:                 0\n"},
+    {"Encrypted", {"enigmail_encrypted.eml"}, {}, "forms read:                 0\n", 1},
     {"SplitEncodedWords",
      {"split_words.eml"},
      {{"10001.FRM", "bytes"}},
@@ -368,15 +370,15 @@ TEST_P(InboxFixtureTest, WritesTheJudgesForms) {
     const FixtureCase& c = GetParam();
     const ScratchDir dir;
     std::vector<std::string> arguments;
-    for (const std::string& source : c.sources) {
-        arguments.push_back((FIXTURES / source).string());
-    }
+    std::ranges::transform(c.sources, std::back_inserter(arguments),
+                           [](const std::string& source) { return (FIXTURES / source).string(); });
     arguments.insert(arguments.end(), {"--data", QH3_SAMPLE_DATA, "-o", "forms"});
     const ProgramRun run = inbox(dir.path(), arguments);
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     const std::map<std::string, std::string> written = folder_of(dir.path() / "forms");
     std::vector<std::string> names;
+    names.reserve(written.size());
     for (const auto& [name, bytes] : written) {
         names.push_back(name);
     }
@@ -397,6 +399,23 @@ TEST_P(InboxFixtureTest, WritesTheJudgesForms) {
 
 INSTANTIATE_TEST_SUITE_P(InboxProgram, InboxFixtureTest, ::testing::ValuesIn(FIXTURE_CASES),
                          CaseName());
+
+#ifdef QH3TALLY_KIT_PROGRAM
+// The judge kit's qh3tally, linked statically, reads no mail.
+TEST(InboxProgram, IsNoCommandOfTheKitsTally) {
+    const InboxFolder folder;
+    const ProgramRun run =
+        run_program({.program = QH3TALLY_KIT_PROGRAM,
+                     .arguments = {"inbox", "a.mbox", "--data", "QH3VOTER.DAT", "-o", "forms"},
+                     .folder = folder.path()});
+    EXPECT_TRUE(answers(run, {"kit",
+                              {},
+                              2,
+                              "unknown command 'inbox'; the commands are check and results\n"
+                              "Run with --help for more information.\n"}));
+    EXPECT_FALSE(fs::exists(folder.path() / "forms"));
+}
+#endif
 
 class InboxUsageTest : public ::testing::TestWithParam<Usage> {};
 

@@ -10,9 +10,11 @@
 #include "tools/qh3tally/inbox.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <span>
 #include <sstream>
@@ -120,6 +122,70 @@ std::map<std::string, std::string> written(const InboxRun& run) {
     return folder_of(dir.path() / "forms");
 }
 
+struct ZipEntry {
+    std::string name;
+    std::string bytes;
+    std::uint32_t crc_off_by = 0; // a damaged checksum
+};
+
+void put_number(std::string& out, std::uint32_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        out += static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+}
+
+// A zip archive of stored entries, as a zip program writes one.
+std::string zip_of(const std::vector<ZipEntry>& entries) {
+    std::string zip;
+    std::string directory;
+    for (const ZipEntry& entry : entries) {
+        const auto crc =
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.bytes.data()),
+                                             static_cast<uInt>(entry.bytes.size()))) +
+            entry.crc_off_by;
+        const auto size = static_cast<std::uint32_t>(entry.bytes.size());
+        const auto offset = static_cast<std::uint32_t>(zip.size());
+        put_number(zip, 0x04034b50, 4);
+        put_number(zip, 20, 2); // version
+        put_number(zip, 0, 2);  // flags
+        put_number(zip, 0, 2);  // stored
+        put_number(zip, 0, 4);  // time and date
+        put_number(zip, crc, 4);
+        put_number(zip, size, 4);
+        put_number(zip, size, 4);
+        put_number(zip, static_cast<std::uint32_t>(entry.name.size()), 2);
+        put_number(zip, 0, 2);
+        zip += entry.name + entry.bytes;
+        put_number(directory, 0x02014b50, 4);
+        put_number(directory, 20, 2);
+        put_number(directory, 20, 2);
+        put_number(directory, 0, 2);
+        put_number(directory, 0, 2);
+        put_number(directory, 0, 4);
+        put_number(directory, crc, 4);
+        put_number(directory, size, 4);
+        put_number(directory, size, 4);
+        put_number(directory, static_cast<std::uint32_t>(entry.name.size()), 2);
+        put_number(directory, 0, 2); // extra
+        put_number(directory, 0, 2); // comment
+        put_number(directory, 0, 2); // disk
+        put_number(directory, 0, 2); // internal attributes
+        put_number(directory, 0, 4); // external attributes
+        put_number(directory, offset, 4);
+        directory += entry.name;
+    }
+    const auto at = static_cast<std::uint32_t>(zip.size());
+    zip += directory;
+    put_number(zip, 0x06054b50, 4);
+    put_number(zip, 0, 4);
+    put_number(zip, static_cast<std::uint32_t>(entries.size()), 2);
+    put_number(zip, static_cast<std::uint32_t>(entries.size()), 2);
+    put_number(zip, static_cast<std::uint32_t>(directory.size()), 4);
+    put_number(zip, at, 4);
+    put_number(zip, 0, 2);
+    return zip;
+}
+
 constexpr std::int64_t MARCH_1 = 1803924000; // 2027-03-01T18:00:00Z
 
 // An HTML part's text, as far as these mails need: <pre> and its end dropped.
@@ -134,12 +200,13 @@ std::string pre_text(std::string_view html) {
 }
 
 struct ArrivalCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<mail::Part> (*parts)();
     std::string judge;
 };
 
-const ArrivalCase ARRIVALS[] = {
+const std::vector<ArrivalCase> ARRIVALS{
     {"AttachedAsOctetStream",
      [] {
          return std::vector{attachment("11111.FRM", "application/octet-stream", form_of("11111"))};
@@ -230,6 +297,7 @@ TEST_P(ArrivalTest, GivesTheFormAsWritten) {
 INSTANTIATE_TEST_SUITE_P(Inbox, ArrivalTest, ::testing::ValuesIn(ARRIVALS), CaseName());
 
 struct BadCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<mail::Part> (*parts)();
     std::string note;                // said of the mail; empty: none
@@ -237,24 +305,58 @@ struct BadCase {
     bool clean;
 };
 
-const BadCase BAD_MAILS[] = {
+const std::vector<BadCase> BAD_MAILS{
     {"AZip",
-     [] { return std::vector{attachment("forms.zip", "application/zip", "PK\x03\x04")}; },
-     "forms.zip: a zip archive, not opened; unpack it and read its .FRM files with 'qh3tally "
-     "check', or ask the judge to attach the form itself",
-     {},
+     [] {
+         return std::vector{
+             attachment("forms.zip", "application/zip",
+                        zip_of({{"11111.FRM", form_of("11111")}, {"notes.txt", "hello"}}))};
+     },
+     "",
+     {"11111"},
      true},
+    {"AZipOfADamagedForm",
+     [] {
+         return std::vector{attachment("forms.zip", "application/zip",
+                                       zip_of({{"11111.FRM", form_of("11111"), 1}}))};
+     },
+     "forms.zip: a zip archive, not read whole: 11111.FRM is damaged: its checksum does not match; "
+     "unpack it and read its .FRM files with 'qh3tally check', or ask the judge to attach the form "
+     "itself",
+     {},
+     false},
+    {"AZipOfAFormTooLarge",
+     [] {
+         std::string form = form_of("11111");
+         form.resize(std::size_t{1} << 20 | 1, ' ');
+         return std::vector{
+             attachment("forms.zip", "application/zip", zip_of({{"11111.FRM", form}}))};
+     },
+     "forms.zip: a zip archive, not read whole: 11111.FRM is larger than 1024 KiB; unpack it and "
+     "read its .FRM files with 'qh3tally check', or ask the judge to attach the form itself",
+     {},
+     false},
+    {"AZipCutShort",
+     [] {
+         const std::string zip = zip_of({{"11111.FRM", form_of("11111")}});
+         return std::vector{attachment("", "application/zip", zip.substr(0, zip.size() - 10))};
+     },
+     "a zip archive: a zip archive, not read whole: no zip archive's directory in it (cut short?); "
+     "unpack it and read its .FRM files with 'qh3tally check', or ask the judge to attach the form "
+     "itself",
+     {},
+     false},
     {"Winmail",
      [] { return std::vector{attachment("winmail.dat", "application/ms-tnef", "x\x9f>")}; },
      "winmail.dat: Outlook's own format (TNEF), not read; ask the judge to send the form as "
      "plain text",
      {},
-     true},
+     false},
     {"Encrypted",
      [] { return std::vector{attachment("", "application/pgp-encrypted", "Version: 1\n")}; },
      "an encrypted mail, not read; ask the judge to send the form unencrypted",
      {},
-     true},
+     false},
     {"TwoJudgesInOneMail",
      [] {
          return std::vector{attachment("11111.FRM", "application/octet-stream", form_of("11111")),
@@ -291,7 +393,7 @@ const BadCase BAD_MAILS[] = {
      "text: an HTML mail whose text holds only part of a form, not read; ask the judge to "
      "attach the form as a file",
      {},
-     true},
+     false},
     {"AnAttachmentLargerThanAnyForm",
      [] {
          std::string form = form_of("11111");
@@ -300,7 +402,7 @@ const BadCase BAD_MAILS[] = {
      },
      "11111.FRM: larger than 1024 KiB, which no form is; not read",
      {},
-     true},
+     false},
     {"NoForm",
      [] { return std::vector{text("I will send it tomorrow.\n")}; },
      "no form found in this mail",
@@ -318,9 +420,7 @@ TEST_P(BadMailTest, SaysWhatItIsAndWritesOnlyWhatIsAForm) {
     const InboxRun run =
         decide_inbox(std::move(mails), data, KeepPolicy::latest, std::nullopt, pre_text);
     std::vector<std::string> notes;
-    for (const tally::InboxNote& note : run.notes) {
-        notes.push_back(note.what);
-    }
+    std::ranges::transform(run.notes, std::back_inserter(notes), &tally::InboxNote::what);
     EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>{} : std::vector{c.note});
     std::map<std::string, std::string> expected;
     for (const std::string& judge : c.judges) {
@@ -353,13 +453,14 @@ std::vector<mail::Message> two_of_one_judge(bool later_first, std::int64_t gap =
 }
 
 struct PolicyCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     KeepPolicy keep;
     std::optional<std::int64_t> due;
     std::map<std::string, std::string> folder;
 };
 
-const PolicyCase POLICIES[] = {
+const std::vector<PolicyCase> POLICIES{
     {"TheLatestCounts",
      KeepPolicy::latest,
      std::nullopt,
@@ -498,12 +599,14 @@ TEST(Inbox, KeepsTheFormThereBefore) {
 }
 
 struct DueCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string text;
     std::optional<std::int64_t> seconds;
 };
 
-const DueCase DUES[] = {
+const std::vector<DueCase> DUES{
     {"Utc", "2027-03-01T18:00Z", MARCH_1},
     {"UtcWithSeconds", "2027-03-01T18:00:00Z", MARCH_1},
     {"AnOffset", "2027-03-01T19:30+01:30", MARCH_1},
