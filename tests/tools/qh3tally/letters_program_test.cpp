@@ -172,12 +172,13 @@ TEST_F(LettersRun, RefusesAnOutboxThatHoldsLetters) {
 TEST_F(LettersRun, AnswersTheMailOfRealClients) {
     const ProgramRun run = inbox({QH3_MAIL_FIXTURES, "--letters", "out", "--from",
                                   "secretary@example.org", "--contest", QH3_SAMPLE_DESCRIPTION});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\nLetters: 14 replies and 1 reminder in out, none sent\n"),
+    // 1: an encrypted mail and winmail.dat may hold forms that were not read.
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("\nLetters: 16 replies and 1 reminder in out, none sent\n"),
               std::string::npos)
         << run.out;
     const std::vector<std::string> made = listing("out");
-    EXPECT_EQ(made.size(), 15u);
+    EXPECT_EQ(made.size(), 17u);
     EXPECT_EQ(made, listing(GOLDEN_CLIENTS));
     for (const std::string& name : made) {
         const std::string letter = read_text(path() / "out" / name);
