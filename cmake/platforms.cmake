@@ -34,6 +34,7 @@ foreach(platform IN LISTS QH3_PLATFORMS)
             -DQH3_CONTEST=${QH3_CONTEST_FILE}
             -DQH3_CONTEST_OPTIONS=${options}
             -DQH3_CONTEST_OPTIONS_DIR=${QH3_CONTEST_DIR}
+            -DQH3_MAIL=OFF
             -DQH3_HOST_MAKE_SETTINGS=$<TARGET_FILE:qh3_make_settings>
             -DQH3_HOST_QH3DAT=$<TARGET_FILE:qh3dat>
             -DQH3_HOST_MAKE_UNICODE_TABLES=$<TARGET_FILE:qh3_make_unicode_tables>

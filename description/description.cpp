@@ -100,6 +100,7 @@ class Builder {
     ContestImage image;
     std::vector<std::uint8_t> encoded;
     std::optional<ContestSettings> settings;
+    std::vector<std::string> judge_emails;
     Diagnostics diagnostics;
 
   private:
@@ -139,6 +140,7 @@ class Builder {
             lines_.judges.push_back(line_of(record.table()));
             refuse_past(record, i, judges.size(), MAX_RECORDS, "judge", "the judge section");
             image.judges.push_back(read_judge(record, context));
+            judge_emails.push_back(read_judge_email(record));
         }
     }
 
@@ -218,6 +220,7 @@ BuildResult build_data_file(std::string_view description, std::string_view sourc
     builder.run(root);
     result.diagnostics = std::move(builder.diagnostics.list);
     result.settings = std::move(builder.settings);
+    result.judge_emails = std::move(builder.judge_emails);
     if (std::none_of(result.diagnostics.begin(), result.diagnostics.end(),
                      [](const Diagnostic& d) { return d.error; })) {
         result.file = std::move(builder.encoded);

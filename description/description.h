@@ -66,6 +66,9 @@ struct BuildResult {
     std::optional<std::vector<std::uint8_t>> file; // absent when any diagnostic is an error
     std::vector<Diagnostic> diagnostics;           // in line order
     std::optional<ContestSettings> settings;       // when the description has [contest]
+    // Per [[judge]], in order: its address for the coordinator's letters, empty
+    // where none is given.
+    std::vector<std::string> judge_emails;
 };
 
 // `source` names the description in TOML parse messages.

@@ -1,5 +1,6 @@
 #include "description/records.h"
 
+#include "common/address.h"
 #include "common/text.h"
 #include "contest/format.h"
 #include "contest/letters.h"
@@ -284,8 +285,8 @@ void read_judge_songs(RecordReader& record, const JudgeContext& context, JudgeIm
 } // namespace
 
 JudgeImage read_judge(RecordReader& record, const JudgeContext& context) {
-    record.check_keys({"id", "division", "category", "songs"}, "in a [[judge]]",
-                      "id, division, category and songs");
+    record.check_keys({"id", "division", "category", "songs", "email"}, "in a [[judge]]",
+                      "id, division, category, songs and email");
     JudgeImage judge;
     if (auto id = record.text("id")) {
         if (id->size() != JUDGE_ID_SIZE) {
@@ -300,6 +301,25 @@ JudgeImage read_judge(RecordReader& record, const JudgeContext& context) {
     judge.category = read_letter(record, "category", CATEGORIES);
     read_judge_songs(record, context, judge);
     return judge;
+}
+
+std::string read_judge_email(RecordReader& record) {
+    const toml::node* node = record.table().get("email");
+    if (node == nullptr) {
+        return {};
+    }
+    const auto* value = node->as_string();
+    if (value == nullptr) {
+        record.error(*node, "'email' must be a string");
+        return {};
+    }
+    const std::string& email = value->get();
+    if (const auto fault = address_fault(email)) {
+        record.error(*node, "'email' '" + printable(email) + "' is no address: " + *fault +
+                                "; write one local@domain, such as ana@example.org");
+        return {};
+    }
+    return email;
 }
 
 void read_trailing(const toml::node& node, Diagnostics& diagnostics,

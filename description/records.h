@@ -34,6 +34,9 @@ struct JudgeContext {
 PlayerImage read_player(RecordReader& record);
 SongImage read_song(RecordReader& record, const SongContext& context);
 JudgeImage read_judge(RecordReader& record, const JudgeContext& context);
+// The judge's address for the coordinator's letters; empty where none is given or
+// it is no plain address (said).
+std::string read_judge_email(RecordReader& record);
 void read_trailing(const toml::node& node, Diagnostics& diagnostics,
                    std::vector<std::uint8_t>& trailing);
 

@@ -81,10 +81,13 @@ std::string with_crlf(std::string_view text) {
 }
 
 FormWrite write_form_file(const char* name, std::string_view text) {
+    return write_form_bytes(name, with_crlf(text));
+}
+
+FormWrite write_form_bytes(const std::string& name, std::string_view bytes) {
     if (std::string why = why_not_replaceable(name); !why.empty()) {
         return {Replaced::cannot_create, {}, std::move(why)};
     }
-    const std::string bytes = with_crlf(text);
     FormWrite result;
     const WholeFile earlier = read_whole_file(name, {LARGEST_EARLIER_FORM, true});
     if (earlier.status == WholeFile::Status::read) {

@@ -26,4 +26,8 @@ struct FormWrite {
 // existing file is left as it was and no copy of it stays behind.
 FormWrite write_form_file(const char* name, std::string_view text);
 
+// The same for a form's bytes as they stand, a form that came from elsewhere: its
+// line ends and encoding kept.
+FormWrite write_form_bytes(const std::string& name, std::string_view bytes);
+
 } // namespace qh3

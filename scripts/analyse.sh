@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 sh scripts/deps.sh tests clang analysis
 
 build="build-analysis"
-folders="common console contest description forms tally signin app tools bench"
+folders="common console contest description forms tally mail signin app tools bench"
 if [ "${QH3_ANALYSE_TESTS:-OFF}" = ON ]; then folders="$folders tests"; fi
 # Tests on, so that cppcheck sees the test code and clang-tidy can.
 quietly cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DQH3_TESTS=ON -DQH3_UNITY_BUILD=OFF -DQH3_PRECOMPILED_TEST_HEADERS=OFF \

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages of the sets named, where any is missing:
 #   sh scripts/deps.sh [SET ...]
-#   build      the programs' build alone: CMake, GCC, toml++, CLI11, zlib and utf8proc
+#   build      the programs' build alone: CMake, GCC, toml++, CLI11, zlib, utf8proc
+#              and GMime 3 (the mail library)
 #              (every other set takes it in too)
 #   tests      GoogleTest and libvterm for the test programs, man for the man pages'
 #              test, file for the kits' tests
@@ -29,6 +30,7 @@ set -eu
 [ "${QH3_SKIP_DEPS:-}" = 1 ] && exit 0
 [ $# -eq 0 ] && set -- tests terminals browser platforms
 packages="cmake g++ make pkg-config libtomlplusplus-dev libcli11-dev zlib1g-dev libutf8proc-dev"
+packages="$packages libgmime-3.0-dev"
 foreign=""
 for set in "$@"; do
     case "$set" in

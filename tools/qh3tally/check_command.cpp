@@ -23,24 +23,18 @@ int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err)
     }
     const cli::NamedFiles named = cli::named_files(options.forms);
     int status = cli::all_matched(named, out) ? EXIT_SOUND : EXIT_FAULT;
-    for (const std::string& path : distinct_files(named.files, out)) {
-        const std::optional<std::string> text = read_form_text(path, out);
-        if (!text) {
-            status = EXIT_FAULT;
-            continue;
-        }
+    const bool all_read = each_form_file(named.files, out, [&](const FormInput& form) {
         SongBook book = contest ? SongBook(*contest) : SongBook();
-        Ballot ballot = make_ballot(read_form(path, *text), book);
-        if (const auto many = too_many_songs(book)) {
-            ballot.problems.insert(ballot.problems.begin(),
-                                   {0, Severity::error, "the form names " + *many});
-        }
-        out << on_terminal(problem_lines(path, ballot.problems, false) +
-                               check_summary(path, ballot),
+        const Ballot ballot = checked_ballot(form, book);
+        out << on_terminal(problem_lines(form.name, ballot.problems, false) +
+                               check_summary(form.name, ballot),
                            options.terminal);
         if (has_error(ballot)) {
             status = EXIT_FAULT;
         }
+    });
+    if (!all_read) {
+        status = EXIT_FAULT;
     }
     return after_output(out, err, status);
 }

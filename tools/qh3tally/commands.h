@@ -50,6 +50,8 @@ Terminal terminal_of_environment();
 // Each a cli::AddCommand, for the program's table of commands.
 void add_check_command(CLI::App& app, int& status);
 void add_results_command(CLI::App& app, int& status);
+// Only where the program reads mail (QH3_INBOX).
+void add_inbox_command(CLI::App& app, int& status);
 
 inline int after_output(std::ostream& out, std::ostream& err, int status) {
     return cli::after_output("qh3tally", out, err, status);

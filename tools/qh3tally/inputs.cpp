@@ -3,6 +3,7 @@
 
 #include "common/paths.h"
 #include "contest/format.h"
+#include "tally/form_reader.h"
 #include "tools/cli/files.h"
 
 #include <cstdlib>
@@ -67,6 +68,29 @@ std::vector<std::string> distinct_files(const std::vector<std::string>& paths,
         distinct.push_back(path);
     }
     return distinct;
+}
+
+bool each_form_file(const std::vector<std::string>& paths, std::ostream& err,
+                    const std::function<void(const FormInput&)>& each) {
+    bool all_read = true;
+    for (const std::string& path : distinct_files(paths, err)) {
+        std::optional<std::string> text = read_form_text(path, err);
+        if (!text) {
+            all_read = false;
+            continue;
+        }
+        each(FormInput{path, std::move(*text)});
+    }
+    return all_read;
+}
+
+Ballot checked_ballot(const FormInput& form, SongBook& book) {
+    Ballot ballot = make_ballot(read_form(form.name, form.text), book);
+    if (const auto many = too_many_songs(book)) {
+        ballot.problems.insert(ballot.problems.begin(),
+                               {0, Severity::error, "the form names " + *many});
+    }
+    return ballot;
 }
 
 Terminal terminal_of_environment() {

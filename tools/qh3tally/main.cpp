@@ -7,10 +7,19 @@
 
 namespace {
 
+#ifdef QH3_INBOX
+constexpr std::array<qh3::cli::AddCommand, 3> COMMANDS{
+    qh3::tally::add_check_command,
+    qh3::tally::add_results_command,
+    qh3::tally::add_inbox_command,
+};
+#else
+// The judge's kit reads no mail.
 constexpr std::array<qh3::cli::AddCommand, 2> COMMANDS{
     qh3::tally::add_check_command,
     qh3::tally::add_results_command,
 };
+#endif
 
 } // namespace
 

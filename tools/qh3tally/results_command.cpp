@@ -61,16 +61,9 @@ std::optional<std::string> clobbered(const ResultsOptions& options,
 // Every form named, read and matched to the book; false when one cannot be read.
 bool read_ballots(const std::vector<std::string>& forms, SongBook& book,
                   std::vector<ReadBallot>& ballots, std::ostream& err) {
-    bool read_all = true;
-    for (const std::string& path : distinct_files(forms, err)) {
-        const std::optional<std::string> text = read_form_text(path, err);
-        if (!text) {
-            read_all = false;
-            continue;
-        }
-        ballots.push_back({path, make_ballot(read_form(path, *text), book)});
-    }
-    return read_all;
+    return each_form_file(forms, err, [&](const FormInput& form) {
+        ballots.push_back({form.name, make_ballot(read_form(form.name, form.text), book)});
+    });
 }
 
 // Each form's errors, and a line for each form left out whole; false when any.

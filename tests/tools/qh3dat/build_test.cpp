@@ -348,6 +348,26 @@ std::vector<Fault> faults() {
          edited("songs = [\"AURORAS.MOD\"]", "songs = [\"AURORAS.M\u00d6\u0110\"]"),
          {"case.toml:14: judge 10001: a song's name holds U+0110, which the data file cannot "
           "store: it holds one byte per character, U+0000 to U+00FF"}},
+        // The letters' header takes the address as it stands: one plain address only.
+        {"judge_email_with_a_header_after_it",
+         edited("category = \"veteran\"",
+                "category = \"veteran\"\nemail = \"ana@example.org\\r\\nBcc: all@example.org\""),
+         {"case.toml:14: judge 10001: 'email' 'ana@example.org\\x0D\\x0ABcc: all@example.org' "
+          "is no address: it holds a line break; write one local@domain, such as "
+          "ana@example.org"}},
+        {"judge_email_of_two_addresses",
+         edited("category = \"veteran\"",
+                "category = \"veteran\"\nemail = \"ana@example.org, bo@example.org\""),
+         {"case.toml:14: judge 10001: 'email' 'ana@example.org, bo@example.org' is no address: "
+          "it holds ','"
+          ", which no plain address holds; write one local@domain, such as ana@example.org"}},
+        {"judge_email_without_at",
+         edited("category = \"veteran\"", "category = \"veteran\"\nemail = \"ana\""),
+         {"case.toml:14: judge 10001: 'email' 'ana' is no address: it has no '@'; write one "
+          "local@domain, such as ana@example.org"}},
+        {"judge_email_not_a_string",
+         edited("category = \"veteran\"", "category = \"veteran\"\nemail = 7"),
+         {"case.toml:14: judge 10001: 'email' must be a string"}},
         {"length_negative",
          edited("length = 100", "length = -1"),
          {"case.toml:6: song 1 (AURORAS.MOD): length -1 is out of range (0 to 4294967295)"}},
@@ -488,6 +508,25 @@ std::vector<Fault> faults() {
          {"case.toml:4: 'song' must be a list of tables: write [[song]] before each song",
           "case.toml:14: judge 10001: no song has the file name 'AURORAS.MOD'"}},
     };
+}
+
+// A judge's address is for the coordinator's letters alone: the data file stays the
+// same bytes, and the judges without one have none.
+TEST(BuildJudgeEmail, IsKeptBesideTheDataFileAndNotInIt) {
+    const std::string with =
+        edited("category = \"veteran\"", "category = \"veteran\"\nemail = \"ana@example.org\"") +
+        "\n[[judge]]\nid = \"10002\"\ndivision = \"core\"\n"
+        "category = \"rookie\"\nsongs = []\n";
+    const std::string without = std::string(BASE) +
+                                "\n[[judge]]\nid = \"10002\"\ndivision = \"core\"\n"
+                                "category = \"rookie\"\nsongs = []\n";
+    const BuildResult given = build_data_file(with, "case.toml");
+    const BuildResult plain = build_data_file(without, "case.toml");
+    ASSERT_TRUE(given.file.has_value()) << ::testing::PrintToString(diagnostics_of(given));
+    ASSERT_TRUE(plain.file.has_value());
+    EXPECT_EQ(*given.file, *plain.file);
+    EXPECT_EQ(given.judge_emails, (std::vector<std::string>{"ana@example.org", ""}));
+    EXPECT_EQ(plain.judge_emails, (std::vector<std::string>{"", ""}));
 }
 
 class BuildFaultTest : public ::testing::TestWithParam<Fault> {};

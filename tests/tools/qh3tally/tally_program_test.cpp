@@ -863,6 +863,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the command line ----------------------------------------------------------------------
 
+// The coordinator's qh3tally reads mail where the mail library is built.
+#ifdef QH3_INBOX
+constexpr const char* COMMANDS_OR = "check, results or inbox";
+constexpr const char* COMMANDS_AND = "check, results and inbox";
+#else
+constexpr const char* COMMANDS_OR = "check or results";
+constexpr const char* COMMANDS_AND = "check and results";
+#endif
+
 class UsageTest : public ::testing::TestWithParam<Usage> {};
 
 TEST_P(UsageTest, ExitStatusAndMessage) {
@@ -882,13 +891,13 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"no_command",
               {},
               2,
-              "Name a command: check or results\n"
-              "Run with --help for more information.\n"},
+              std::string("Name a command: ") + COMMANDS_OR +
+                  "\nRun with --help for more information.\n"},
         Usage{"unknown_command",
               {"tally"},
               2,
-              "unknown command 'tally'; the commands are check and results\n"
-              "Run with --help for more information.\n"},
+              std::string("unknown command 'tally'; the commands are ") + COMMANDS_AND +
+                  "\nRun with --help for more information.\n"},
         Usage{"misspelt_command",
               {"reslts"},
               2,
