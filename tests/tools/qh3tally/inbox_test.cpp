@@ -516,6 +516,24 @@ TEST(Inbox, TakesTheMailboxsOrderOnOneDate) {
     EXPECT_EQ(written(run).at("11111.FRM"), form_of("11111", "8"));
 }
 
+// Two late forms of one judge: the last as late/ID.FRM, the earlier numbered.
+TEST(Inbox, NumbersTheLateFormsOfOneJudge) {
+    const ContestImage data = contest();
+    std::vector<mail::Message> mails = two_of_one_judge(false);
+    mails.push_back(mail_of(
+        3, "later@example.org", MARCH_1 + 60,
+        {attachment("11111.FRM", "application/octet-stream", form_of("11111", "9"))}, "b.mbox"));
+    std::ranges::reverse(mails);
+    const InboxRun run = decide_inbox(std::move(mails), data, KeepPolicy::latest, MARCH_1 - 1);
+    const std::map<std::string, std::string> expected{
+        {"11111.FRM", form_of("11111", "7")},
+        {"late/11111.FRM.1", form_of("11111", "8")},
+        {"late/11111.FRM", form_of("11111", "9")},
+        {"22222.FRM", form_of("22222")},
+    };
+    EXPECT_EQ(written(run), expected);
+}
+
 // The same mail in two mailboxes, and a mail given again with its Message-ID and
 // forms but other headers (as an mbox's Status: line makes it), are read once.
 TEST(Inbox, ReadsTheSameMailOnce) {
