@@ -35,6 +35,13 @@ std::optional<std::string> read_form_text(const std::string& path, std::ostream&
     return read_text(path, FORM_READ_LIMIT, err);
 }
 
+std::optional<std::string> read_page_text(const std::string& path, std::ostream& err) {
+    // A page of 256 judges and 140 songs, each song's plot a ring per judge, is a
+    // few MiB.
+    constexpr std::size_t PAGE_READ_LIMIT = std::size_t{64} << 20;
+    return read_text(path, PAGE_READ_LIMIT, err);
+}
+
 std::optional<ContestImage> read_contest(const std::string& path, std::ostream& err) {
     const std::optional<std::string> bytes = read_text(path, DATA_FILE_READ_LIMIT, err);
     if (!bytes) {
