@@ -143,6 +143,44 @@ TEST(PageInBrowser, PhoneWidthScrollsOnlyTheTables) {
     expect_drawn(read_png(browser.screenshot()), 390, 844);
 }
 
+// At a phone's width the ranking's first three columns stand within the screen
+// before its box scrolls: the rank, the song and its score.
+TEST(PageInBrowser, PhoneWidthShowsTheScoreWithoutScrolling) {
+    QH3_NEED_CHROMIUM(chromium);
+    Browser browser(*chromium, 390, 844);
+    browser.open(PAGE);
+    const std::string seen = browser.evaluate(R"(
+(() => {
+  const heads = [...document.querySelectorAll('#ranking thead th')];
+  const score = heads.findIndex(th => th.textContent === 'Score');
+  const lines = ['score ' + score];
+  for (const row of document.querySelectorAll('#ranking tbody:not(.unranked) tr')) {
+    const cell = row.children[score];
+    if (!cell || row.children.length < 3) continue;
+    const r = cell.getBoundingClientRect();
+    lines.push(Math.round(r.left) + ' ' + Math.round(r.right) + ' ' + cell.textContent);
+  }
+  return lines.join('\n');
+})()
+)");
+    std::istringstream lines(seen);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "score 2");
+    std::size_t rows = 0;
+    for (; std::getline(lines, line); ++rows) {
+        std::istringstream cell(line);
+        int left = 0;
+        int right = 0;
+        std::string text;
+        cell >> left >> right >> text;
+        EXPECT_GE(left, 0) << line;
+        EXPECT_LE(right, 390) << line;
+        EXPECT_FALSE(text.empty()) << line;
+    }
+    EXPECT_EQ(rows, SONG_PLOTS);
+}
+
 TEST(PageInBrowser, DesktopWidthShowsTablesWhole) {
     QH3_NEED_CHROMIUM(chromium);
     Browser browser(*chromium, 1280, 1700);

@@ -1621,8 +1621,8 @@ TEST(TallyPage, TheFootsDigestIsWhatTheShellLineGives) {
 TEST(TallyPage, JudgesAreLetteredUnlessNamed) {
     const TallyFolder folder;
     folder.put_filled();
-    const ProgramRun run = folder.run(
-        with({"results", "--data", "QH3VOTER.DAT", "--html", "page.html"}, ALL_FORMS));
+    const ProgramRun run =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "page.html"}, ALL_FORMS));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string page = read_text(folder.path() / "page.html");
     for (const char* id : {"11111", "22222", "33333"}) {
@@ -1658,8 +1658,8 @@ TEST_P(VerifyTest, SaysWhetherTheFormsGiveThePage) {
     const Verify& c = GetParam();
     const TallyFolder folder;
     folder.put_filled();
-    const std::vector<std::string> options{"--data", "QH3VOTER.DAT", "--min-ratings", "2",
-                                           "--title", "Spring's"};
+    const std::vector<std::string> options{"--data", "QH3VOTER.DAT", "--min-ratings",
+                                           "2",      "--title",      "Spring's"};
     const ProgramRun made =
         folder.run(with(with({"results", "--html", "page.html"}, options), ALL_FORMS));
     ASSERT_EQ(made.status, 0) << made.err;
@@ -1691,8 +1691,8 @@ TEST_P(VerifyTest, SaysWhetherTheFormsGiveThePage) {
     EXPECT_EQ(read_text(folder.path() / "page.html"), page);
 }
 
-const std::vector<std::string> MADE_WITH{"--data", "QH3VOTER.DAT", "--min-ratings", "2",
-                                         "--title", "Spring's"};
+const std::vector<std::string> MADE_WITH{"--data", "QH3VOTER.DAT", "--min-ratings",
+                                         "2",      "--title",      "Spring's"};
 
 INSTANTIATE_TEST_SUITE_P(
     Page, VerifyTest,
@@ -1726,8 +1726,9 @@ INSTANTIATE_TEST_SUITE_P(
         Verify{"a_figure_changed", MADE_WITH, ALL_FORMS, "<td>10.000</td>", "<td>10.001</td>", 1,
                "page.html: the forms do not give this page: it differs from byte 6692 (line "
                "115)\n"},
-        Verify{"cut_short", MADE_WITH, ALL_FORMS, "</html>\n", "", 1,
-               "page.html: the forms do not give this page: it differs from byte 22537 (line 271)\n"},
+        Verify{
+            "cut_short", MADE_WITH, ALL_FORMS, "</html>\n", "", 1,
+            "page.html: the forms do not give this page: it differs from byte 22537 (line 271)\n"},
         Verify{"another_version", MADE_WITH, ALL_FORMS, "content=\"qh3tally " QH3_VERSION "\"",
                "content=\"qh3tally 0.9.1\"", 2,
                "page.html: error: made by qh3tally 0.9.1, and this is qh3tally " QH3_VERSION
@@ -1747,8 +1748,7 @@ TEST(TallyPage, TitledByTheContestsName) {
     const std::string name_line = "name = \"Quaverholmsby 3\"";
     const std::size_t at = description.find(name_line);
     ASSERT_NE(at, std::string::npos);
-    description.replace(at, name_line.size(),
-                        "name = \"L\u00E5tar \u2013 \u6B4C & <b>\"");
+    description.replace(at, name_line.size(), "name = \"L\u00E5tar \u2013 \u6B4C & <b>\"");
     folder.put("contest.toml", description);
     fs::copy_file(sample / "qh3vote.txt", folder.path() / "qh3vote.txt");
     const ProgramRun run = folder.run(with(
@@ -1761,8 +1761,8 @@ TEST(TallyPage, TitledByTheContestsName) {
     EXPECT_NE(page.find("<h1>" + title + "</h1>"), std::string::npos);
     EXPECT_NE(page.find("--contest contest.toml --html PAGE.html"), std::string::npos);
     const ProgramRun titled =
-        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "titled.html",
-                         "--contest", "contest.toml", "--title", "Finals"},
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "titled.html", "--contest",
+                         "contest.toml", "--title", "Finals"},
                         ALL_FORMS));
     ASSERT_EQ(titled.status, 0) << titled.err;
     EXPECT_NE(read_text(folder.path() / "titled.html").find("<title>Finals</title>"),
@@ -1790,9 +1790,8 @@ TEST(TallyPage, RanksEachDivisionOnItsOwn) {
     const auto page_of = [&](const std::string& divisions, const std::string& name) {
         const ProgramRun run = run_program(
             {.program = QH3TALLY_PROGRAM,
-             .arguments = {"results", "--data", QH3_SAMPLE_DATA, "--divisions", divisions,
-                           "--html", (out.path() / name).string(), "10001.FRM", "20001.FRM",
-                           "30001.FRM"},
+             .arguments = {"results", "--data", QH3_SAMPLE_DATA, "--divisions", divisions, "--html",
+                           (out.path() / name).string(), "10001.FRM", "20001.FRM", "30001.FRM"},
              .folder = forms});
         EXPECT_EQ(run.status, 0) << run.err;
         return read_text(out.path() / name);
