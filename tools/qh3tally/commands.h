@@ -39,8 +39,7 @@ struct ResultsOptions {
     std::optional<std::string> judges_csv;
     std::optional<std::string> comments;
     std::optional<std::string> html;
-    std::optional<std::string> title;    // the page's, with html; none: from contest, or "Results"
-    std::optional<std::string> contest;  // the description whose [contest] name titles the page
+    std::optional<std::string> title;    // the page's, with html or verify; none: "Results"
     std::optional<std::string> verify;   // a page to compare with the one these forms give
     bool name_judges = false;            // the page shows judge IDs, not letters
     Terminal terminal = Terminal::ascii; // what standard output and error go to

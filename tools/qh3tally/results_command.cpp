@@ -5,7 +5,6 @@
 #include "contest/format.h"
 #include "contest/letters.h"
 #include "contest/rating_layout.h"
-#include "description/description.h"
 #include "tally/ballot.h"
 #include "tally/form_reader.h"
 #include "tally/published.h"
@@ -22,7 +21,6 @@
 #include <iostream>
 #include <memory>
 #include <utility>
-#include <variant>
 
 namespace qh3::tally {
 namespace {
@@ -165,40 +163,10 @@ std::string page_options(const ResultsOptions& options) {
     if (options.name_judges) {
         add("--name-judges");
     }
-    if (options.contest) {
-        add("--contest", base_name(*options.contest));
-    }
     if (options.title) {
         add("--title", *options.title);
     }
     return typed;
-}
-
-// The [contest] name of the description, or nothing with the reason said on `err`.
-std::optional<std::string> contest_name(const std::string& path, std::ostream& err) {
-    const auto built = dat::build_description_file(path, {});
-    if (const auto* why = std::get_if<std::string>(&built)) {
-        err << *why << (why->ends_with('\n') ? "" : "\n");
-        return std::nullopt;
-    }
-    const auto& result = std::get<dat::BuildResult>(built);
-    bool sound = true;
-    for (const dat::Diagnostic& diagnostic : result.diagnostics) {
-        if (diagnostic.error) {
-            err << on_terminal(dat::format_diagnostic(shown_path(path), diagnostic),
-                               Terminal::ascii)
-                << "\n";
-            sound = false;
-        }
-    }
-    if (!sound) {
-        return std::nullopt;
-    }
-    if (!result.settings) {
-        err << shown_path(path) << ": error: no [contest] table, whose name the page's title is\n";
-        return std::nullopt;
-    }
-    return result.settings->name;
 }
 
 // The page these forms give, as results_html makes it with the options.
@@ -279,10 +247,6 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         err << "--title needs --html: the title is the page's\n";
         return EXIT_USAGE;
     }
-    if (options.contest && !options.html && !options.verify) {
-        err << "--contest needs --html: the contest's name is the page's title\n";
-        return EXIT_USAGE;
-    }
     if (options.name_judges && !options.html && !options.verify) {
         err << "--name-judges needs --html: the text and CSV files name the judges always\n";
         return EXIT_USAGE;
@@ -303,14 +267,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
             return EXIT_FAULT;
         }
     }
-    std::string title = options.title.value_or("Results");
-    if (options.contest && !options.title) {
-        const std::optional<std::string> name = contest_name(*options.contest, err);
-        if (!name) {
-            return EXIT_FAULT;
-        }
-        title = "Results of " + *name;
-    }
+    const std::string title = options.title.value_or("Results");
     SongBook book = contest ? SongBook(*contest) : SongBook();
     std::vector<ReadBallot> ballots;
     std::vector<FormBytes> bytes;
@@ -381,7 +338,6 @@ struct Typed {
     std::string comments;
     std::string html;
     std::string title;
-    std::string contest;
     std::string verify;
 };
 
@@ -397,20 +353,13 @@ void add_output_options(CLI::App& results, Typed& typed) {
                     "write the results page to this file: one HTML file, nothing fetched")
         ->check(cli::a_name());
     results
-        .add_option("--contest", typed.contest,
-                    "the contest's description (CONTEST.toml): its name titles the page")
-        ->check(cli::a_name());
-    results
         .add_option("--verify", typed.verify,
                     "say whether the forms, with the options the page names, give this page "
                     "byte for byte; writes nothing")
         ->check(cli::a_name());
     results.add_flag("--name-judges", typed.options.name_judges,
                      "the page names the judges by their IDs, not as Judge A, Judge B ...");
-    results
-        .add_option("--title", typed.title,
-                    "the page's title (default: Results of the contest's name with "
-                    "--contest, else Results; needs --html)")
+    results.add_option("--title", typed.title, "the page's title (default: Results; needs --html)")
         ->check(CLI::Validator(
             [](const std::string& title) {
                 return title.empty() ? std::string("an empty title leaves the page without one")
@@ -464,7 +413,6 @@ void add_results_command(CLI::App& app, int& status) {
         chosen.judges_csv = cli::given(typed->judges);
         chosen.comments = cli::given(typed->comments);
         chosen.html = cli::given(typed->html);
-        chosen.contest = cli::given(typed->contest);
         chosen.verify = cli::given(typed->verify);
         if (results->count("--title") > 0) {
             chosen.title = typed->title;
