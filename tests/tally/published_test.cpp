@@ -15,6 +15,7 @@ namespace {
 using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 struct Letters {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::size_t index;
     std::string letters;

@@ -1634,6 +1634,7 @@ TEST(TallyPage, JudgesAreLetteredUnlessNamed) {
 }
 
 struct Verify {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::vector<std::string> arguments; // after the page's name, before the forms
     std::vector<std::string> forms;
