@@ -9,7 +9,11 @@ namespace {
 
 constexpr std::array<qh3::cli::AddCommand, 2> COMMANDS{
     qh3::tally::add_check_command,
+#ifdef QH3_TALLY_CONTEST
+    qh3::tally::add_results_command_with_contest,
+#else
     qh3::tally::add_results_command,
+#endif
 };
 
 } // namespace

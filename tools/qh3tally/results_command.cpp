@@ -163,6 +163,9 @@ std::string page_options(const ResultsOptions& options) {
     if (options.name_judges) {
         add("--name-judges");
     }
+    if (options.contest) {
+        add("--contest", base_name(*options.contest));
+    }
     if (options.title) {
         add("--title", *options.title);
     }
@@ -247,6 +250,10 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         err << "--title needs --html: the title is the page's\n";
         return EXIT_USAGE;
     }
+    if (options.contest && !options.html && !options.verify) {
+        err << "--contest needs --html: the contest's name is the page's title\n";
+        return EXIT_USAGE;
+    }
     if (options.name_judges && !options.html && !options.verify) {
         err << "--name-judges needs --html: the text and CSV files name the judges always\n";
         return EXIT_USAGE;
@@ -267,7 +274,14 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
             return EXIT_FAULT;
         }
     }
-    const std::string title = options.title.value_or("Results");
+    std::string title = options.title.value_or("Results");
+    if (options.contest && !options.title && options.contest_name) {
+        const std::optional<std::string> name = options.contest_name(*options.contest, err);
+        if (!name) {
+            return EXIT_FAULT;
+        }
+        title = "Results of " + *name;
+    }
     SongBook book = contest ? SongBook(*contest) : SongBook();
     std::vector<ReadBallot> ballots;
     std::vector<FormBytes> bytes;
@@ -338,10 +352,11 @@ struct Typed {
     std::string comments;
     std::string html;
     std::string title;
+    std::string contest;
     std::string verify;
 };
 
-void add_output_options(CLI::App& results, Typed& typed) {
+void add_output_options(CLI::App& results, Typed& typed, bool contest) {
     results.add_option("--csv", typed.csv, "write the results table as CSV to this file")
         ->check(cli::a_name());
     results.add_option("--judges-csv", typed.judges, "write the judge report as CSV to this file")
@@ -352,6 +367,13 @@ void add_output_options(CLI::App& results, Typed& typed) {
         .add_option("--html", typed.html,
                     "write the results page to this file: one HTML file, nothing fetched")
         ->check(cli::a_name());
+    if (contest) {
+        results
+            .add_option("--contest", typed.contest,
+                        "the contest's description (CONTEST.toml): the page's title is "
+                        "Results of its name, unless --title")
+            ->check(cli::a_name());
+    }
     results
         .add_option("--verify", typed.verify,
                     "say whether the forms, with the options the page names, give this page "
@@ -359,7 +381,9 @@ void add_output_options(CLI::App& results, Typed& typed) {
         ->check(cli::a_name());
     results.add_flag("--name-judges", typed.options.name_judges,
                      "the page names the judges by their IDs, not as Judge A, Judge B ...");
-    results.add_option("--title", typed.title, "the page's title (default: Results; needs --html)")
+    results
+        .add_option("--title", typed.title,
+                    "the page's title (default: Results; needs --html or --verify)")
         ->check(CLI::Validator(
             [](const std::string& title) {
                 return title.empty() ? std::string("an empty title leaves the page without one")
@@ -371,8 +395,13 @@ void add_output_options(CLI::App& results, Typed& typed) {
 } // namespace
 
 void add_results_command(CLI::App& app, int& status) {
+    add_results_command(app, status, nullptr);
+}
+
+void add_results_command(CLI::App& app, int& status, ContestNameReader contest_name) {
     const auto typed = std::make_shared<Typed>();
     ResultsOptions& options = typed->options;
+    options.contest_name = contest_name;
     CLI::App* results =
         app.add_subcommand("results", "rank the songs and report on the judges, from all forms");
     results->add_option("FORM", options.forms, "the filled-in voting forms")->required();
@@ -396,7 +425,7 @@ void add_results_command(CLI::App& app, int& status) {
                      "count only judges of these divisions: core, entrant, observer (needs --data)")
         ->delimiter(',')
         ->allow_extra_args(false); // the forms that follow are no divisions
-    add_output_options(*results, *typed);
+    add_output_options(*results, *typed, contest_name != nullptr);
     results->footer(
         "Scores are added up in exact tenths: a judge's score for a song is the mean of\n"
         "the row's five scores (complete rows only), a song's score the mean over its\n"
@@ -414,6 +443,7 @@ void add_results_command(CLI::App& app, int& status) {
         chosen.comments = cli::given(typed->comments);
         chosen.html = cli::given(typed->html);
         chosen.verify = cli::given(typed->verify);
+        chosen.contest = cli::given(typed->contest);
         if (results->count("--title") > 0) {
             chosen.title = typed->title;
         }

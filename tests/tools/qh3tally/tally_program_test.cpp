@@ -938,6 +938,10 @@ INSTANTIATE_TEST_SUITE_P(
               {"results", "11111.FRM", "--title", "Finals"},
               2,
               "--title needs --html: the title is the page's\n"},
+        Usage{"contest_without_html",
+              {"results", "11111.FRM", "--contest", "contest.toml"},
+              2,
+              "--contest needs --html: the contest's name is the page's title\n"},
         Usage{"name_judges_without_html",
               {"results", "11111.FRM", "--name-judges"},
               2,
@@ -950,6 +954,10 @@ INSTANTIATE_TEST_SUITE_P(
               {"results", "11111.FRM", "--verify", "a.html", "--csv", "b.csv"},
               2,
               "--verify writes nothing: leave out --html, --csv, --judges-csv and --comments\n"},
+        Usage{"missing_contest",
+              {"results", "11111.FRM", "--html", "r.html", "--contest", "none.toml"},
+              1,
+              "none.toml: error: cannot be opened: No such file or directory\n"},
         Usage{"empty_title",
               {"results", "11111.FRM", "--html", "r.html", "--title", ""},
               2,
@@ -1730,6 +1738,41 @@ INSTANTIATE_TEST_SUITE_P(
                "<meta name=\"author\"", 2,
                "page.html: error: no results page of qh3tally (it has no generator line)\n"}),
     test::CaseName{});
+
+// The title from the description's name, letters as written and markup escaped;
+// --title still wins.
+TEST(TallyPage, TitledByTheContestsName) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const fs::path sample = fs::path(QH3_EXAMPLE_FORMS).parent_path();
+    std::string description = read_text(sample / "contest.toml");
+    const std::string name_line = "name = \"Quaverholmsby 3\"";
+    const std::size_t at = description.find(name_line);
+    ASSERT_NE(at, std::string::npos);
+    description.replace(at, name_line.size(), "name = \"L\u00E5tar \u2013 \u6B4C & <b>\"");
+    folder.put("contest.toml", description);
+    fs::copy_file(sample / "qh3vote.txt", folder.path() / "qh3vote.txt");
+    const ProgramRun run = folder.run(with(
+        {"results", "--data", "QH3VOTER.DAT", "--html", "page.html", "--contest", "contest.toml"},
+        ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = read_text(folder.path() / "page.html");
+    const std::string title = "Results of L\xC3\xA5tar \xE2\x80\x93 \xE6\xAD\x8C &amp; &lt;b&gt;";
+    EXPECT_NE(page.find("<title>" + title + "</title>"), std::string::npos);
+    EXPECT_NE(page.find("<h1>" + title + "</h1>"), std::string::npos);
+    EXPECT_NE(page.find("--contest contest.toml --html PAGE.html"), std::string::npos);
+    const ProgramRun titled =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "titled.html", "--contest",
+                         "contest.toml", "--title", "Finals"},
+                        ALL_FORMS));
+    ASSERT_EQ(titled.status, 0) << titled.err;
+    EXPECT_NE(read_text(folder.path() / "titled.html").find("<title>Finals</title>"),
+              std::string::npos);
+    const ProgramRun plain =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "plain.html"}, ALL_FORMS));
+    EXPECT_NE(read_text(folder.path() / "plain.html").find("<title>Results</title>"),
+              std::string::npos);
+}
 
 // The rows of the ranking table in the section `id`.
 std::string ranking_rows(const std::string& page, const std::string& id) {
