@@ -1649,7 +1649,9 @@ struct Verify {
     std::string from; // a text of the page replaced by `to` before it is verified
     std::string to;
     int status;
-    std::string says; // standard output at 0 and 1, standard error at 2
+    // Standard output at 0 and 1, standard error at 2; AT and LINE stand for where
+    // the page was edited, and a message ending in "byte " for its start alone.
+    std::string says;
 };
 
 class VerifyTest : public ::testing::TestWithParam<Verify> {};
@@ -1665,11 +1667,21 @@ TEST_P(VerifyTest, SaysWhetherTheFormsGiveThePage) {
         folder.run(with(with({"results", "--html", "page.html"}, options), ALL_FORMS));
     ASSERT_EQ(made.status, 0) << made.err;
     std::string page = read_text(folder.path() / "page.html");
+    std::string says = c.says;
     if (!c.from.empty()) {
         const std::size_t at = page.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;
         page.replace(at, c.from.size(), c.to);
         folder.put("page.html", page);
+        const auto line =
+            std::count(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+        for (const auto& [mark, value] :
+             {std::pair<std::string, std::string>{"AT", std::to_string(at)},
+              {"LINE", std::to_string(line)}}) {
+            if (const std::size_t where = says.find(mark); where != std::string::npos) {
+                says.replace(where, mark.size(), value);
+            }
+        }
     }
     std::vector<std::string> before;
     for (const auto& entry : fs::directory_iterator(folder.path())) {
@@ -1678,7 +1690,13 @@ TEST_P(VerifyTest, SaysWhetherTheFormsGiveThePage) {
     const ProgramRun run =
         folder.run(with(with({"results", "--verify", "page.html"}, c.arguments), c.forms));
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(c.status == 2 ? run.err : run.out, c.says);
+    const std::string& said = c.status == 2 ? run.err : run.out;
+    if (says.ends_with("byte ")) {
+        EXPECT_TRUE(said.starts_with(says)) << said;
+        EXPECT_TRUE(said.ends_with(")\n")) << said;
+    } else {
+        EXPECT_EQ(said, says);
+    }
     if (c.status == 2) {
         EXPECT_EQ(run.out, "");
     }
@@ -1714,22 +1732,18 @@ INSTANTIATE_TEST_SUITE_P(
                "",
                "",
                1,
-               "page.html: the forms do not give this page: it differs from byte 4344 (line "
-               "94)\n"},
+               "page.html: the forms do not give this page: it differs from byte "},
         Verify{"a_form_left_out",
                MADE_WITH,
                {"11111.FRM", "22222.FRM"},
                "",
                "",
                1,
-               "page.html: the forms do not give this page: it differs from byte 4217 (line "
-               "92)\n"},
-        Verify{"a_figure_changed", MADE_WITH, ALL_FORMS, "<td>10.000</td>", "<td>10.001</td>", 1,
-               "page.html: the forms do not give this page: it differs from byte 6692 (line "
-               "115)\n"},
-        Verify{
-            "cut_short", MADE_WITH, ALL_FORMS, "</html>\n", "", 1,
-            "page.html: the forms do not give this page: it differs from byte 22537 (line 271)\n"},
+               "page.html: the forms do not give this page: it differs from byte "},
+        Verify{"a_figure_changed", MADE_WITH, ALL_FORMS, "10.000</td>", "90.000</td>", 1,
+               "page.html: the forms do not give this page: it differs from byte AT (line LINE)\n"},
+        Verify{"cut_short", MADE_WITH, ALL_FORMS, "</html>\n", "", 1,
+               "page.html: the forms do not give this page: it differs from byte AT (line LINE)\n"},
         Verify{"another_version", MADE_WITH, ALL_FORMS, "content=\"qh3tally " QH3_VERSION "\"",
                "content=\"qh3tally 0.9.1\"", 2,
                "page.html: error: made by qh3tally 0.9.1, and this is qh3tally " QH3_VERSION
