@@ -205,7 +205,7 @@ std::string the_page(const ResultsOptions& options, const Report& report,
 // Whether `page` is the one these forms give, said on `out`: EXIT_SOUND when it is
 // byte for byte, EXIT_FAULT when not, EXIT_USAGE for a page that no such comparison
 // can hold (another program's or version's).
-int verdict(const std::string& path, const std::string& made, std::ostream& out,
+int verdict(const std::string& path, const std::string& made, Terminal terminal, std::ostream& out,
             std::ostream& err) {
     const std::optional<std::string> page = read_page_text(path, err);
     if (!page) {
@@ -222,16 +222,18 @@ int verdict(const std::string& path, const std::string& made, std::ostream& out,
     }
     const std::string theirs = page->substr(at + GENERATOR.size(), end - at - GENERATOR.size());
     if (theirs != ours) {
-        err << shown_path(path) << ": error: made by " << for_terminal(theirs) << ", and this is "
-            << ours
-            << ": only the version that made a page gives its bytes; verify it with that one\n";
+        err << on_terminal(shown_path(path) + ": error: made by " + for_terminal(theirs) +
+                               ", and this is " + ours +
+                               ": only the version that made a page gives its bytes; verify it "
+                               "with that one\n",
+                           terminal);
         return EXIT_USAGE;
     }
     if (*page == made) {
         out << shown_path(path) << ": the forms give this page, byte for byte\n";
         return EXIT_SOUND;
     }
-    const auto [differs, _] = std::ranges::mismatch(*page, made);
+    const auto differs = std::ranges::mismatch(*page, made).in1;
     const auto byte = static_cast<std::size_t>(differs - page->begin());
     const auto line = std::count(page->begin(), differs, '\n') + 1;
     out << shown_path(path) << ": the forms do not give this page: it differs from byte " << byte
@@ -302,7 +304,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
                                  ? the_page(options, report, ballots, book, bytes, title)
                                  : std::string();
     if (options.verify) {
-        return after_output(out, err, verdict(*options.verify, page, out, err));
+        return after_output(out, err, verdict(*options.verify, page, options.terminal, out, err));
     }
     out << on_terminal(results_text(report, options.terminal), options.terminal);
     if (!write_files(options, report, page, err)) {

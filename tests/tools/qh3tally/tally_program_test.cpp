@@ -1748,6 +1748,11 @@ INSTANTIATE_TEST_SUITE_P(
                "content=\"qh3tally 0.9.1\"", 2,
                "page.html: error: made by qh3tally 0.9.1, and this is qh3tally " QH3_VERSION
                ": only the version that made a page gives its bytes; verify it with that one\n"},
+        // What the page says of itself is shown, never sent to the terminal as it is.
+        Verify{"a_version_that_acts", MADE_WITH, ALL_FORMS, "content=\"qh3tally " QH3_VERSION "\"",
+               "content=\"\x1B]0;x\x07\"", 2,
+               "page.html: error: made by \\x1B]0;x\\x07, and this is qh3tally " QH3_VERSION
+               ": only the version that made a page gives its bytes; verify it with that one\n"},
         Verify{"no_page_of_ours", MADE_WITH, ALL_FORMS, "<meta name=\"generator\"",
                "<meta name=\"author\"", 2,
                "page.html: error: no results page of qh3tally (it has no generator line)\n"}),
