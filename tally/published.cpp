@@ -47,6 +47,7 @@ std::map<std::string, std::size_t> judge_places(std::vector<std::string> ids,
     std::ranges::sort(ids);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(ids.size());
     for (std::string& id : ids) {
         keyed.emplace_back(sha256_hex(std::string(key) + "\n" + id), std::move(id));
     }

@@ -113,17 +113,23 @@ bool write_files(const ResultsOptions& options, const Report& report, const std:
     return written;
 }
 
+// What a POSIX shell takes as a word of its own, unquoted.
+constexpr std::string_view SHELL_PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789._-+=,:@%/";
+
+// The page's line that names the program and version that made it.
+constexpr std::string_view GENERATOR = R"(<meta name="generator" content=")";
+
 // A word as a POSIX shell takes it back: bare when nothing in it is special, else in
-// single quotes.
+// single quotes, a quote within as '"'"' (no backslash, which the page shows as
+// \x5C).
 std::string shell_word(std::string_view word) {
-    constexpr std::string_view PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                       "0123456789._-+=,:@%/";
-    if (!word.empty() && word.find_first_not_of(PLAIN) == std::string_view::npos) {
+    if (!word.empty() && word.find_first_not_of(SHELL_PLAIN) == std::string_view::npos) {
         return std::string(word);
     }
     std::string quoted = "'";
     for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quoted += c == '\'' ? std::string(R"('"'"')") : std::string(1, c);
     }
     return quoted + "'";
 }
@@ -211,7 +217,6 @@ int verdict(const std::string& path, const std::string& made, Terminal terminal,
     if (!page) {
         return EXIT_FAULT;
     }
-    constexpr std::string_view GENERATOR = "<meta name=\"generator\" content=\"";
     const std::size_t at = page->find(GENERATOR);
     const std::size_t end = at == std::string::npos ? at : page->find('"', at + GENERATOR.size());
     const std::string ours = "qh3tally " QH3_VERSION;

@@ -1782,11 +1782,17 @@ TEST(TallyPage, TitledByTheContestsName) {
     EXPECT_NE(page.find("--contest contest.toml --html PAGE.html"), std::string::npos);
     const ProgramRun titled =
         folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "titled.html", "--contest",
-                         "contest.toml", "--title", "Finals"},
+                         "contest.toml", "--title", "Finals' <b>"},
                         ALL_FORMS));
     ASSERT_EQ(titled.status, 0) << titled.err;
-    EXPECT_NE(read_text(folder.path() / "titled.html").find("<title>Finals</title>"),
-              std::string::npos);
+    const std::string titled_page = read_text(folder.path() / "titled.html");
+    EXPECT_NE(titled_page.find("<title>Finals&#39; &lt;b&gt;</title>"), std::string::npos);
+    // The foot's options as a shell takes them back: quoted, and escaped for the page.
+    EXPECT_NE(
+        titled_page.find("<code>qh3tally results --data QH3VOTER.DAT --contest contest.toml "
+                         "--title &#39;Finals&#39;&quot;&#39;&quot;&#39; &lt;b&gt;&#39; --html "
+                         "PAGE.html FORM...</code>"),
+        std::string::npos);
     const ProgramRun plain =
         folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "plain.html"}, ALL_FORMS));
     EXPECT_NE(read_text(folder.path() / "plain.html").find("<title>Results</title>"),
