@@ -46,11 +46,10 @@ std::map<std::string, std::size_t> judge_places(std::vector<std::string> ids,
                                                 std::string_view key) {
     std::ranges::sort(ids);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(ids.size());
-    for (std::string& id : ids) {
-        keyed.emplace_back(sha256_hex(std::string(key) + "\n" + id), std::move(id));
-    }
+    std::vector<std::pair<std::string, std::string>> keyed(ids.size());
+    std::ranges::transform(ids, keyed.begin(), [key](const std::string& id) {
+        return std::pair(sha256_hex(std::string(key) + "\n" + id), id);
+    });
     std::ranges::sort(keyed);
     std::map<std::string, std::size_t> places;
     for (std::size_t i = 0; i < keyed.size(); ++i) {

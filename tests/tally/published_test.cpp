@@ -17,7 +17,9 @@ using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints 
 struct Letters {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::size_t index;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string letters;
 };
 

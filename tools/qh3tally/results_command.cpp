@@ -147,16 +147,16 @@ std::string page_options(const ResultsOptions& options) {
     if (options.data) {
         add("--data", base_name(*options.data));
     }
-    const TallyOptions& tally = options.tally;
-    if (tally.tie_break == TieBreak::judges) {
+    const TallyOptions& rules = options.tally;
+    if (rules.tie_break == TieBreak::judges) {
         add("--tie-break", "judges");
-    } else if (tally.tie_break == TieBreak::category) {
-        add("--tie-break", SCORE_CATEGORIES.at(tally.category));
+    } else if (rules.tie_break == TieBreak::category) {
+        add("--tie-break", SCORE_CATEGORIES.at(rules.category));
     }
-    if (tally.min_ratings != TallyOptions{}.min_ratings) {
-        add("--min-ratings", std::to_string(tally.min_ratings));
+    if (rules.min_ratings != TallyOptions{}.min_ratings) {
+        add("--min-ratings", std::to_string(rules.min_ratings));
     }
-    if (tally.normalize) {
+    if (rules.normalize) {
         add("--normalize");
     }
     if (!options.divisions.empty()) {

@@ -1656,6 +1656,16 @@ struct Verify {
 
 class VerifyTest : public ::testing::TestWithParam<Verify> {};
 
+// The names of a folder's files, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::ranges::transform(
+        fs::directory_iterator(folder), std::back_inserter(names),
+        [](const fs::directory_entry& entry) { return entry.path().filename().string(); });
+    std::ranges::sort(names);
+    return names;
+}
+
 // The page is made with --min-ratings 2 and a title; verified, nothing is written.
 TEST_P(VerifyTest, SaysWhetherTheFormsGiveThePage) {
     const Verify& c = GetParam();
@@ -1683,10 +1693,7 @@ TEST_P(VerifyTest, SaysWhetherTheFormsGiveThePage) {
             }
         }
     }
-    std::vector<std::string> before;
-    for (const auto& entry : fs::directory_iterator(folder.path())) {
-        before.push_back(entry.path().filename().string());
-    }
+    const std::vector<std::string> before = names_in(folder.path());
     const ProgramRun run =
         folder.run(with(with({"results", "--verify", "page.html"}, c.arguments), c.forms));
     EXPECT_EQ(run.status, c.status) << run.err;
@@ -1700,13 +1707,7 @@ TEST_P(VerifyTest, SaysWhetherTheFormsGiveThePage) {
     if (c.status == 2) {
         EXPECT_EQ(run.out, "");
     }
-    std::vector<std::string> after;
-    for (const auto& entry : fs::directory_iterator(folder.path())) {
-        after.push_back(entry.path().filename().string());
-    }
-    std::ranges::sort(before);
-    std::ranges::sort(after);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(names_in(folder.path()), before);
     EXPECT_EQ(read_text(folder.path() / "page.html"), page);
 }
 
@@ -1795,6 +1796,7 @@ TEST(TallyPage, TitledByTheContestsName) {
         std::string::npos);
     const ProgramRun plain =
         folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "plain.html"}, ALL_FORMS));
+    ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(read_text(folder.path() / "plain.html").find("<title>Results</title>"),
               std::string::npos);
 }
