@@ -8,8 +8,10 @@
 #include "tally/report.h"
 #include "tally/shown.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qh3::tally {
@@ -27,6 +29,22 @@ std::string comments_text(const Report& report);
 // The page to publish: one HTML file with its style and plots inside, fetching
 // nothing; the same report and title give the same bytes.
 std::string results_html(const Report& report, std::string_view title);
+
+// What the page says beyond the report: its title, a ranking for each division of
+// its own, and the line at its foot that lets anyone check it.
+struct PageFoot {
+    std::size_t forms = 0;
+    std::string sha256;
+    // The options that made the page, as typed to a shell: "--data QH3VOTER.DAT ...".
+    std::string options;
+};
+struct PageOptions {
+    std::string title = "Results";
+    std::string generator = "qh3tally"; // the page's generator line: the program and version
+    std::vector<std::pair<std::string, Report>> divisions; // each division's word and report
+    std::optional<PageFoot> foot;
+};
+std::string results_html(const Report& report, const PageOptions& page);
 
 // A form's problems, one line each (FORM:LINE: error: what), the first few and
 // then how many more; only the errors where `errors_only`.

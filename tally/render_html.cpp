@@ -122,38 +122,58 @@ std::string category_heads() {
     return heads;
 }
 
-std::string page_head(std::string_view title) {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<meta name=\"generator\" content=\"qh3tally\">\n<title>" +
-           for_page(title) + "</title>\n<style>" + std::string(STYLE) + shade_rules() +
-           "</style>\n</head>\n";
+// A division's word is one of the program's own ("core"), never text from outside.
+std::string division_id(std::string_view word) {
+    return "division-" + std::string(word);
 }
 
-std::string page_header(const Report& report, std::string_view title) {
+std::string division_heading(std::string_view word) {
+    std::string heading(word);
+    if (!heading.empty()) {
+        heading[0] = static_cast<char>(heading[0] - 'a' + 'A');
+    }
+    return heading + " judges";
+}
+
+std::string page_head(std::string_view title, std::string_view generator) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<meta name=\"generator\" content=\"" +
+           for_page(generator) + "\">\n<title>" + for_page(title) + "</title>\n<style>" +
+           std::string(STYLE) + shade_rules() + "</style>\n</head>\n";
+}
+
+std::string page_header(const Report& report, const PageOptions& page) {
+    const std::string_view title = page.title;
     std::string out = "<header>\n<h1>" + for_page(title) + "</h1>\n<div class=\"rules\">\n";
     for (const std::string& line : summary_lines(report, std::string::npos)) {
         out += "<p>" + page_words(line) + "</p>\n";
     }
-    return out + "</div>\n<nav aria-label=\"Sections\"><ul><li><a href=\"#ranking\">Ranking</a>"
-                 R"(</li><li><a href="#scores">Scores by song</a></li><li><a href="#categories">)"
+    out += "</div>\n<nav aria-label=\"Sections\"><ul><li><a href=\"#ranking\">Ranking</a></li>";
+    for (const auto& [word, division] : page.divisions) {
+        out += "<li><a href=\"#" + division_id(word) + "\">" + division_heading(word) + "</a></li>";
+    }
+    return out + R"(<li><a href="#scores">Scores by song</a></li><li><a href="#categories">)"
                  R"(Categories</a></li><li><a href="#judges">Judges</a></li><li><a )"
                  "href=\"#comments\">Comments</a></li></ul></nav>\n</header>\n";
 }
 
 std::string ranking_row(const Report& report, const SongResult& song) {
     const SongFigures f = song_figures(song);
+    // Rank, song and score first: a phone shows them before the table's box scrolls.
     std::string row = "<tr><td>" + rank_of(song) + R"(</td><th scope="row" class="text">)" +
-                      song_name(report, song) + R"(</th><td class="text">)" +
-                      player_name(report, song) + "</td><td>" + std::to_string(song.judges) +
-                      "</td><td>" + f.score + "</td>";
+                      song_name(report, song) + "</th><td>" + f.score +
+                      R"(</td><td class="text">)" + player_name(report, song) + "</td><td>" +
+                      std::to_string(song.judges) + "</td>";
     for (const std::string& c : f.categories) {
         row += "<td>" + c + "</td>";
     }
     return row + "<td>" + f.normalized + "</td></tr>\n";
 }
 
-std::string ranking_section(const Report& report) {
+// `id` and `heading` name the section; `by` ends the table's caption.
+std::string ranking_section(const Report& report, std::string_view id = "ranking",
+                            std::string_view heading = "Ranking", std::string_view by = "") {
     // The ranked songs come first, then the others; a group with no row is left out,
     // since an empty <tbody> is no valid table part.
     std::string ranked;
@@ -175,23 +195,26 @@ std::string ranking_section(const Report& report) {
     }
     const std::string none_ranked =
         ranked.empty() && !unranked.empty() ? "<p class=\"note\">No song was ranked.</p>\n" : "";
-    return "<section id=\"ranking\">\n<h2>Ranking</h2>\n<p class=\"note\">The score is the mean "
+    return "<section id=\"" + std::string(id) + "\">\n<h2>" + std::string(heading) +
+           "</h2>\n<p class=\"note\">The score is the mean "
            "of the judges' scores, SAM to PER the category means, Norm. the normalised "
            "score.</p>\n" +
            none_ranked +
            "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"The "
-           "ranking table\">\n<table>\n<caption>The ranking of " +
-           plural(report.songs.size(), "song") +
+           "ranking table" +
+           std::string(by) + "\">\n<table>\n<caption>The ranking of " +
+           plural(report.songs.size(), "song") + std::string(by) +
            "</caption>\n<thead><tr>"
            R"(<th scope="col">Rank</th><th scope="col" class="text">Song</th>)"
-           R"(<th scope="col" class="text">Player</th><th scope="col">Judges</th>)"
-           R"(<th scope="col">Score</th>)" +
+           R"(<th scope="col">Score</th><th scope="col" class="text">Player</th>)"
+           R"(<th scope="col">Judges</th>)" +
            category_heads() +
            R"(<th scope="col"><abbr title="normalised score">Norm.</abbr></th></tr></thead>)" +
            "\n" + body + "</table>\n</div>\n</section>\n";
 }
 
-std::string scores_section(const Report& report) {
+std::string scores_section(const Report& report, std::string_view id = "scores",
+                           std::string_view heading = "Scores by song") {
     std::string items;
     for (const SongResult& song : report.results.songs) {
         if (!song.rank || song.judges == 0) {
@@ -205,7 +228,8 @@ std::string scores_section(const Report& report) {
     }
     const std::string body = items.empty() ? "<p class=\"note\">No song was ranked.</p>\n"
                                            : "<ol class=\"songs\">\n" + items + "</ol>\n";
-    return "<section id=\"scores\">\n<h2>Scores by song</h2>\n<p class=\"note\">Each ranked "
+    return "<section id=\"" + std::string(id) + "\">\n<h2>" + std::string(heading) +
+           "</h2>\n<p class=\"note\">Each ranked "
            "song's judges on the scale of 0 to 10: " +
            song_plot_key() +
            " (a ring for each judge's score, the mean of their five; the bar at the song's "
@@ -314,14 +338,52 @@ std::string comments_section(const Report& report) {
     return out + "</section>\n";
 }
 
+// One division's own ranking, from its judges alone, with their scores per song.
+std::string division_section(std::string_view word, const Report& report) {
+    const std::string heading = division_heading(word);
+    const std::string id = division_id(word);
+    return ranking_section(report, id, "Ranking by the " + std::string(word) + " judges",
+                           " by the " + std::string(word) + " judges") +
+           scores_section(report, id + "-scores", "Scores by song: " + heading);
+}
+
+// Who made the page from what, and how to make it again or check it.
+std::string page_foot(const PageOptions& page) {
+    if (!page.foot) {
+        return "<footer>Tallied by qh3tally from the judges' forms.</footer>\n";
+    }
+    const PageFoot& foot = *page.foot;
+    const std::string options = foot.options.empty() ? "" : " " + for_page(foot.options);
+    return "<footer>\n<p>Tallied by " + for_page(page.generator) + " from " +
+           plural(foot.forms, "form") +
+           ". SHA-256 of the forms, one after the other in the order of their judge IDs: "
+           "<code>" +
+           foot.sha256 +
+           "</code>.</p>\n<p>The same forms give this page again, byte for byte: "
+           "<code>qh3tally results" +
+           options +
+           " --html PAGE.html FORM...</code>; <code>qh3tally results --verify "
+           "PAGE.html" +
+           options + " FORM...</code> says whether they give this one.</p>\n</footer>\n";
+}
+
 } // namespace
 
 std::string results_html(const Report& report, std::string_view title) {
-    return page_head(title) + "<body>\n" + page_header(report, title) + "<main>\n" +
-           ranking_section(report) + scores_section(report) + categories_section(report) +
-           judges_section(report) + comments_section(report) +
-           "</main>\n<footer>Tallied by qh3tally from the judges' forms.</footer>\n</body>\n"
-           "</html>\n";
+    PageOptions page;
+    page.title = title;
+    return results_html(report, page);
+}
+
+std::string results_html(const Report& report, const PageOptions& page) {
+    std::string divisions;
+    for (const auto& [word, division] : page.divisions) {
+        divisions += division_section(word, division);
+    }
+    return page_head(page.title, page.generator) + "<body>\n" + page_header(report, page) +
+           "<main>\n" + ranking_section(report) + divisions + scores_section(report) +
+           categories_section(report) + judges_section(report) + comments_section(report) +
+           "</main>\n" + page_foot(page) + "</body>\n</html>\n";
 }
 
 } // namespace qh3::tally

@@ -140,10 +140,11 @@ std::size_t stacked_below(const std::vector<std::int64_t>& sums, std::size_t i) 
     return below;
 }
 
-// The judges' plots: a row each, the ID (and "flagged") on the left.
+// The judges' plots: a row each, the name (and "flagged") on the left, as wide as
+// "Judge WW flagged" in bold.
 constexpr double ROW = 22;
 constexpr double ROWS_TOP = 18;
-constexpr double LABELS = 96;
+constexpr double LABELS = 124;
 
 double row_y(std::size_t judge) {
     return ROWS_TOP + ROW / 2 + ROW * static_cast<double>(judge);

@@ -137,6 +137,16 @@ struct TidyCase {
     std::string page;
 };
 
+// Two divisions' own rankings and the foot, its options holding markup.
+std::string page_with_divisions_and_foot() {
+    const Report report = report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}}, {"Nice."});
+    PageOptions page;
+    page.generator = "qh3tally 1.0";
+    page.divisions = {{"core", report}, {"entrant", report}};
+    page.foot = PageFoot{3, std::string(64, 'a'), "--data QH3VOTER.DAT --title '<b>&'"};
+    return results_html(report, page);
+}
+
 std::vector<TidyCase> tidy_cases() {
     std::vector<Named> hostile{{std::string(200, 'N') + ".MOD", std::string(200, 'p')}};
     std::vector<std::string> comments;
@@ -155,7 +165,8 @@ std::vector<TidyCase> tidy_cases() {
         {"nothing_ranked", results_html(report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}},
                                                   {"Nice."}, {.min_ratings = 4}),
                                         "Results")},
-        {"nothing_counted", results_html(make_report({}, SongBook(), {}, {}), "Results")}};
+        {"nothing_counted", results_html(make_report({}, SongBook(), {}, {}), "Results")},
+        {"divisions_and_foot", page_with_divisions_and_foot()}};
 }
 
 // tidy -q -e says nothing at all: no error and no warning.

@@ -30,6 +30,11 @@ struct CheckOptions {
 };
 int run_check(const CheckOptions& options, std::ostream& out, std::ostream& err);
 
+// The [contest] name of the description at `path`, or nothing with the reason said
+// on `err`.
+using ContestNameReader = std::optional<std::string> (*)(const std::string& path,
+                                                         std::ostream& err);
+
 struct ResultsOptions {
     std::vector<std::string> forms;
     std::optional<std::string> data;
@@ -39,8 +44,12 @@ struct ResultsOptions {
     std::optional<std::string> judges_csv;
     std::optional<std::string> comments;
     std::optional<std::string> html;
-    std::optional<std::string> title;    // the page's, with html; none: "Results"
-    Terminal terminal = Terminal::ascii; // what standard output and error go to
+    std::optional<std::string> title;         // the page's, with html or verify; none: as below
+    std::optional<std::string> contest;       // its name gives the title "Results of NAME"
+    ContestNameReader contest_name = nullptr; // reads it; none where no TOML reader is linked
+    std::optional<std::string> verify;        // a page to compare with the one these forms give
+    bool name_judges = false;                 // the page shows judge IDs, not letters
+    Terminal terminal = Terminal::ascii;      // what standard output and error go to
 };
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err);
 
@@ -52,6 +61,10 @@ void add_check_command(CLI::App& app, int& status);
 void add_results_command(CLI::App& app, int& status);
 // Only where the program reads mail (QH3_INBOX).
 void add_inbox_command(CLI::App& app, int& status);
+// With --contest, read by `contest_name`.
+void add_results_command(CLI::App& app, int& status, ContestNameReader contest_name);
+// The coordinator's: add_results_command with the description's reader.
+void add_results_command_with_contest(CLI::App& app, int& status);
 
 inline int after_output(std::ostream& out, std::ostream& err, int status) {
     return cli::after_output("qh3tally", out, err, status);

@@ -17,6 +17,9 @@ namespace {
 // Far more than any form with 140 songs and long comments; what lies past it is
 // no form.
 constexpr std::size_t FORM_READ_LIMIT = std::size_t{1} << 20;
+// A page of 256 judges and 140 songs, each song's plot a ring per judge, is a few
+// MiB.
+constexpr std::size_t PAGE_READ_LIMIT = std::size_t{64} << 20;
 
 std::optional<std::string> read_text(const std::string& path, std::size_t most, std::ostream& err) {
     const std::optional<WholeFile> read = cli::read_input(path, err, most + 1);
@@ -34,6 +37,10 @@ std::optional<std::string> read_text(const std::string& path, std::size_t most, 
 
 std::optional<std::string> read_form_text(const std::string& path, std::ostream& err) {
     return read_text(path, FORM_READ_LIMIT, err);
+}
+
+std::optional<std::string> read_page_text(const std::string& path, std::ostream& err) {
+    return read_text(path, PAGE_READ_LIMIT, err);
 }
 
 std::optional<ContestImage> read_contest(const std::string& path, std::ostream& err) {

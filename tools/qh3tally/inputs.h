@@ -15,6 +15,9 @@ namespace qh3::tally {
 // The form's text, or nothing with the reason said on `err`.
 std::optional<std::string> read_form_text(const std::string& path, std::ostream& err);
 
+// A results page's bytes, or nothing with the reason said on `err`.
+std::optional<std::string> read_page_text(const std::string& path, std::ostream& err);
+
 // The data file decoded whole, or nothing with the reason said on `err`.
 std::optional<ContestImage> read_contest(const std::string& path, std::ostream& err);
 

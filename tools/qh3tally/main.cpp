@@ -7,17 +7,24 @@
 
 namespace {
 
+// The coordinator's reads the description for the page's title; the judge kit's
+// cannot, nor does it read mail.
+#ifdef QH3_TALLY_CONTEST
+constexpr qh3::cli::AddCommand RESULTS = qh3::tally::add_results_command_with_contest;
+#else
+constexpr qh3::cli::AddCommand RESULTS = qh3::tally::add_results_command;
+#endif
+
 #ifdef QH3_INBOX
 constexpr std::array<qh3::cli::AddCommand, 3> COMMANDS{
     qh3::tally::add_check_command,
-    qh3::tally::add_results_command,
+    RESULTS,
     qh3::tally::add_inbox_command,
 };
 #else
-// The judge's kit reads no mail.
 constexpr std::array<qh3::cli::AddCommand, 2> COMMANDS{
     qh3::tally::add_check_command,
-    qh3::tally::add_results_command,
+    RESULTS,
 };
 #endif
 

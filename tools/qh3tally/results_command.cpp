@@ -7,6 +7,7 @@
 #include "contest/rating_layout.h"
 #include "tally/ballot.h"
 #include "tally/form_reader.h"
+#include "tally/published.h"
 #include "tally/render.h"
 #include "tally/report.h"
 #include "tools/cli/options.h"
@@ -58,11 +59,14 @@ std::optional<std::string> clobbered(const ResultsOptions& options,
     return std::nullopt;
 }
 
-// Every form named, read and matched to the book; false when one cannot be read.
+// Every form named, read and matched to the book, its bytes kept in `bytes`; false
+// when one cannot be read.
 bool read_ballots(const std::vector<std::string>& forms, SongBook& book,
-                  std::vector<ReadBallot>& ballots, std::ostream& err) {
+                  std::vector<ReadBallot>& ballots, std::vector<FormBytes>& bytes,
+                  std::ostream& err) {
     return each_form_file(forms, err, [&](const FormInput& form) {
         ballots.push_back({form.name, make_ballot(read_form(form.name, form.text), book)});
+        bytes.push_back({ballots.back().ballot.judge, form.name, form.text});
     });
 }
 
@@ -82,7 +86,8 @@ bool say_what_is_left_out(const std::vector<ReadBallot>& ballots, Terminal termi
 }
 
 // The files asked for, each written whole or not at all; false when any is not.
-bool write_files(const ResultsOptions& options, const Report& report, std::ostream& err) {
+bool write_files(const ResultsOptions& options, const Report& report, const std::string& page,
+                 std::ostream& err) {
     using Writer = std::pair<const std::optional<std::string>*, std::string (*)(const Report&)>;
     const std::array<Writer, 3> files{{
         {&options.csv, results_csv},
@@ -95,12 +100,143 @@ bool write_files(const ResultsOptions& options, const Report& report, std::ostre
             written = false;
         }
     }
-    if (options.html &&
-        !cli::write_output(*options.html, results_html(report, options.title.value_or("Results")),
-                           err)) {
+    if (options.html && !cli::write_output(*options.html, page, err)) {
         written = false;
     }
     return written;
+}
+
+// What a POSIX shell takes as a word of its own, unquoted.
+constexpr std::string_view SHELL_PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789._-+=,:@%/";
+
+// The page's line that names the program and version that made it.
+constexpr std::string_view GENERATOR = R"(<meta name="generator" content=")";
+
+// A word as a POSIX shell takes it back: bare when nothing in it is special, else in
+// single quotes, a quote within as '"'"' (no backslash, which the page shows as
+// \x5C).
+std::string shell_word(std::string_view word) {
+    if (!word.empty() && word.find_first_not_of(SHELL_PLAIN) == std::string_view::npos) {
+        return std::string(word);
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string(R"('"'"')") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+// The options that shape the page, in one order, files by their names alone: the
+// page says nothing of the folders it was made in.
+std::string page_options(const ResultsOptions& options) {
+    std::string typed;
+    const auto add = [&typed](std::string_view option, std::string_view value = "") {
+        typed += (typed.empty() ? "" : " ") + std::string(option);
+        if (!value.empty()) {
+            typed += " " + shell_word(value);
+        }
+    };
+    if (options.data) {
+        add("--data", base_name(*options.data));
+    }
+    const TallyOptions& rules = options.tally;
+    if (rules.tie_break == TieBreak::judges) {
+        add("--tie-break", "judges");
+    } else if (rules.tie_break == TieBreak::category) {
+        add("--tie-break", SCORE_CATEGORIES.at(rules.category));
+    }
+    if (rules.min_ratings != TallyOptions{}.min_ratings) {
+        add("--min-ratings", std::to_string(rules.min_ratings));
+    }
+    if (rules.normalize) {
+        add("--normalize");
+    }
+    if (!options.divisions.empty()) {
+        std::string words;
+        for (const char letter : options.divisions) {
+            words += (words.empty() ? "" : ",") + division_word(letter);
+        }
+        add("--divisions", words);
+    }
+    if (options.name_judges) {
+        add("--name-judges");
+    }
+    if (options.contest) {
+        add("--contest", base_name(*options.contest));
+    }
+    if (options.title) {
+        add("--title", *options.title);
+    }
+    return typed;
+}
+
+// The page these forms give, as results_html makes it with the options.
+std::string the_page(const ResultsOptions& options, const Report& report,
+                     const std::vector<ReadBallot>& ballots, const SongBook& book,
+                     const std::vector<FormBytes>& bytes, const std::string& title) {
+    const FormsDigest digest = digest_forms(bytes);
+    std::vector<std::string> ids;
+    for (const ReadBallot& read : ballots) {
+        if (read.ballot.judge) {
+            ids.push_back(*read.ballot.judge);
+        }
+    }
+    const auto places = judge_places(ids, digest.key);
+    const auto shown = [&](const Report& plain) {
+        return options.name_judges ? plain : with_judges_lettered(plain, places, ballots);
+    };
+    PageOptions page;
+    page.title = title;
+    page.generator = "qh3tally " QH3_VERSION;
+    // One division's ranking is the page's own.
+    if (options.divisions.size() > 1) {
+        for (const char letter : options.divisions) {
+            page.divisions.emplace_back(
+                division_word(letter),
+                shown(make_report(ballots, book, options.tally, std::vector<char>{letter})));
+        }
+    }
+    page.foot = PageFoot{digest.forms, digest.sha256, page_options(options)};
+    return results_html(shown(report), page);
+}
+
+// Whether `page` is the one these forms give, said on `out`: EXIT_SOUND when it is
+// byte for byte, EXIT_FAULT when not, EXIT_USAGE for a page that no such comparison
+// can hold (another program's or version's).
+int verdict(const std::string& path, const std::string& made, Terminal terminal, std::ostream& out,
+            std::ostream& err) {
+    const std::optional<std::string> page = read_page_text(path, err);
+    if (!page) {
+        return EXIT_FAULT;
+    }
+    const std::size_t at = page->find(GENERATOR);
+    const std::size_t end = at == std::string::npos ? at : page->find('"', at + GENERATOR.size());
+    const std::string ours = "qh3tally " QH3_VERSION;
+    if (end == std::string::npos) {
+        err << shown_path(path)
+            << ": error: no results page of qh3tally (it has no generator line)\n";
+        return EXIT_USAGE;
+    }
+    const std::string theirs = page->substr(at + GENERATOR.size(), end - at - GENERATOR.size());
+    if (theirs != ours) {
+        err << on_terminal(shown_path(path) + ": error: made by " + for_terminal(theirs) +
+                               ", and this is " + ours +
+                               ": only the version that made a page gives its bytes; verify it "
+                               "with that one\n",
+                           terminal);
+        return EXIT_USAGE;
+    }
+    if (*page == made) {
+        out << shown_path(path) << ": the forms give this page, byte for byte\n";
+        return EXIT_SOUND;
+    }
+    const auto differs = std::ranges::mismatch(*page, made).in1;
+    const auto byte = static_cast<std::size_t>(differs - page->begin());
+    const auto line = std::count(page->begin(), differs, '\n') + 1;
+    out << shown_path(path) << ": the forms do not give this page: it differs from byte " << byte
+        << " (line " << line << ")\n";
+    return EXIT_FAULT;
 }
 
 } // namespace
@@ -110,8 +246,20 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         err << "--divisions needs --data: the judges' divisions are in the data file\n";
         return EXIT_USAGE;
     }
-    if (options.title && !options.html) {
+    if (options.title && !options.html && !options.verify) {
         err << "--title needs --html: the title is the page's\n";
+        return EXIT_USAGE;
+    }
+    if (options.contest && !options.html && !options.verify) {
+        err << "--contest needs --html: the contest's name is the page's title\n";
+        return EXIT_USAGE;
+    }
+    if (options.name_judges && !options.html && !options.verify) {
+        err << "--name-judges needs --html: the text and CSV files name the judges always\n";
+        return EXIT_USAGE;
+    }
+    if (options.verify && (options.html || options.csv || options.judges_csv || options.comments)) {
+        err << "--verify writes nothing: leave out --html, --csv, --judges-csv and --comments\n";
         return EXIT_USAGE;
     }
     const cli::NamedFiles named = cli::named_files(options.forms);
@@ -126,11 +274,20 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
             return EXIT_FAULT;
         }
     }
+    std::string title = options.title.value_or("Results");
+    if (options.contest && !options.title && options.contest_name) {
+        const std::optional<std::string> name = options.contest_name(*options.contest, err);
+        if (!name) {
+            return EXIT_FAULT;
+        }
+        title = "Results of " + *name;
+    }
     SongBook book = contest ? SongBook(*contest) : SongBook();
     std::vector<ReadBallot> ballots;
+    std::vector<FormBytes> bytes;
     const bool all_found = cli::all_matched(named, err);
     int status =
-        read_ballots(named.files, book, ballots, err) && all_found ? EXIT_SOUND : EXIT_FAULT;
+        read_ballots(named.files, book, ballots, bytes, err) && all_found ? EXIT_SOUND : EXIT_FAULT;
     if (const auto many = too_many_songs(book)) {
         err << "error: the forms name " << *many << "; " << most_songs(ballots)
             << ". Without --data each name in a row is a song; nothing is tallied.\n";
@@ -141,8 +298,14 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         status = EXIT_FAULT;
     }
     const Report report = make_report(ballots, book, options.tally, options.divisions);
+    const std::string page = options.html || options.verify
+                                 ? the_page(options, report, ballots, book, bytes, title)
+                                 : std::string();
+    if (options.verify) {
+        return after_output(out, err, verdict(*options.verify, page, options.terminal, out, err));
+    }
     out << on_terminal(results_text(report, options.terminal), options.terminal);
-    if (!write_files(options, report, err)) {
+    if (!write_files(options, report, page, err)) {
         status = EXIT_FAULT;
     }
     return after_output(out, err, status);
@@ -189,9 +352,11 @@ struct Typed {
     std::string comments;
     std::string html;
     std::string title;
+    std::string contest;
+    std::string verify;
 };
 
-void add_output_options(CLI::App& results, Typed& typed) {
+void add_output_options(CLI::App& results, Typed& typed, bool contest) {
     results.add_option("--csv", typed.csv, "write the results table as CSV to this file")
         ->check(cli::a_name());
     results.add_option("--judges-csv", typed.judges, "write the judge report as CSV to this file")
@@ -202,7 +367,23 @@ void add_output_options(CLI::App& results, Typed& typed) {
         .add_option("--html", typed.html,
                     "write the results page to this file: one HTML file, nothing fetched")
         ->check(cli::a_name());
-    results.add_option("--title", typed.title, "the page's title (default: Results; needs --html)")
+    if (contest) {
+        results
+            .add_option("--contest", typed.contest,
+                        "the contest's description (CONTEST.toml): the page's title is "
+                        "Results of its name, unless --title")
+            ->check(cli::a_name());
+    }
+    results
+        .add_option("--verify", typed.verify,
+                    "say whether the forms, with the options the page names, give this page "
+                    "byte for byte; writes nothing")
+        ->check(cli::a_name());
+    results.add_flag("--name-judges", typed.options.name_judges,
+                     "the page names the judges by their IDs, not as Judge A, Judge B ...");
+    results
+        .add_option("--title", typed.title,
+                    "the page's title (default: Results; needs --html or --verify)")
         ->check(CLI::Validator(
             [](const std::string& title) {
                 return title.empty() ? std::string("an empty title leaves the page without one")
@@ -214,8 +395,13 @@ void add_output_options(CLI::App& results, Typed& typed) {
 } // namespace
 
 void add_results_command(CLI::App& app, int& status) {
+    add_results_command(app, status, nullptr);
+}
+
+void add_results_command(CLI::App& app, int& status, ContestNameReader contest_name) {
     const auto typed = std::make_shared<Typed>();
     ResultsOptions& options = typed->options;
+    options.contest_name = contest_name;
     CLI::App* results =
         app.add_subcommand("results", "rank the songs and report on the judges, from all forms");
     results->add_option("FORM", options.forms, "the filled-in voting forms")->required();
@@ -239,14 +425,16 @@ void add_results_command(CLI::App& app, int& status) {
                      "count only judges of these divisions: core, entrant, observer (needs --data)")
         ->delimiter(',')
         ->allow_extra_args(false); // the forms that follow are no divisions
-    add_output_options(*results, *typed);
+    add_output_options(*results, *typed, contest_name != nullptr);
     results->footer(
         "Scores are added up in exact tenths: a judge's score for a song is the mean of\n"
         "the row's five scores (complete rows only), a song's score the mean over its\n"
         "judges. Equal scores share a rank unless --tie-break orders them.\n"
         "Rows and forms with errors are left out, each with a line on standard error.\n"
         "Exit status: 0 when every form was counted cleanly, 1 when anything was left out\n"
-        "or a file could not be written, 2 for wrong usage.");
+        "or a file could not be written, 2 for wrong usage. With --verify: 0 when the forms\n"
+        "give the page byte for byte, 1 when not, 2 for wrong usage or a page that no\n"
+        "version but another one of qh3tally can have made.");
     results->callback([typed, results, &status] {
         ResultsOptions& chosen = typed->options;
         chosen.data = cli::given(typed->data);
@@ -254,6 +442,8 @@ void add_results_command(CLI::App& app, int& status) {
         chosen.judges_csv = cli::given(typed->judges);
         chosen.comments = cli::given(typed->comments);
         chosen.html = cli::given(typed->html);
+        chosen.verify = cli::given(typed->verify);
+        chosen.contest = cli::given(typed->contest);
         if (results->count("--title") > 0) {
             chosen.title = typed->title;
         }

@@ -143,6 +143,78 @@ TEST(PageInBrowser, PhoneWidthScrollsOnlyTheTables) {
     expect_drawn(read_png(browser.screenshot()), 390, 844);
 }
 
+// At a phone's width the ranking's first three columns stand within the screen
+// before its box scrolls: the rank, the song and its score.
+TEST(PageInBrowser, PhoneWidthShowsTheScoreWithoutScrolling) {
+    QH3_NEED_CHROMIUM(chromium);
+    Browser browser(*chromium, 390, 844);
+    browser.open(PAGE);
+    const std::string seen = browser.evaluate(R"(
+(() => {
+  const heads = [...document.querySelectorAll('#ranking thead th')];
+  const score = heads.findIndex(th => th.textContent === 'Score');
+  const lines = ['score ' + score];
+  for (const row of document.querySelectorAll('#ranking tbody:not(.unranked) tr')) {
+    const cell = row.children[score];
+    if (!cell || row.children.length < 3) continue;
+    const r = cell.getBoundingClientRect();
+    lines.push(Math.round(r.left) + ' ' + Math.round(r.right) + ' ' + cell.textContent);
+  }
+  return lines.join('\n');
+})()
+)");
+    std::istringstream lines(seen);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "score 2");
+    std::size_t rows = 0;
+    for (; std::getline(lines, line); ++rows) {
+        std::istringstream cell(line);
+        int left = 0;
+        int right = 0;
+        std::string text;
+        cell >> left >> right >> text;
+        EXPECT_GE(left, 0) << line;
+        EXPECT_LE(right, 390) << line;
+        EXPECT_FALSE(text.empty()) << line;
+    }
+    EXPECT_EQ(rows, SONG_PLOTS);
+}
+
+// The judges' names stand left of their plots' scales, the flagged one's bold word
+// too, with room for a longer name: in the plot's own units, whatever the width.
+TEST(PageInBrowser, JudgesNamesStandLeftOfTheScale) {
+    QH3_NEED_CHROMIUM(chromium);
+    Browser browser(*chromium, 390, 844);
+    browser.open(PAGE);
+    const std::string seen = browser.evaluate(R"(
+(() => {
+  const lines = [];
+  for (const svg of document.querySelectorAll('svg.plot')) {
+    const labels = svg.querySelectorAll('text.label');
+    if (!labels.length) continue;
+    const left = svg.querySelector('.axis line').x1.baseVal.value;
+    for (const label of labels) {
+      const box = label.getBBox();
+      lines.push(Math.ceil(box.x + box.width) + ' ' + left + ' ' + label.textContent);
+    }
+  }
+  return lines.join('\n');
+})()
+)");
+    std::istringstream lines(seen);
+    std::size_t labels = 0;
+    for (std::string line; std::getline(lines, line); ++labels) {
+        std::istringstream label(line);
+        int right = 0;
+        int left = 0;
+        label >> right >> left;
+        // Room for more: past 26 judges a name grows by a letter ("Judge WW").
+        EXPECT_LT(right + 16, left) << line;
+    }
+    EXPECT_EQ(labels, 6U); // three judges in each of the two plots
+}
+
 TEST(PageInBrowser, DesktopWidthShowsTablesWhole) {
     QH3_NEED_CHROMIUM(chromium);
     Browser browser(*chromium, 1280, 1700);

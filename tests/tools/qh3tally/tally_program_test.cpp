@@ -196,16 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TallyResults, WritesAPageThatFetchesNothing) {
     const TallyFolder folder;
     folder.put_filled();
-    const ProgramRun run = folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html",
-                                            "page.html", "--title", "Spring <Finals> & \"more\""},
-                                           ALL_FORMS));
+    const ProgramRun run =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "page.html", "--title",
+                         "Spring <Finals> & \"more\"", "--name-judges"},
+                        ALL_FORMS));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string page = read_text(folder.path() / "page.html");
     for (const char* part : {
              "<title>Spring &lt;Finals&gt; &amp; &quot;more&quot;</title>",
              "<h1>Spring &lt;Finals&gt; &amp; &quot;more&quot;</h1>",
-             "<tr><td>1</td><th scope=\"row\" class=\"text\">ZETA.MTM</th><td class=\"text\">"
-             "Loop, 2</td><td>1</td><td>10.000</td><td>10.00</td><td>10.00</td><td>10.00</td>"
+             "<tr><td>1</td><th scope=\"row\" class=\"text\">ZETA.MTM</th><td>10.000</td><td "
+             "class=\"text\">Loop, 2</td><td>1</td><td>10.00</td><td>10.00</td><td>10.00</td>"
              "<td>10.00</td><td>10.00</td><td>1.414</td></tr>",
              "<blockquote><p>Bright, &quot;clean&quot; lead.<br>Short.</p></blockquote>",
              "Flagged (correlation below 0, disagreeing with the others): 11111",
@@ -946,6 +947,26 @@ INSTANTIATE_TEST_SUITE_P(
               {"results", "11111.FRM", "--title", "Finals"},
               2,
               "--title needs --html: the title is the page's\n"},
+        Usage{"contest_without_html",
+              {"results", "11111.FRM", "--contest", "contest.toml"},
+              2,
+              "--contest needs --html: the contest's name is the page's title\n"},
+        Usage{"name_judges_without_html",
+              {"results", "11111.FRM", "--name-judges"},
+              2,
+              "--name-judges needs --html: the text and CSV files name the judges always\n"},
+        Usage{"verify_writing_a_page",
+              {"results", "11111.FRM", "--verify", "a.html", "--html", "b.html"},
+              2,
+              "--verify writes nothing: leave out --html, --csv, --judges-csv and --comments\n"},
+        Usage{"verify_writing_a_csv",
+              {"results", "11111.FRM", "--verify", "a.html", "--csv", "b.csv"},
+              2,
+              "--verify writes nothing: leave out --html, --csv, --judges-csv and --comments\n"},
+        Usage{"missing_contest",
+              {"results", "11111.FRM", "--html", "r.html", "--contest", "none.toml"},
+              1,
+              "none.toml: error: cannot be opened: No such file or directory\n"},
         Usage{"empty_title",
               {"results", "11111.FRM", "--html", "r.html", "--title", ""},
               2,
@@ -1574,6 +1595,256 @@ TEST(TallyUntrusted, MoreSongsThanAContestHoldsIsAnError) {
               "contest can hold (140)\n"
               "45678.FRM: 141 of 141 songs fully scored, 0 commented (no comment on S000.MOD, "
               "S001.MOD, S002.MOD, S003.MOD, S004.MOD, ...), 1 error, 0 notes\n");
+}
+
+} // namespace
+} // namespace qh3::test
+
+namespace qh3::test {
+namespace {
+
+// ---- the page to publish -------------------------------------------------------------------
+
+// The digest at the page's foot; empty when there is none.
+std::string foot_digest(const std::string& page) {
+    const std::string before = "in the order of their judge IDs: <code>";
+    const std::size_t at = page.find(before);
+    return at == std::string::npos ? "" : page.substr(at + before.size(), 64);
+}
+
+// The README's shell line gives the digest the example's page shows.
+TEST(TallyPage, TheFootsDigestIsWhatTheShellLineGives) {
+    const fs::path forms = QH3_EXAMPLE_FORMS;
+    const ProgramRun run = run_program({.program = "/bin/sh",
+                                        .arguments = {"-c", "cat $(ls *.FRM | LC_ALL=C sort) | "
+                                                            "sha256sum"},
+                                        .folder = forms});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string digest = foot_digest(read_text(forms / "results.html"));
+    ASSERT_EQ(digest.size(), 64U);
+    EXPECT_EQ(run.out, digest + "  -\n");
+}
+
+// By default no judge ID is anywhere on the page, and the judges are lettered;
+// --name-judges names them, and the text report names them either way.
+TEST(TallyPage, JudgesAreLetteredUnlessNamed) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "page.html"}, ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = read_text(folder.path() / "page.html");
+    for (const char* id : {"11111", "22222", "33333"}) {
+        EXPECT_EQ(page.find(id), std::string::npos) << id;
+        EXPECT_NE(run.out.find(id), std::string::npos) << id;
+    }
+    for (const char* letter : {">Judge A</th>", ">Judge B</th>", ">Judge C</th>"}) {
+        EXPECT_NE(page.find(letter), std::string::npos) << letter;
+    }
+    const ProgramRun named = folder.run(with(
+        {"results", "--data", "QH3VOTER.DAT", "--html", "named.html", "--name-judges"}, ALL_FORMS));
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, run.out);
+    const std::string named_page = read_text(folder.path() / "named.html");
+    EXPECT_NE(named_page.find(">11111</th>"), std::string::npos);
+    EXPECT_EQ(named_page.find("Judge A"), std::string::npos);
+}
+
+struct Verify {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::string> arguments; // after the page's name, before the forms
+    std::vector<std::string> forms;
+    std::string from; // a text of the page replaced by `to` before it is verified
+    std::string to;
+    int status;
+    // Standard output at 0 and 1, standard error at 2; AT and LINE stand for where
+    // the page was edited, and a message ending in "byte " for its start alone.
+    std::string says;
+};
+
+class VerifyTest : public ::testing::TestWithParam<Verify> {};
+
+// The names of a folder's files, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::ranges::transform(
+        fs::directory_iterator(folder), std::back_inserter(names),
+        [](const fs::directory_entry& entry) { return entry.path().filename().string(); });
+    std::ranges::sort(names);
+    return names;
+}
+
+// The page is made with --min-ratings 2 and a title; verified, nothing is written.
+TEST_P(VerifyTest, SaysWhetherTheFormsGiveThePage) {
+    const Verify& c = GetParam();
+    const TallyFolder folder;
+    folder.put_filled();
+    const std::vector<std::string> options{"--data", "QH3VOTER.DAT", "--min-ratings",
+                                           "2",      "--title",      "Spring's"};
+    const ProgramRun made =
+        folder.run(with(with({"results", "--html", "page.html"}, options), ALL_FORMS));
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string page = read_text(folder.path() / "page.html");
+    std::string says = c.says;
+    if (!c.from.empty()) {
+        const std::size_t at = page.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        page.replace(at, c.from.size(), c.to);
+        folder.put("page.html", page);
+        const auto line =
+            std::count(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+        for (const auto& [mark, value] :
+             {std::pair<std::string, std::string>{"AT", std::to_string(at)},
+              {"LINE", std::to_string(line)}}) {
+            if (const std::size_t where = says.find(mark); where != std::string::npos) {
+                says.replace(where, mark.size(), value);
+            }
+        }
+    }
+    const std::vector<std::string> before = names_in(folder.path());
+    const ProgramRun run =
+        folder.run(with(with({"results", "--verify", "page.html"}, c.arguments), c.forms));
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& said = c.status == 2 ? run.err : run.out;
+    if (says.ends_with("byte ")) {
+        EXPECT_TRUE(said.starts_with(says)) << said;
+        EXPECT_TRUE(said.ends_with(")\n")) << said;
+    } else {
+        EXPECT_EQ(said, says);
+    }
+    if (c.status == 2) {
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(names_in(folder.path()), before);
+    EXPECT_EQ(read_text(folder.path() / "page.html"), page);
+}
+
+const std::vector<std::string> MADE_WITH{"--data", "QH3VOTER.DAT", "--min-ratings",
+                                         "2",      "--title",      "Spring's"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Page, VerifyTest,
+    ::testing::Values(
+        Verify{"the_same", MADE_WITH, ALL_FORMS, "", "", 0,
+               "page.html: the forms give this page, byte for byte\n"},
+        Verify{"forms_in_another_order",
+               MADE_WITH,
+               {"33333.FRM", "11111.FRM", "22222.FRM"},
+               "",
+               "",
+               0,
+               "page.html: the forms give this page, byte for byte\n"},
+        // The ranking's note is the first to differ: it names the rule on ratings.
+        Verify{"an_option_left_out",
+               {"--data", "QH3VOTER.DAT", "--title", "Spring's"},
+               ALL_FORMS,
+               "",
+               "",
+               1,
+               "page.html: the forms do not give this page: it differs from byte "},
+        Verify{"a_form_left_out",
+               MADE_WITH,
+               {"11111.FRM", "22222.FRM"},
+               "",
+               "",
+               1,
+               "page.html: the forms do not give this page: it differs from byte "},
+        Verify{"a_figure_changed", MADE_WITH, ALL_FORMS, "10.000</td>", "90.000</td>", 1,
+               "page.html: the forms do not give this page: it differs from byte AT (line LINE)\n"},
+        Verify{"cut_short", MADE_WITH, ALL_FORMS, "</html>\n", "", 1,
+               "page.html: the forms do not give this page: it differs from byte AT (line LINE)\n"},
+        Verify{"another_version", MADE_WITH, ALL_FORMS, "content=\"qh3tally " QH3_VERSION "\"",
+               "content=\"qh3tally 0.9.1\"", 2,
+               "page.html: error: made by qh3tally 0.9.1, and this is qh3tally " QH3_VERSION
+               ": only the version that made a page gives its bytes; verify it with that one\n"},
+        // What the page says of itself is shown, never sent to the terminal as it is.
+        Verify{"a_version_that_acts", MADE_WITH, ALL_FORMS, "content=\"qh3tally " QH3_VERSION "\"",
+               "content=\"\x1B]0;x\x07\"", 2,
+               "page.html: error: made by \\x1B]0;x\\x07, and this is qh3tally " QH3_VERSION
+               ": only the version that made a page gives its bytes; verify it with that one\n"},
+        Verify{"no_page_of_ours", MADE_WITH, ALL_FORMS, "<meta name=\"generator\"",
+               "<meta name=\"author\"", 2,
+               "page.html: error: no results page of qh3tally (it has no generator line)\n"}),
+    test::CaseName{});
+
+// The title from the description's name, letters as written and markup escaped;
+// --title still wins.
+TEST(TallyPage, TitledByTheContestsName) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const fs::path sample = fs::path(QH3_EXAMPLE_FORMS).parent_path();
+    std::string description = read_text(sample / "contest.toml");
+    const std::string name_line = "name = \"Quaverholmsby 3\"";
+    const std::size_t at = description.find(name_line);
+    ASSERT_NE(at, std::string::npos);
+    description.replace(at, name_line.size(), "name = \"L\u00E5tar \u2013 \u6B4C & <b>\"");
+    folder.put("contest.toml", description);
+    fs::copy_file(sample / "qh3vote.txt", folder.path() / "qh3vote.txt");
+    const ProgramRun run = folder.run(with(
+        {"results", "--data", "QH3VOTER.DAT", "--html", "page.html", "--contest", "contest.toml"},
+        ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = read_text(folder.path() / "page.html");
+    const std::string title = "Results of L\xC3\xA5tar \xE2\x80\x93 \xE6\xAD\x8C &amp; &lt;b&gt;";
+    EXPECT_NE(page.find("<title>" + title + "</title>"), std::string::npos);
+    EXPECT_NE(page.find("<h1>" + title + "</h1>"), std::string::npos);
+    EXPECT_NE(page.find("--contest contest.toml --html PAGE.html"), std::string::npos);
+    const ProgramRun titled =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "titled.html", "--contest",
+                         "contest.toml", "--title", "Finals' <b>"},
+                        ALL_FORMS));
+    ASSERT_EQ(titled.status, 0) << titled.err;
+    const std::string titled_page = read_text(folder.path() / "titled.html");
+    EXPECT_NE(titled_page.find("<title>Finals&#39; &lt;b&gt;</title>"), std::string::npos);
+    // The foot's options as a shell takes them back: quoted, and escaped for the page.
+    EXPECT_NE(
+        titled_page.find("<code>qh3tally results --data QH3VOTER.DAT --contest contest.toml "
+                         "--title &#39;Finals&#39;&quot;&#39;&quot;&#39; &lt;b&gt;&#39; --html "
+                         "PAGE.html FORM...</code>"),
+        std::string::npos);
+    const ProgramRun plain =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--html", "plain.html"}, ALL_FORMS));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(read_text(folder.path() / "plain.html").find("<title>Results</title>"),
+              std::string::npos);
+}
+
+// The rows of the ranking table in the section `id`.
+std::string ranking_rows(const std::string& page, const std::string& id) {
+    const std::size_t section = page.find("<section id=\"" + id + "\">");
+    const std::size_t start = page.find("<tbody>", section);
+    const std::size_t end = page.find("</table>", start);
+    return section == std::string::npos || start == std::string::npos
+               ? std::string()
+               : page.substr(start, end - start);
+}
+
+// Each division's own ranking is the one that division alone gives.
+TEST(TallyPage, RanksEachDivisionOnItsOwn) {
+    const fs::path forms = QH3_EXAMPLE_FORMS;
+    const ScratchDir out;
+    const auto page_of = [&](const std::string& divisions, const std::string& name) {
+        const ProgramRun run = run_program(
+            {.program = QH3TALLY_PROGRAM,
+             .arguments = {"results", "--data", QH3_SAMPLE_DATA, "--divisions", divisions, "--html",
+                           (out.path() / name).string(), "10001.FRM", "20001.FRM", "30001.FRM"},
+             .folder = forms});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return read_text(out.path() / name);
+    };
+    const std::string both = page_of("core,observer", "both.html");
+    const std::string core = page_of("core", "core.html");
+    const std::string observer = page_of("observer", "observer.html");
+    ASSERT_FALSE(ranking_rows(core, "ranking").empty());
+    EXPECT_EQ(ranking_rows(both, "division-core"), ranking_rows(core, "ranking"));
+    EXPECT_EQ(ranking_rows(both, "division-observer"), ranking_rows(observer, "ranking"));
+    EXPECT_NE(ranking_rows(core, "ranking"), ranking_rows(observer, "ranking"));
+    EXPECT_NE(both.find("<caption>The ranking of 12 songs by the core judges</caption>"),
+              std::string::npos);
+    EXPECT_NE(both.find("<section id=\"division-core-scores\">"), std::string::npos);
+    // One division's ranking is the page's own.
+    EXPECT_EQ(core.find("division-core"), std::string::npos);
 }
 
 } // namespace
