@@ -81,7 +81,7 @@ void run_judge_program() {
     const std::string_view name = console_show_letters(settings.name, settings.name_widths)
                                       ? settings.name
                                       : settings.name_shown;
-    sign_in_judge(welcome_line(name), typed_id, find_judge);
+    sign_in_judge(welcome_line(name), settings.lock_mark, typed_id, find_judge);
 
     console_goto(50, 16);
     console_print("Slap a key!");

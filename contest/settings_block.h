@@ -45,11 +45,13 @@ struct ContestText {
     // for a mark that joins the letter before it, 1, or 2 for a wide letter; measured
     // by the tools, so that a UTF-8 terminal can be shown the name itself.
     std::string_view name_widths;
+    // The lock picture's mark, 1 to 8 characters, above "Security" and "Lock".
+    std::string_view lock_mark;
 };
 
 namespace settings_block {
 
-inline constexpr std::uint32_t VERSION = 3;
+inline constexpr std::uint32_t VERSION = 4;
 inline constexpr std::size_t MARKER_SIZE = 16;
 inline constexpr std::size_t VERSION_AT = MARKER_SIZE;
 inline constexpr std::size_t SIZE_AT = VERSION_AT + 4;
@@ -68,7 +70,7 @@ struct TextField {
     std::string_view key;
     std::string_view ContestText::*field;
 };
-inline constexpr std::array<TextField, 15> TEXTS{{
+inline constexpr std::array<TextField, 16> TEXTS{{
     {"name", &ContestText::name},
     {"form_title", &ContestText::form_title},
     {"due_date", &ContestText::due_date},
@@ -84,6 +86,7 @@ inline constexpr std::array<TextField, 15> TEXTS{{
     {"archive_host", &ContestText::archive_host},
     {"name as shown", &ContestText::name_shown},
     {"name's widths", &ContestText::name_widths},
+    {"lock_mark", &ContestText::lock_mark},
 }};
 inline constexpr std::size_t ROWS_START = TEXTS_AT + TEXTS.size() * (1 + TEXT_CAPACITY);
 inline constexpr std::size_t SIZE = ROWS_START + MAX_PLAYERS * ROW_SIZE;

@@ -38,6 +38,14 @@ std::string welcome_line(std::string_view contest_name) {
     return "Welcome to the " + std::string(contest_name) + " Voter Program";
 }
 
+std::string lock_mark_field(std::string_view mark) {
+    constexpr std::size_t field = LOCK_MARK_WIDTH + 2;
+    mark = mark.substr(0, field);
+    const std::size_t left = (field - mark.size()) / 2;
+    return std::string(left, ' ') + std::string(mark) +
+           std::string(field - left - mark.size(), ' ');
+}
+
 std::string due_line(std::string_view date) {
     return " -all voting forms are due by " + std::string(date);
 }

@@ -37,6 +37,11 @@ std::string rookie_path_line(std::string_view host, std::string_view dir);
 std::string players_path_line(std::string_view host, std::string_view dir);
 std::string players_dir_line(std::string_view dir);
 std::string welcome_line(std::string_view contest_name);
+// The lock picture's mark (the sample's "QH 3") in its field right of the lock's
+// edge, above "Security" and "Lock": LOCK_MARK_WIDTH + 2 columns, the mark centred,
+// an odd blank right of it.
+inline constexpr std::size_t LOCK_MARK_WIDTH = 8;
+std::string lock_mark_field(std::string_view mark);
 std::string due_line(std::string_view date);
 std::string finish_by_line(std::string_view date);
 std::string examples_line(std::string_view file_name);

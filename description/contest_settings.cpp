@@ -370,6 +370,28 @@ std::string widths_of(std::string_view text) {
     return widths;
 }
 
+// The mark stands in the lock picture's field of LOCK_MARK_WIDTH + 2 columns, above
+// "Security" and "Lock", centred as the sample's "QH 3" is.
+void read_lock_mark(RecordReader& contest, ContestSettings& settings) {
+    if (contest.table().get("lock_mark") == nullptr) {
+        say_missing(contest, "lock_mark", "the lock picture's field above \"Security\"",
+                    "=|" + lock_mark_field("<mark>"), "QH 3");
+        return;
+    }
+    auto mark = setting_text(contest, "lock_mark");
+    if (!mark) {
+        return;
+    }
+    if (mark->size() > LOCK_MARK_WIDTH) {
+        contest.error(*contest.table().get("lock_mark"),
+                      "'lock_mark' is " + std::to_string(mark->size()) +
+                          " characters; the lock picture's field holds " +
+                          std::to_string(LOCK_MARK_WIDTH));
+        return;
+    }
+    settings.lock_mark = std::move(*mark);
+}
+
 std::optional<ContestSettings> read_settings(const toml::node& node,
                                              const std::optional<std::filesystem::path>& dir,
                                              Diagnostics& out) {
@@ -380,10 +402,10 @@ std::optional<ContestSettings> read_settings(const toml::node& node,
     RecordReader contest(*node.as_table(), "contest", out);
     contest.check_keys({"name", "form_title", "due_date", "examples_file", "archive_dirs",
                         "next_edition", "id_coordinator", "voting_coordinator", "archive_host",
-                        "player_row"},
+                        "player_row", "lock_mark"},
                        "in [contest]",
                        "name, form_title, due_date, examples_file, archive_dirs, next_edition, "
-                       "id_coordinator, voting_coordinator, archive_host and "
+                       "id_coordinator, voting_coordinator, archive_host, lock_mark and "
                        "[[contest.player_row]]");
     ContestSettings settings;
     for (const LineSetting& setting : LINE_SETTINGS) {
@@ -402,6 +424,7 @@ std::optional<ContestSettings> read_settings(const toml::node& node,
         settings.form_title = std::move(*title);
     }
     read_coordinators(contest, settings, out);
+    read_lock_mark(contest, settings);
     if (auto host = setting_text(contest, "archive_host")) {
         check_line(contest, *contest.table().get("archive_host"), "archive_host", host_line(*host));
         settings.archive_host = std::move(*host);

@@ -60,6 +60,7 @@ struct ContestSettings {
     std::vector<PlayerRow> player_rows;
     std::string name_shown;  // the name in printable ASCII, for the judge program's screens
     std::string name_widths; // each code point's columns, for a UTF-8 terminal's screens
+    std::string lock_mark;   // the lock picture's mark, 1 to LOCK_MARK_WIDTH characters
 };
 
 struct BuildResult {

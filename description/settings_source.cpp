@@ -21,7 +21,8 @@ ContestText text_of(const ContestSettings& settings) {
                      settings.archive_host,
                      {},
                      settings.name_shown,
-                     settings.name_widths};
+                     settings.name_widths,
+                     settings.lock_mark};
     for (const ContestSettings::PlayerRow& row : settings.player_rows) {
         text.player_rows.push_back({row.name, row.kb, row.archive_base});
     }

@@ -1,6 +1,7 @@
 #include "signin/signin.h"
 
 #include "console/console.h"
+#include "contest/settings_lines.h"
 
 #include <array>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace {
 constexpr std::array<std::string_view, 9> LOCK_PICTURE{
     "                            |\n",
     "    ___                     |          \n",
-    "   /   \\   .      .        =|   QH 3   \n",
+    "   /   \\   .      .        =|", // and the contest's mark
     "  /     \\_/ \\_/\\_/|_____   =| Security \n",
     " <                      \\  =|   Lock   \n",
     "  \\     ________________/  =|          \n",
@@ -21,6 +22,7 @@ constexpr std::array<std::string_view, 9> LOCK_PICTURE{
     "                            |          \n",
 };
 constexpr int PICTURE_ROW = 10;
+constexpr std::size_t MARK_LINE = 2;
 constexpr int KEY_AREA = 27; // characters 0-26 of each line are the key's
 
 using KeyFrame = std::array<std::string_view, 6>;
@@ -133,8 +135,8 @@ void sign_in_as_lines(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 
 
 } // namespace
 
-void sign_in_judge(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 1> id,
-                   JudgeLookupPass find_judge) {
+void sign_in_judge(std::string_view welcome, std::string_view lock_mark,
+                   std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_judge) {
     if (!console_animates()) {
         sign_in_as_lines(welcome, id, find_judge);
         return;
@@ -143,8 +145,11 @@ void sign_in_judge(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 1> 
     console_print("\n\n");
     console_print("Enter your 5-digit Judge ID Number now.\n\n");
     console_goto(1, PICTURE_ROW);
-    for (const std::string_view line : LOCK_PICTURE) {
-        console_print(line);
+    for (std::size_t i = 0; i < LOCK_PICTURE.size(); ++i) {
+        console_print(LOCK_PICTURE[i]);
+        if (i == MARK_LINE) {
+            console_print(lock_mark_field(lock_mark) + "\n");
+        }
     }
 
     take_id(id);

@@ -12,10 +12,11 @@ namespace qh3 {
 // has it.
 using JudgeLookupPass = bool (*)(const char* typed_id);
 
-// `welcome` is the screen's first line, which names the contest. Returns only when
+// `welcome` is the screen's first line, which names the contest; `lock_mark` stands
+// in the lock picture (see lock_mark_field). Returns only when
 // `find_judge` found the judge: the buffer then holds the five typed digits and a
 // zero. Otherwise the program ends.
-void sign_in_judge(std::string_view welcome, std::span<char, JUDGE_ID_SIZE + 1> id,
-                   JudgeLookupPass find_judge);
+void sign_in_judge(std::string_view welcome, std::string_view lock_mark,
+                   std::span<char, JUDGE_ID_SIZE + 1> id, JudgeLookupPass find_judge);
 
 } // namespace qh3

@@ -179,6 +179,9 @@ TEST(GoldenForm, CarriesTheSettingsTheProgramWasBuiltWith) {
     // The lock screen and --version name the contest too.
     EXPECT_NE(run.out.find("Welcome to the Brackwater Cup 2 Voter Program"), std::string::npos);
     EXPECT_EQ(run.out.find("Quaverholmsby"), std::string::npos);
+    // Its own mark in the lock, centred in the mark's field, an odd blank right of it.
+    EXPECT_NE(run.out.find("=|  BRACK   \n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("QH 3"), std::string::npos);
     const ProgramRun version = run_program(
         {.program = QH3VOTER_OTHER_PROGRAM, .arguments = {"--version"}, .folder = folder});
     EXPECT_EQ(version.out, "qh3voter " QH3_VERSION " (Brackwater Cup 2)\n");
@@ -298,6 +301,8 @@ TEST_P(WordsScreen, ShowsTheNameInItsCells) {
     ASSERT_TRUE(s.wait_for_text(1, 3, ENTER_ID)) << s.dump();
     EXPECT_EQ(s.row_letters(1), welcome + std::string(static_cast<std::size_t>(80 - columns), ' '));
     EXPECT_EQ(s.text(columns - 13, 1, 14), " Voter Program");
+    EXPECT_EQ(s.text(28, 12, 12), "=| KC 2027  ") << "the contest's own mark in the lock";
+    EXPECT_EQ(s.text(28, 13, 12), "=| Security ");
     if (c.utf8) {
         EXPECT_EQ(s.text(49, 1, 6), "??????") << "the three wide letters, in two cells each";
         EXPECT_EQ(s.text(29, 1, 2), "An") << "the ring above joins its A, taking no cell";

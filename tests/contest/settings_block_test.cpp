@@ -1,6 +1,7 @@
 // The settings block at its limits: what fits comes back byte for byte, what does
 // not is refused with its key and the limit.
 #include "contest/settings_block.h"
+#include "contest/settings_lines.h"
 #include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ TEST_P(BlockLimits, FitAndComeBackOrAreRefused) {
                      "files.example.org",
                      {},
                      "Cup",
-                     "\1\1\1"};
+                     "\1\1\1",
+                     "CUP 1"};
     for (std::size_t i = 0; i < c.rows; ++i) {
         text.player_rows.push_back({row_name, static_cast<std::uint32_t>(100000 + i), base});
     }
@@ -118,7 +120,8 @@ TEST_P(NameWidths, PairWithTheNamesCodePointsOrTheBlockIsDamaged) {
                      "files.example.org",
                      {},
                      "Cup",
-                     c.widths};
+                     c.widths,
+                     "CUP 1"};
     text.player_rows.push_back({"Player", 10, "player"});
     const auto block = settings_block::encode(text);
     ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(block));
@@ -143,6 +146,34 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthsCase{"AWidthOfThree", "\u97F3", "\3", false},
                       WidthsCase{"ALetterCutShort", "Cup\xC3", "\1\1\1\1", false}),
     CaseName{});
+
+} // namespace
+} // namespace qh3::test
+
+namespace qh3::test {
+namespace {
+
+struct MarkCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string mark;
+    std::string field;
+};
+
+class LockMark : public ::testing::TestWithParam<MarkCase> {};
+
+// The mark stands centred in the lock's field, as the sample's "QH 3" always stood;
+// an odd blank goes right of it.
+TEST_P(LockMark, StandsCentredInItsField) {
+    EXPECT_EQ(lock_mark_field(GetParam().mark), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, LockMark,
+                         ::testing::Values(MarkCase{"Sample", "QH 3", "   QH 3   "},
+                                           MarkCase{"One", "Q", "    Q     "},
+                                           MarkCase{"Odd", "BRACK", "  BRACK   "},
+                                           MarkCase{"Widest", "ABCDEFGH", " ABCDEFGH "}),
+                         CaseName{});
 
 } // namespace
 } // namespace qh3::test

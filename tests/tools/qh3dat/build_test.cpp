@@ -219,6 +219,7 @@ next_edition = "Quaverholmsby 4"
 id_coordinator = { nick = "Marlpit", email = "m@example.org" }
 voting_coordinator = { nick = "Fenwhistle", email = "f@example.org" }
 archive_host = "ftp.quav.test"
+lock_mark = "QH 3"
 [[contest.player_row]]
 name = "TrackPlay 2.1"
 kb = 212
@@ -432,11 +433,11 @@ std::vector<Fault> faults() {
           "@example.org so that Fenwhistle can put' 109 columns wide; the form has 78"}},
         {"player_row_too_wide",
          settings_edited("TrackPlay 2.1", "Hornbeam Tracker Deluxe 4"),
-         {"case.toml:12: contest: player row 1: the name and its size take 32 columns; 28 fit "
+         {"case.toml:13: contest: player row 1: the name and its size take 32 columns; 28 fit "
           "before the size's ')' in column 32"}},
         {"archive_not_zip",
          settings_edited("trkply21.zip", "trkply21.arj"),
-         {"case.toml:14: contest: player row 1: the archive 'trkply21.arj' must be NAME.zip with "
+         {"case.toml:15: contest: player row 1: the archive 'trkply21.arj' must be NAME.zip with "
           "a NAME of 1 to 8 characters"}},
         {"no_player_rows",
          settings_edited("[[contest.player_row]]\nname = \"TrackPlay 2.1\"\nkb = 212\n"
@@ -444,6 +445,20 @@ std::vector<Fault> faults() {
                          ""),
          {"case.toml:1: contest: the form lists 1 to 20 player programs: write a "
           "[[contest.player_row]] for each"}},
+        {"lock_mark_missing",
+         settings_edited("lock_mark = \"QH 3\"\n", ""),
+         {"case.toml:1: contest: 'lock_mark' is missing: it fills the lock picture's field above "
+          "\"Security\" ('=|  <mark>  '); for example lock_mark = \"QH 3\""}},
+        {"lock_mark_too_long",
+         settings_edited("lock_mark = \"QH 3\"", "lock_mark = \"QH 3 2027\""),
+         {"case.toml:11: contest: 'lock_mark' is 9 characters; the lock picture's field holds "
+          "8"}},
+        {"lock_mark_empty",
+         settings_edited("lock_mark = \"QH 3\"", "lock_mark = \"\""),
+         {"case.toml:11: contest: 'lock_mark' must be printable ASCII, and not empty"}},
+        {"lock_mark_of_letters",
+         settings_edited("lock_mark = \"QH 3\"", "lock_mark = \"K\u00C5\""),
+         {"case.toml:11: contest: 'lock_mark' must be printable ASCII, and not empty"}},
         {"due_date_missing",
          settings_edited("due_date = \"July 11th, 1995\"\n", ""),
          {"case.toml:1: contest: 'due_date' is missing: it fills the voting form's reminders and "

@@ -223,6 +223,7 @@ TEST(SettingsCommand, WritesTheSourceOfTheProgramsSettingsBlock) {
                "id_coordinator = { nick = \"Tarnwick\", email = \"ids@example.org\" }\n"
                "voting_coordinator = { nick = \"Bel\\\"lows\", email = \"vote@example.org\" }\n"
                "archive_host = \"files.tarn.ex\"\n"
+               "lock_mark = \"BC 2\"\n"
                "[[contest.player_row]]\nname = \"Gull 1.0\"\nkb = 9\narchive = \"gull.zip\"\n\n" +
                    std::string(DESCRIPTION));
     write_text(dir.path() / "cupnotes.txt", "Say what you heard.\n");

@@ -205,14 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "contest/a\\x1B[2Jb.toml: error: the kits are named after the description's "
                  "file name, which holds a control byte\n"},
-        // A template built before the block carried the name's widths.
+        // A template built before the block carried the lock's mark.
         KitFault{"AnotherVersion",
                  [](Installed& i) {
                      --i.voter[block_at(i.voter) + settings_block::VERSION_AT];
                      return true;
                  },
-                 "TEMPLATE: error: not a template of this qh3dat: a template of version 2; "
-                 "this qh3dat writes version 3\n"},
+                 "TEMPLATE: error: not a template of this qh3dat: a template of version 3; "
+                 "this qh3dat writes version 4\n"},
         KitFault{"ADamagedBlock",
                  [](Installed& i) {
                      ++i.voter[block_at(i.voter) + settings_block::TEXTS_AT + 1];
@@ -239,27 +239,27 @@ INSTANTIATE_TEST_SUITE_P(
         // The examples file under a name the kit gives a file of its own, in any case.
         KitFault{"ExamplesNamedAsTheDataFile",
                  [](Installed& i) { return examples_named(i, "QH3VOTER.DAT"); },
-                 "contest/contest.toml:6: contest: examples_file 'QH3VOTER.DAT' is the name of "
+                 "contest/contest.toml:7: contest: examples_file 'QH3VOTER.DAT' is the name of "
                  "the kit's data file, QH3VOTER.DAT (letter case aside), which one kit would hold "
                  "twice: name the examples file otherwise\n"},
         KitFault{"ExamplesNamedAsTheProgramInCapitals",
                  [](Installed& i) { return examples_named(i, "QH3VOTER"); },
-                 "contest/contest.toml:6: contest: examples_file 'QH3VOTER' is the name of the "
+                 "contest/contest.toml:7: contest: examples_file 'QH3VOTER' is the name of the "
                  "judge program, qh3voter (letter case aside), which one kit would hold twice: "
                  "name the examples file otherwise\n"},
         KitFault{"ExamplesNamedAsTheWindowsProgram",
                  [](Installed& i) { return examples_named(i, "qh3voter.EXE"); },
-                 "contest/contest.toml:6: contest: examples_file 'qh3voter.EXE' is the name of "
+                 "contest/contest.toml:7: contest: examples_file 'qh3voter.EXE' is the name of "
                  "the Windows kit's judge program, qh3voter.exe (letter case aside), which one "
                  "kit would hold twice: name the examples file otherwise\n"},
         KitFault{"ExamplesNamedAsTheInstructions",
                  [](Installed& i) { return examples_named(i, "judges.txt"); },
-                 "contest/contest.toml:6: contest: examples_file 'judges.txt' is the name of the "
+                 "contest/contest.toml:7: contest: examples_file 'judges.txt' is the name of the "
                  "judges' instructions, JUDGES.TXT (letter case aside), which one kit would hold "
                  "twice: name the examples file otherwise\n"},
         KitFault{"ExamplesNamedAsTheChecksums",
                  [](Installed& i) { return examples_named(i, "SHA256SUMS"); },
-                 "contest/contest.toml:6: contest: examples_file 'SHA256SUMS' is the name of the "
+                 "contest/contest.toml:7: contest: examples_file 'SHA256SUMS' is the name of the "
                  "kits' checksums, SHA256SUMS (letter case aside), which one kit would hold "
                  "twice: name the examples file otherwise\n"},
         // Templates of another format, machine or kind, or not whole.

@@ -35,6 +35,7 @@ next_edition = "Quaverholmsby 4"
 id_coordinator = { nick = "Marlpit", email = "m@example.org" }
 voting_coordinator = { nick = "Fenwhistle", email = "f@example.org" }
 archive_host = "ftp.quav.test"
+lock_mark = "QH 3"
 [[contest.player_row]]
 name = "TrackPlay 2.1"
 kb = 212
