@@ -114,32 +114,7 @@ Ratio SongResult::category(std::size_t c) const {
 
 namespace {
 
-// Every song of the contest, with the votes added up.
-std::vector<SongResult> summed(std::size_t song_count, const std::vector<JudgeVotes>& judges) {
-    std::vector<SongResult> songs(song_count);
-    for (std::size_t i = 0; i < song_count; ++i) {
-        songs[i].song = i;
-    }
-    for (const JudgeVotes& judge : judges) {
-        for (const Vote& vote : judge.votes) {
-            SongResult& song = songs.at(vote.song);
-            ++song.judges;
-            song.total += sum_of(vote.scores);
-            for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
-                song.categories[c] += vote.scores[c];
-            }
-        }
-    }
-    return songs;
-}
-
-// The songs' normalised scores, added up per song over the judges that normalise.
-struct Standardised {
-    std::vector<double> sums;
-    std::vector<std::size_t> counts;
-};
-
-JudgeResult judge_result(const JudgeVotes& judge, Standardised& z) {
+JudgeResult judge_result(const JudgeVotes& judge) {
     const JudgeStats stats = stats_of(judge);
     JudgeResult report;
     report.id = judge.id;
@@ -150,32 +125,15 @@ JudgeResult judge_result(const JudgeVotes& judge, Standardised& z) {
                         static_cast<double>(SUM_PER_POINT * stats.k);
     }
     report.normalizes = stats.k >= 2 && stats.scaled_variance() > 0;
-    if (report.normalizes) {
-        // (x - m) / s with both sides scaled by k: exact up to the root.
-        const double root = std::sqrt(static_cast<double>(stats.scaled_variance()));
-        for (const Vote& vote : judge.votes) {
-            z.sums[vote.song] +=
-                static_cast<double>(stats.k * sum_of(vote.scores) - stats.s1) / root;
-            ++z.counts[vote.song];
-        }
-    }
     return report;
 }
 
-// Each judge's figures; the songs get their normalised scores on the way.
+// Each judge's figures, beside the songs as scored by index.
 std::vector<JudgeResult> judge_results(const std::vector<JudgeVotes>& judges,
-                                       std::vector<SongResult>& songs) {
-    Standardised z{std::vector<double>(songs.size(), 0.0),
-                   std::vector<std::size_t>(songs.size(), 0)};
+                                       const std::vector<SongResult>& songs) {
     std::vector<JudgeResult> results;
     results.reserve(judges.size());
-    std::ranges::transform(judges, std::back_inserter(results),
-                           [&](const JudgeVotes& judge) { return judge_result(judge, z); });
-    for (std::size_t i = 0; i < songs.size(); ++i) {
-        if (z.counts[i] > 0) {
-            songs[i].normalized = z.sums[i] / static_cast<double>(z.counts[i]);
-        }
-    }
+    std::ranges::transform(judges, std::back_inserter(results), judge_result);
     for (std::size_t j = 0; j < judges.size(); ++j) {
         results[j].correlation = correlation(judges[j], songs);
         results[j].flagged = results[j].correlation && *results[j].correlation < 0;
@@ -253,9 +211,70 @@ std::int64_t sum_of(const Scores& scores) {
     return std::accumulate(scores.begin(), scores.end(), std::int64_t{0});
 }
 
+Ranking::Ranking(std::size_t song_count, const std::vector<JudgeVotes>& judges,
+                 const TallyOptions& options)
+    : song_count_(song_count), options_(options), once_(judges.size(), 1) {
+    judges_.reserve(judges.size());
+    for (const JudgeVotes& judge : judges) {
+        const JudgeStats stats = stats_of(judge);
+        const bool normalizes = stats.k >= 2 && stats.scaled_variance() > 0;
+        const double root =
+            normalizes ? std::sqrt(static_cast<double>(stats.scaled_variance())) : 1.0;
+        std::vector<Counted>& counted = judges_.emplace_back();
+        counted.reserve(judge.votes.size());
+        for (const Vote& vote : judge.votes) {
+            const std::int64_t sum = sum_of(vote.scores);
+            std::optional<double> z;
+            if (normalizes) {
+                // (x - m) / s with both sides scaled by k: exact up to the root.
+                z = static_cast<double>(stats.k * sum - stats.s1) / root;
+            }
+            counted.push_back({vote.song, sum, vote.scores, z});
+        }
+    }
+}
+
+std::vector<SongResult> Ranking::scored(std::span<const std::uint32_t> times) const {
+    std::vector<SongResult> songs(song_count_);
+    for (std::size_t i = 0; i < song_count_; ++i) {
+        songs[i].song = i;
+    }
+    std::vector<double> z_sums(song_count_, 0.0);
+    std::vector<std::size_t> z_counts(song_count_, 0);
+    for (std::size_t j = 0; j < judges_.size(); ++j) {
+        const std::uint32_t n = times[j];
+        if (n == 0) {
+            continue;
+        }
+        for (const Counted& vote : judges_[j]) {
+            SongResult& song = songs.at(vote.song);
+            song.judges += n;
+            song.total += vote.sum * n;
+            for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
+                song.categories[c] += vote.scores[c] * n;
+            }
+            if (vote.z) {
+                z_sums[vote.song] += *vote.z * n;
+                z_counts[vote.song] += n;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < song_count_; ++i) {
+        if (z_counts[i] > 0) {
+            songs[i].normalized = z_sums[i] / static_cast<double>(z_counts[i]);
+        }
+    }
+    return songs;
+}
+
+std::vector<SongResult> Ranking::ranked(std::span<const std::uint32_t> times) const {
+    return in_order(scored(times), Order(options_));
+}
+
 Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,
               const TallyOptions& options) {
-    std::vector<SongResult> songs = summed(song_count, judges);
+    const Ranking ranking(song_count, judges, options);
+    const std::vector<SongResult> songs = ranking.scored(ranking.once());
     Results results;
     results.judges = judge_results(judges, songs);
     results.songs = in_order(songs, Order(options));

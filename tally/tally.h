@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,35 @@ struct JudgeResult {
 struct Results {
     std::vector<SongResult> songs; // in output order: ranked first
     std::vector<JudgeResult> judges;
+};
+
+// The songs ranked and nothing of the judges: what a resample of the judges needs,
+// many times over. Each vote's sums and normalised score are worked out once; a
+// ranking then counts each judge as many times as `times` says.
+class Ranking {
+  public:
+    Ranking(std::size_t song_count, const std::vector<JudgeVotes>& judges,
+            const TallyOptions& options);
+
+    // By song index, with the votes added up and the normalised scores.
+    std::vector<SongResult> scored(std::span<const std::uint32_t> times) const;
+    // In output order, with the ranks.
+    std::vector<SongResult> ranked(std::span<const std::uint32_t> times) const;
+    // Each judge once.
+    std::span<const std::uint32_t> once() const { return once_; }
+    std::size_t judges() const { return judges_.size(); }
+
+  private:
+    struct Counted {
+        std::size_t song;
+        std::int64_t sum;
+        Scores scores;
+        std::optional<double> z; // the judge normalises
+    };
+    std::size_t song_count_;
+    TallyOptions options_;
+    std::vector<std::vector<Counted>> judges_;
+    std::vector<std::uint32_t> once_;
 };
 
 // Every song of `song_count` is listed, scored or not. A judge's votes name each
