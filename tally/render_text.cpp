@@ -1,6 +1,7 @@
 // The results on the screen: what was counted and by which rules, the songs' table
 // and the judges' report.
 #include "tally/render.h"
+#include "tally/render_confidence.h"
 #include "tally/render_parts.h"
 #include "tally/shown.h"
 
@@ -135,6 +136,38 @@ std::string judge_report(const Report& report, Terminal terminal) {
     return out;
 }
 
+// Each ranked song's interval, the runs of tied songs each under its line.
+std::string interval_table(const Report& report, Terminal terminal) {
+    std::string out;
+    for (const std::string& line : interval_lines(report)) {
+        out += line + "\n";
+    }
+    if (out.empty() || report.votes.size() < 2) {
+        return out;
+    }
+    const Confidence& confidence = *report.confidence;
+    out += "  # Song        Player          Low High  First\n";
+    const std::vector<SongResult>& songs = report.results.songs;
+    auto run = confidence.tied.begin();
+    for (std::size_t i = 0; i < songs.size() && songs[i].rank; ++i) {
+        if (run != confidence.tied.end() && run->first == i) {
+            out += "Statistically tied: " + tied_ranks(report, *run) + "\n";
+        }
+        const RankInterval& interval = *confidence.songs[songs[i].song];
+        const BookSong& known = report.songs[songs[i].song];
+        std::string line;
+        append_format(line, "%3zu %s %s %3zu %4zu  %s", *songs[i].rank,
+                      padded(cell(known.shown, terminal), SONG_WIDTH).c_str(),
+                      padded(cut(cell(known.player, terminal), PLAYER_WIDTH), PLAYER_WIDTH).c_str(),
+                      interval.low, interval.high, decimal(interval.first, 3).c_str());
+        out += line + "\n";
+        if (run != confidence.tied.end() && run->second == i) {
+            ++run;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string results_text(const Report& report, Terminal terminal) {
@@ -142,7 +175,15 @@ std::string results_text(const Report& report, Terminal terminal) {
     for (const std::string& line : summary_lines(report, TABLE_WIDTH)) {
         out += line + "\n";
     }
-    return out + "\n" + song_table(report, terminal) + "\n" + judge_report(report, terminal);
+    out += "\n" + song_table(report, terminal);
+    if (const std::string intervals = interval_table(report, terminal); !intervals.empty()) {
+        out += "\n" + intervals;
+    }
+    out += "\n" + judge_report(report, terminal);
+    for (const std::string& line : agreement_lines(report)) {
+        out += line + "\n";
+    }
+    return out;
 }
 
 } // namespace qh3::tally

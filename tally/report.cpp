@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace qh3::tally {
 namespace {
@@ -137,7 +138,20 @@ Report make_report(const std::vector<ReadBallot>& ballots, const SongBook& book,
         report.named_once = songs_named_once(ballots, report.songs.size());
     }
     std::ranges::transform(divisions, std::back_inserter(report.divisions_counted), division_word);
+    report.votes = std::move(votes);
     return report;
+}
+
+void add_confidence(Report& report, const ConfidenceOptions& options) {
+    if (report.votes.size() >= 2) {
+        const Ranking ranking(report.songs.size(), report.votes, report.options);
+        report.confidence = rank_intervals(ranking, report.results.songs, options);
+    } else {
+        report.confidence =
+            Confidence{options, std::vector<std::optional<RankInterval>>(report.songs.size()), {}};
+    }
+    report.agreement =
+        judges_agreement(report.votes, report.divisions, report.songs.size(), options);
 }
 
 std::string most_songs(const std::vector<ReadBallot>& ballots) {

@@ -3,6 +3,7 @@
 // the benchmark can call them.
 #pragma once
 
+#include "tally/bootstrap.h"
 #include "tally/shown.h"
 #include "tally/tally.h"
 #include "tools/cli/exit_status.h"
@@ -39,8 +40,9 @@ struct ResultsOptions {
     std::optional<std::string> judges_csv;
     std::optional<std::string> comments;
     std::optional<std::string> html;
-    std::optional<std::string> title;    // the page's, with html; none: "Results"
-    Terminal terminal = Terminal::ascii; // what standard output and error go to
+    std::optional<std::string> title;            // the page's, with html; none: "Results"
+    std::optional<ConfidenceOptions> confidence; // --confidence
+    Terminal terminal = Terminal::ascii;         // what standard output and error go to
 };
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err);
 

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -147,7 +149,17 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     if (!say_what_is_left_out(ballots, options.terminal, err)) {
         status = EXIT_FAULT;
     }
-    const Report report = make_report(ballots, book, options.tally, options.divisions);
+    Report report = make_report(ballots, book, options.tally, options.divisions);
+    if (options.confidence) {
+        if (report.votes.size() < 2) {
+            err << "error: --confidence: an interval of ranks needs at least 2 judges, and "
+                << plural(report.votes.size(), "judge")
+                << (report.votes.size() == 1 ? " was" : " were")
+                << " counted; nothing is shown or written\n";
+            return after_output(out, err, EXIT_FAULT);
+        }
+        add_confidence(report, *options.confidence);
+    }
     out << on_terminal(results_text(report, options.terminal), options.terminal);
     if (!write_files(options, report, err)) {
         status = EXIT_FAULT;
@@ -185,6 +197,20 @@ std::vector<char> division_letters(const std::vector<std::string>& words) {
     return letters;
 }
 
+// --seed's number: decimal digits alone, up to 2^64 - 1.
+std::uint64_t seed_of(const std::string& text) {
+    std::uint64_t seed = 0;
+    const char* const end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, seed);
+    if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() ||
+        at != end) {
+        throw CLI::ValidationError("--seed", "'" + text +
+                                                 "' is no whole number from 0 to "
+                                                 "18446744073709551615");
+    }
+    return seed;
+}
+
 // The options as typed, before they are turned into ResultsOptions.
 struct Typed {
     ResultsOptions options;
@@ -196,7 +222,41 @@ struct Typed {
     std::string comments;
     std::string html;
     std::string title;
+    bool confidence = false;
+    std::uint32_t resamples = DEFAULT_RESAMPLES;
+    std::string seed;
 };
+
+void add_confidence_options(CLI::App& results, Typed& typed) {
+    results.add_flag("--confidence", typed.confidence,
+                     "show how sure each rank is (resampling the judges) and how far the "
+                     "judges agree");
+    results
+        .add_option("--resamples", typed.resamples,
+                    "how many resamples of the judges (needs --confidence)")
+        ->check(CLI::Range(std::uint32_t{1}, MOST_RESAMPLES))
+        ->capture_default_str();
+    results.add_option("--seed", typed.seed,
+                       "the random numbers' seed, a whole number (default: " +
+                           std::to_string(DEFAULT_SEED) + "; needs --confidence)");
+}
+
+// --resamples and --seed mean nothing without --confidence.
+void set_confidence(const CLI::App& results, const Typed& typed, ResultsOptions& chosen) {
+    for (const char* option : {"--resamples", "--seed"}) {
+        if (!typed.confidence && results.count(option) > 0) {
+            throw CLI::ValidationError(option, "needs --confidence");
+        }
+    }
+    if (typed.confidence) {
+        ConfidenceOptions confidence;
+        confidence.resamples = typed.resamples;
+        if (results.count("--seed") > 0) {
+            confidence.seed = seed_of(typed.seed);
+        }
+        chosen.confidence = confidence;
+    }
+}
 
 void add_output_options(CLI::App& results, Typed& typed) {
     results.add_option("--csv", typed.csv, "write the results table as CSV to this file")
@@ -247,6 +307,7 @@ void add_results_command(CLI::App& app, int& status) {
         ->delimiter(',')
         ->allow_extra_args(false); // the forms that follow are no divisions
     add_output_options(*results, *typed);
+    add_confidence_options(*results, *typed);
     results->footer(
         "Scores are added up in exact tenths: a judge's score for a song is the mean of\n"
         "the row's five scores (complete rows only), a song's score the mean over its\n"
@@ -268,6 +329,7 @@ void add_results_command(CLI::App& app, int& status) {
             set_tie_break(chosen.tally, typed->tie);
         }
         chosen.divisions = division_letters(typed->divisions);
+        set_confidence(*results, *typed, chosen);
         chosen.terminal = terminal_of_environment();
         status = run_results(chosen, std::cout, std::cerr);
     });
