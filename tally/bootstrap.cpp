@@ -36,6 +36,28 @@ std::vector<std::uint32_t> resample_times(std::size_t judges, std::uint64_t seed
     return times;
 }
 
+std::vector<std::pair<std::size_t, std::size_t>>
+tied_runs(const std::vector<std::pair<std::size_t, std::size_t>>& intervals) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t start = 0;
+    std::size_t reach = 0;
+    for (std::size_t i = 0; i <= intervals.size(); ++i) {
+        const bool more = i < intervals.size();
+        if (more && i > 0 && intervals[i].first <= reach) {
+            reach = std::max(reach, intervals[i].second);
+            continue;
+        }
+        if (i > start + 1) {
+            runs.emplace_back(start, i - 1);
+        }
+        if (more) {
+            start = i;
+            reach = intervals[i].second;
+        }
+    }
+    return runs;
+}
+
 Confidence rank_intervals(const Ranking& ranking, const std::vector<SongResult>& results,
                           const ConfidenceOptions& options) {
     Confidence confidence;
@@ -69,26 +91,14 @@ Confidence rank_intervals(const Ranking& ranking, const std::vector<SongResult>&
             nearest_rank<std::uint32_t>(column, LOW_PER_MILLE),
             nearest_rank<std::uint32_t>(column, HIGH_PER_MILLE), Ratio{first, options.resamples}};
     }
-    // Neighbours in the ranked order whose intervals overlap: one run while each
-    // song's best rank reaches the worst of the run so far.
-    const auto ranked = static_cast<std::size_t>(
-        std::ranges::count_if(results, [](const SongResult& s) { return s.rank.has_value(); }));
-    std::size_t start = 0;
-    std::size_t reach = 0;
-    for (std::size_t i = 0; i <= ranked; ++i) {
-        const RankInterval* interval = i < ranked ? &*confidence.songs[results[i].song] : nullptr;
-        if (interval != nullptr && i > 0 && interval->low <= reach) {
-            reach = std::max(reach, interval->high);
-            continue;
-        }
-        if (i > start + 1) {
-            confidence.tied.emplace_back(start, i - 1);
-        }
-        if (interval != nullptr) {
-            start = i;
-            reach = interval->high;
+    std::vector<std::pair<std::size_t, std::size_t>> in_order;
+    for (const SongResult& song : results) {
+        if (song.rank) {
+            in_order.emplace_back(confidence.songs[song.song]->low,
+                                  confidence.songs[song.song]->high);
         }
     }
+    confidence.tied = tied_runs(in_order);
     return confidence;
 }
 

@@ -54,6 +54,12 @@ struct Confidence {
     std::vector<std::pair<std::size_t, std::size_t>> tied;
 };
 
+// Runs of neighbours whose intervals (low, high) overlap, in the order given: one
+// run while each next low reaches the highest high of the run so far; each run by
+// its first and last place, runs of one left out.
+std::vector<std::pair<std::size_t, std::size_t>>
+tied_runs(const std::vector<std::pair<std::size_t, std::size_t>>& intervals);
+
 // The intervals of the songs ranked in `results` (ranking's songs in output order).
 // In a resample a song that ranks not stands below every song that does. Needs 2
 // judges or more.

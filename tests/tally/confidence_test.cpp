@@ -155,8 +155,55 @@ INSTANTIATE_TEST_SUITE_P(
         AlphaCase{"no_unit_of_two", {{0, 0, 3}, {1, 1, 4}}, std::nullopt}),
     test::CaseName{});
 
+using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+
+struct RunCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    Runs intervals; // low, high, in the ranked order
+    Runs runs;
+};
+
+class RunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunTest, TiesNeighboursWhoseIntervalsOverlap) {
+    EXPECT_EQ(tied_runs(GetParam().intervals), GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bootstrap, RunTest,
+    ::testing::Values(RunCase{"none", {}, {}}, RunCase{"apart", {{1, 1}, {2, 2}, {3, 3}}, {}},
+                      // 2 reaches 2: sharing one rank is overlapping.
+                      RunCase{"touching", {{1, 2}, {2, 3}, {4, 4}}, {{0, 1}}},
+                      // The third overlaps the first's reach, not the second's.
+                      RunCase{"reach_of_the_run", {{1, 4}, {1, 2}, {3, 4}, {5, 5}}, {{0, 2}}},
+                      RunCase{"last_run_closed", {{1, 1}, {2, 3}, {2, 3}}, {{1, 2}}},
+                      RunCase{"all_one_run", {{1, 3}, {1, 3}, {2, 3}}, {{0, 2}}}),
+    test::CaseName{});
+
 Scores same(std::uint8_t tenths) {
     return {tenths, tenths, tenths, tenths, tenths};
+}
+
+// A judge of two songs gives no correlation, but is named for it and still counts
+// towards the alpha; each division's alpha is of its own judges.
+TEST(Agreement, NamesJudgesOfTooFewSongsAndKeepsThemInTheFigure) {
+    const std::vector<JudgeVotes> judges{
+        {"1", {{0, same(80)}, {1, same(60)}, {2, same(40)}}},
+        {"2", {{0, same(70)}, {1, same(60)}, {2, same(50)}}},
+        {"3", {{0, same(20)}, {1, same(90)}}},
+    };
+    const Agreement agreement = judges_agreement(judges, {"core", "core", "entrant"}, 3, {});
+    EXPECT_EQ(agreement.too_few, std::vector<std::string>{"3"});
+    const Agreement without = judges_agreement({judges[0], judges[1]}, {}, 3, {});
+    ASSERT_TRUE(agreement.songs.alpha && without.songs.alpha);
+    EXPECT_LT(*agreement.songs.alpha, *without.songs.alpha - 0.1);
+    ASSERT_EQ(agreement.divisions.size(), 2U);
+    EXPECT_EQ(agreement.divisions[0].first, "core");
+    ASSERT_TRUE(agreement.divisions[0].second.alpha);
+    EXPECT_NEAR(*agreement.divisions[0].second.alpha, *without.songs.alpha, 1e-12);
+    EXPECT_EQ(agreement.divisions[1].first, "entrant");
+    EXPECT_FALSE(agreement.divisions[1].second.alpha); // one judge: no pairs
 }
 
 // Counting a judge twice ranks as the same judge's form twice over.

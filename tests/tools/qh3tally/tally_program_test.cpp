@@ -331,7 +331,8 @@ TEST(TallyResults, ConfidenceGivesEachRankItsInterval) {
               zeta[2] == "1.000" ? 0 : 1000)
         << csv;
     EXPECT_EQ(interval_cells(csv, "BETA.S3M")[2], "0.000");
-    EXPECT_EQ(interval_cells(csv, "OMEGA.MOD"), (std::vector<std::string>{"", "", ""}));
+    const std::string unscored = ",OMEGA.MOD,\"Spin \"\"One\"\"\",0,,,,,,,,,,\r\n";
+    EXPECT_EQ(csv.substr(csv.size() - unscored.size()), unscored);
     EXPECT_NE(run.out.find("\nStatistically tied: ranks 1-6\n  1 ZETA.MTM"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\nRank intervals: 1000 resamples of the judges with replacement "
