@@ -2,6 +2,7 @@
 // per song, the category means, the judges and the comments. Everything inline, so
 // that the file can be mailed or opened offline and fetches nothing.
 #include "tally/render.h"
+#include "tally/render_confidence.h"
 #include "tally/render_parts.h"
 #include "tally/render_plots.h"
 #include "tally/shown.h"
@@ -314,12 +315,29 @@ std::string comments_section(const Report& report) {
     return out + "</section>\n";
 }
 
+// How sure each rank is and how far the judges agree, with --confidence.
+std::string confidence_section(const Report& report) {
+    if (!report.confidence) {
+        return "";
+    }
+    std::string out = "<section id=\"confidence\">\n<h2>How sure each rank is</h2>\n<p "
+                      "class=\"note\">";
+    for (const std::string& line : interval_lines(report)) {
+        out += page_words(line) + "\n";
+    }
+    out += "</p>\n<figure>\n" + rank_interval_plot(report) + "</figure>\n<p class=\"note\">";
+    for (const std::string& line : agreement_lines(report)) {
+        out += page_words(line) + "<br>\n";
+    }
+    return out + "</p>\n</section>\n";
+}
+
 } // namespace
 
 std::string results_html(const Report& report, std::string_view title) {
     return page_head(title) + "<body>\n" + page_header(report, title) + "<main>\n" +
-           ranking_section(report) + scores_section(report) + categories_section(report) +
-           judges_section(report) + comments_section(report) +
+           ranking_section(report) + confidence_section(report) + scores_section(report) +
+           categories_section(report) + judges_section(report) + comments_section(report) +
            "</main>\n<footer>Tallied by qh3tally from the judges' forms.</footer>\n</body>\n"
            "</html>\n";
 }
