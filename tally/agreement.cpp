@@ -105,7 +105,8 @@ std::optional<double> krippendorff_alpha(const std::vector<Rating>& ratings, Met
 namespace qh3::tally {
 namespace {
 
-// The bootstrap's interval of an alpha: every resample's own, the undefined left out.
+// The bootstrap's interval of an alpha: every resample's own, the undefined left out
+// (a resample of one judge drawn again and again among them).
 std::optional<std::pair<double, double>>
 alpha_interval(const Observed& observers, std::size_t units, const ConfidenceOptions& options) {
     if (observers.size() < 2) {
@@ -117,8 +118,13 @@ alpha_interval(const Observed& observers, std::size_t units, const ConfidenceOpt
                    std::max(options.resamples, 1U));
     const auto share = [&](std::uint32_t first) {
         for (std::uint32_t r = first; r < options.resamples; r += threads) {
-            alphas[r] =
-                interval_alpha(observers, units, resample_times(observers.size(), options.seed, r));
+            // A judge drawn more than once counts once: their copies would agree with
+            // each other and pull the figure up (to 1 where one judge is drawn alone).
+            std::vector<std::uint32_t> drawn = resample_times(observers.size(), options.seed, r);
+            for (std::uint32_t& times : drawn) {
+                times = std::min(times, 1U);
+            }
+            alphas[r] = interval_alpha(observers, units, drawn);
         }
     };
     {

@@ -42,7 +42,7 @@ inline constexpr std::size_t FEWEST_TO_COMPARE = 3;
 struct AlphaFigure {
     std::optional<double> alpha;
     // The 2.5% and 97.5% nearest-rank quantiles over the resamples of judges
-    // that give an alpha.
+    // that give an alpha, each judge drawn counted once.
     std::optional<std::pair<double, double>> interval;
 };
 

@@ -206,6 +206,21 @@ TEST(Agreement, NamesJudgesOfTooFewSongsAndKeepsThemInTheFigure) {
     EXPECT_FALSE(agreement.divisions[1].second.alpha); // one judge: no pairs
 }
 
+// Two judges who disagree: a resample that draws one of them twice holds one judge
+// and gives no alpha, not the 1 of a judge agreeing with their own copy; every
+// other resample holds both, so the interval is the figure itself.
+TEST(Agreement, AJudgeDrawnTwiceIsNotTwoJudgesAgreeing) {
+    const std::vector<JudgeVotes> judges{
+        {"1", {{0, same(80)}, {1, same(60)}, {2, same(40)}}},
+        {"2", {{0, same(50)}, {1, same(70)}, {2, same(60)}}},
+    };
+    const Agreement agreement = judges_agreement(judges, {}, 3, {});
+    ASSERT_TRUE(agreement.songs.alpha && agreement.songs.interval);
+    EXPECT_LT(*agreement.songs.alpha, 0.5);
+    EXPECT_EQ(agreement.songs.interval->first, *agreement.songs.alpha);
+    EXPECT_EQ(agreement.songs.interval->second, *agreement.songs.alpha);
+}
+
 // Counting a judge twice ranks as the same judge's form twice over.
 TEST(Ranking, CountsEachJudgeAsOftenAsTold) {
     const std::vector<JudgeVotes> judges{
