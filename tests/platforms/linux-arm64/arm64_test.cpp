@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The resamples' random numbers are the generator's own, not the library's.
         TallyCase{"ResultsConfidence",
                   plus({"results", "--data", "QH3VOTER.DAT", "--confidence", "--seed", "7",
-                        "--resamples", "3000", "--csv", "results.csv"},
+                        "--resamples", "3000", "--csv", "results.csv", "--html", "results.html"},
                        FORMS),
                   0},
         TallyCase{"ResultsConfidenceNormalized",

@@ -463,9 +463,9 @@ std::vector<std::string> plus(std::vector<std::string> first,
 const std::vector<std::string> EVERY_FILE{
     "--data",     "QH3VOTER.DAT", "--csv",        "results.csv", "--judges-csv",
     "judges.csv", "--comments",   "comments.txt", "--html",      "results.html"};
-const std::vector<std::string> CONFIDENCE{"results", "--data",     "QH3VOTER.DAT", "--confidence",
-                                          "--seed",  "7",          "--resamples",  "3000",
-                                          "--csv",   "results.csv"};
+const std::vector<std::string> CONFIDENCE{"results", "--data",      "QH3VOTER.DAT", "--confidence",
+                                          "--seed",  "7",           "--resamples",  "3000",
+                                          "--csv",   "results.csv", "--html",       "results.html"};
 const std::vector<std::string> CONFIDENCE_NORMALIZED{
     "results", "--normalize", "--confidence", "--seed", "18446744073709551615",
     "--csv",   "results.csv"};
