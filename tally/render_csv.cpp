@@ -26,6 +26,9 @@ std::string interval_cells(const std::optional<RankInterval>& interval) {
 std::string results_csv(const Report& report) {
     std::string out = std::string(BYTE_ORDER_MARK) +
                       "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized";
+    for (const auto& [rule, ranks] : report.rule_ranks) {
+        out += ",rank_" + std::string(RULE_WORDS.at(static_cast<std::size_t>(rule)));
+    }
     out += report.confidence ? ",rank_low,rank_high,p_first\r\n" : "\r\n";
     for (const SongResult& song : report.results.songs) {
         const BookSong& known = report.songs[song.song];
@@ -36,6 +39,9 @@ std::string results_csv(const Report& report) {
             out += "," + (song.judges > 0 ? decimal(song.category(c), 3) : "");
         }
         out += "," + (song.normalized ? fixed3(*song.normalized) : "");
+        for (const auto& [rule, ranks] : report.rule_ranks) {
+            out += "," + (ranks[song.song] ? std::to_string(*ranks[song.song]) : "");
+        }
         if (report.confidence) {
             out += interval_cells(report.confidence->songs[song.song]);
         }

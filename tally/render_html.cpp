@@ -315,6 +315,41 @@ std::string comments_section(const Report& report) {
     return out + "</section>\n";
 }
 
+// Each song's rank under each rule, with --rules.
+std::string rules_section(const Report& report) {
+    if (report.rule_ranks.empty()) {
+        return "";
+    }
+    std::string heads;
+    for (const auto& [rule, ranks] : report.rule_ranks) {
+        heads += R"(<th scope="col">)" +
+                 std::string(RULE_WORDS.at(static_cast<std::size_t>(rule))) + "</th>";
+    }
+    std::string body;
+    for (const SongResult& song : report.results.songs) {
+        body += "<tr><td>" + rank_of(song) + R"(</td><th scope="row" class="text">)" +
+                song_name(report, song) + "</th>";
+        for (const auto& [rule, ranks] : report.rule_ranks) {
+            body += "<td>" + (ranks[song.song] ? std::to_string(*ranks[song.song]) : "-") + "</td>";
+        }
+        body += "</tr>\n";
+    }
+    std::vector<std::string> moved;
+    for (const std::size_t song : songs_moved_by_rules(report)) {
+        moved.push_back(for_page(report.songs[song].shown));
+    }
+    return "<section id=\"rules\">\n<h2>Ranks under each rule</h2>\n<p class=\"note\">The "
+           "first rule ranks. " +
+           (moved.empty()
+                ? std::string("No song's rank differs by more than one between the "
+                              "rules.")
+                : "Ranks that differ by more than one between the rules: " + joined(moved) + ".") +
+           "</p>\n<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"The ranks "
+           "under each rule\">\n<table>\n<caption>The ranks under each rule</caption>\n"
+           "<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\" class=\"text\">Song</th>" +
+           heads + "</tr></thead>\n<tbody>\n" + body + "</tbody>\n</table>\n</div>\n</section>\n";
+}
+
 // How sure each rank is and how far the judges agree, with --confidence.
 std::string confidence_section(const Report& report) {
     if (!report.confidence) {
@@ -336,8 +371,9 @@ std::string confidence_section(const Report& report) {
 
 std::string results_html(const Report& report, std::string_view title) {
     return page_head(title) + "<body>\n" + page_header(report, title) + "<main>\n" +
-           ranking_section(report) + confidence_section(report) + scores_section(report) +
-           categories_section(report) + judges_section(report) + comments_section(report) +
+           ranking_section(report) + rules_section(report) + confidence_section(report) +
+           scores_section(report) + categories_section(report) + judges_section(report) +
+           comments_section(report) +
            "</main>\n<footer>Tallied by qh3tally from the judges' forms.</footer>\n</body>\n"
            "</html>\n";
 }

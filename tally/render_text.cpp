@@ -168,6 +168,38 @@ std::string interval_table(const Report& report, Terminal terminal) {
     return out;
 }
 
+// Each song's rank under each rule, and the songs that move by more than one.
+std::string rules_table(const Report& report, Terminal terminal) {
+    if (report.rule_ranks.empty()) {
+        return "";
+    }
+    std::string out = "Ranks under each rule (the first ranks):\n  # Song       ";
+    for (const auto& [rule, ranks] : report.rule_ranks) {
+        append_format(out, " %10s",
+                      std::string(RULE_WORDS.at(static_cast<std::size_t>(rule))).c_str());
+    }
+    out += "\n";
+    for (const SongResult& song : report.results.songs) {
+        std::string line;
+        append_format(line, "%3s %s", song.rank ? std::to_string(*song.rank).c_str() : "-",
+                      padded(cell(report.songs[song.song].shown, terminal), SONG_WIDTH).c_str());
+        for (const auto& [rule, ranks] : report.rule_ranks) {
+            const std::optional<std::size_t> rank = ranks[song.song];
+            append_format(line, " %10s", rank ? std::to_string(*rank).c_str() : "-");
+        }
+        out += without_trailing_blanks(line) + "\n";
+    }
+    std::vector<std::string> moved;
+    for (const std::size_t song : songs_moved_by_rules(report)) {
+        moved.push_back(cell(report.songs[song].shown, terminal));
+    }
+    return out +
+           (moved.empty()
+                ? std::string("No song's rank differs by more than one between "
+                              "the rules.\n")
+                : "Ranks that differ by more than one between the rules: " + joined(moved) + "\n");
+}
+
 } // namespace
 
 std::string results_text(const Report& report, Terminal terminal) {
@@ -176,6 +208,9 @@ std::string results_text(const Report& report, Terminal terminal) {
         out += line + "\n";
     }
     out += "\n" + song_table(report, terminal);
+    if (const std::string rules = rules_table(report, terminal); !rules.empty()) {
+        out += "\n" + rules;
+    }
     if (const std::string intervals = interval_table(report, terminal); !intervals.empty()) {
         out += "\n" + intervals;
     }

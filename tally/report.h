@@ -45,6 +45,9 @@ struct Report {
     // the judges agree.
     std::optional<Confidence> confidence;
     std::optional<Agreement> agreement;
+    // With --rules: each rule's rank of every song, by song index, the first rule's
+    // being the ranking's.
+    std::vector<std::pair<Rule, std::vector<std::optional<std::size_t>>>> rule_ranks;
 };
 
 // One judge, two forms: which is the right one is the coordinator's call. Each is
@@ -59,6 +62,11 @@ Report make_report(const std::vector<ReadBallot>& ballots, const SongBook& book,
 
 // The report's intervals of ranks and the judges' agreement, from its own votes.
 void add_confidence(Report& report, const ConfidenceOptions& options);
+
+// Each rule's ranks, from the report's own votes.
+void add_rules(Report& report, const std::vector<Rule>& rules);
+// The songs whose ranks under two rules differ by more than one, in output order.
+std::vector<std::size_t> songs_moved_by_rules(const Report& report);
 
 // The form that names the most songs, where too many are named.
 std::string most_songs(const std::vector<ReadBallot>& ballots);

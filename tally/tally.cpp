@@ -149,6 +149,9 @@ class Order {
 
     // Higher first: 1 when a ranks above b.
     int by_key(const SongResult& a, const SongResult& b) const {
+        if (!options_.normalize && a.centre && b.centre) {
+            return compare(*a.centre, *b.centre);
+        }
         if (options_.normalize && a.normalized && b.normalized) {
             return sign_of(*a.normalized, *b.normalized);
         }
@@ -234,6 +237,40 @@ Ranking::Ranking(std::size_t song_count, const std::vector<JudgeVotes>& judges,
     }
 }
 
+namespace {
+
+// The median or trimmed mean of a song's five-score sums, each counted n times over,
+// in points.
+Ratio centre_of(std::vector<std::pair<std::int64_t, std::uint32_t>>& sums, Centre centre) {
+    std::ranges::sort(sums);
+    std::int64_t count = 0;
+    std::int64_t total = 0;
+    for (const auto& [sum, n] : sums) {
+        count += n;
+        total += sum * n;
+    }
+    // The k-th smallest, 1 first.
+    const auto nth = [&](std::int64_t k) {
+        for (const auto& [sum, n] : sums) {
+            k -= n;
+            if (k <= 0) {
+                return sum;
+            }
+        }
+        return sums.back().first;
+    };
+    if (centre == Centre::median) {
+        return count % 2 == 1 ? Ratio{nth((count + 1) / 2), SUM_PER_POINT}
+                              : Ratio{nth(count / 2) + nth(count / 2 + 1), 2 * SUM_PER_POINT};
+    }
+    if (count >= static_cast<std::int64_t>(FEWEST_TO_TRIM)) {
+        return {total - sums.front().first - sums.back().first, (count - 2) * SUM_PER_POINT};
+    }
+    return {total, count * SUM_PER_POINT};
+}
+
+} // namespace
+
 std::vector<SongResult> Ranking::scored(std::span<const std::uint32_t> times) const {
     std::vector<SongResult> songs(song_count_);
     for (std::size_t i = 0; i < song_count_; ++i) {
@@ -264,11 +301,34 @@ std::vector<SongResult> Ranking::scored(std::span<const std::uint32_t> times) co
             songs[i].normalized = z_sums[i] / static_cast<double>(z_counts[i]);
         }
     }
+    if (options_.centre != Centre::mean && !options_.normalize) {
+        std::vector<std::vector<std::pair<std::int64_t, std::uint32_t>>> sums(song_count_);
+        for (std::size_t j = 0; j < judges_.size(); ++j) {
+            if (times[j] > 0) {
+                for (const Counted& vote : judges_[j]) {
+                    sums[vote.song].emplace_back(vote.sum, times[j]);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < song_count_; ++i) {
+            if (!sums[i].empty()) {
+                songs[i].centre = centre_of(sums[i], options_.centre);
+            }
+        }
+    }
     return songs;
 }
 
 std::vector<SongResult> Ranking::ranked(std::span<const std::uint32_t> times) const {
     return in_order(scored(times), Order(options_));
+}
+
+TallyOptions ranked_by(TallyOptions options, Rule rule) {
+    options.normalize = rule == Rule::normalized;
+    options.centre = rule == Rule::median    ? Centre::median
+                     : rule == Rule::trimmed ? Centre::trimmed
+                                             : Centre::mean;
+    return options;
 }
 
 Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qh3::tally {
@@ -43,12 +44,28 @@ std::string decimal(const Ratio& r, int places);
 
 enum class TieBreak { none, judges, category };
 
+// Which centre of the judges' scores ranks, where the normalised score does not.
+enum class Centre : std::uint8_t {
+    mean,
+    median,
+    trimmed, // the highest and lowest judge dropped where 5 or more scored the song
+};
+inline constexpr std::size_t FEWEST_TO_TRIM = 5;
+
 struct TallyOptions {
     TieBreak tie_break = TieBreak::none;
     std::size_t category = 0; // 0 SAM ... 4 PER, for TieBreak::category
     std::size_t min_ratings = 1;
     bool normalize = false; // rank by the normalised score
+    Centre centre = Centre::mean;
 };
+
+// The rules --rules compares, by their words.
+enum class Rule : std::uint8_t { mean, median, trimmed, normalized };
+inline constexpr std::array<std::string_view, 4> RULE_WORDS{"mean", "median", "trimmed",
+                                                            "normalized"};
+// `options` ranking by `rule`, the tie-break and min ratings as they are.
+TallyOptions ranked_by(TallyOptions options, Rule rule);
 
 struct SongResult {
     std::size_t song = 0;
@@ -57,6 +74,7 @@ struct SongResult {
     std::int64_t total = 0; // the judges' five-score sums added up, in tenths
     std::array<std::int64_t, CATEGORY_COUNT> categories{}; // each category's tenths added up
     std::optional<double> normalized;
+    std::optional<Ratio> centre; // in points: the median or trimmed mean, where it ranks
 
     // In points; only when judges > 0.
     Ratio score() const;

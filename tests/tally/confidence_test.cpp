@@ -221,18 +221,58 @@ TEST(Agreement, AJudgeDrawnTwiceIsNotTwoJudgesAgreeing) {
     EXPECT_EQ(agreement.songs.interval->second, *agreement.songs.alpha);
 }
 
-// Counting a judge twice ranks as the same judge's form twice over.
+struct CentreCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::uint8_t> a; // song 0's judges, in tenths
+    std::vector<std::uint8_t> b; // song 1's
+    Rule rule;
+    std::size_t first; // the song that ranks first
+};
+
+class CentreTest : public ::testing::TestWithParam<CentreCase> {};
+
+// Each judge scores both songs; the rules part them.
+TEST_P(CentreTest, RanksByTheRulesCentre) {
+    const CentreCase& c = GetParam();
+    std::vector<JudgeVotes> judges;
+    for (std::size_t j = 0; j < c.a.size(); ++j) {
+        judges.push_back({std::to_string(j), {{0, same(c.a[j])}, {1, same(c.b[j])}}});
+    }
+    const Results results = tally(2, judges, ranked_by({}, c.rule));
+    EXPECT_EQ(results.songs[0].song, c.first);
+    EXPECT_EQ(results.songs[1].rank, 2U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CentreTest,
+    ::testing::Values(
+        // 6, 7, 10: mean 7.667 above 7.5, median 7 below.
+        CentreCase{"odd_mean", {60, 70, 100}, {75, 75, 75}, Rule::mean, 0},
+        CentreCase{"odd_median", {60, 70, 100}, {75, 75, 75}, Rule::median, 1},
+        // 5, 6, 8, 10: mean 7.25 above 7.1, median (6 + 8) / 2 = 7 below.
+        CentreCase{"even_mean", {50, 60, 80, 100}, {71, 71, 71, 71}, Rule::mean, 0},
+        CentreCase{"even_median", {50, 60, 80, 100}, {71, 71, 71, 71}, Rule::median, 1},
+        // 2, 8, 8, 8, 10: mean 7.2 below 7.5, trimmed (8 + 8 + 8) / 3 = 8 above.
+        CentreCase{"five_mean", {20, 80, 80, 80, 100}, {75, 75, 75, 75, 75}, Rule::mean, 1},
+        CentreCase{"five_trimmed", {20, 80, 80, 80, 100}, {75, 75, 75, 75, 75}, Rule::trimmed, 0},
+        // Four judges are too few to drop any: 2, 8, 8, 10 is 7, below 7.5.
+        CentreCase{"four_untrimmed", {20, 80, 80, 100}, {75, 75, 75, 75}, Rule::trimmed, 1}),
+    test::CaseName{});
+
+// Counting a judge twice ranks as the same judge's form twice over, under every rule.
 TEST(Ranking, CountsEachJudgeAsOftenAsTold) {
     const std::vector<JudgeVotes> judges{
         {"1", {{0, same(80)}, {1, same(60)}, {2, {50, 60, 70, 80, 90}}}},
         {"2", {{0, same(40)}, {1, same(90)}}},
         {"3", {{1, same(70)}, {2, same(20)}}},
     };
-    const std::vector<JudgeVotes> twice{judges[0], judges[1], judges[1], judges[1]};
-    for (const bool normalize : {false, true}) {
-        const TallyOptions options{.normalize = normalize};
+    // Songs 0 and 1 five times scored: enough to trim.
+    const std::vector<JudgeVotes> twice{judges[0], judges[0], judges[1], judges[1], judges[1]};
+    for (const Rule rule : {Rule::mean, Rule::median, Rule::trimmed, Rule::normalized}) {
+        const TallyOptions options = ranked_by({}, rule);
         const Ranking ranking(3, judges, options);
-        const std::vector<std::uint32_t> times{1, 3, 0};
+        const std::vector<std::uint32_t> times{2, 3, 0};
         const std::vector<SongResult> ranked = ranking.ranked(times);
         const Results expected = tally(3, twice, options);
         ASSERT_EQ(ranked.size(), expected.songs.size());
@@ -241,6 +281,10 @@ TEST(Ranking, CountsEachJudgeAsOftenAsTold) {
             EXPECT_EQ(ranked[i].rank, expected.songs[i].rank);
             EXPECT_EQ(ranked[i].total, expected.songs[i].total);
             EXPECT_EQ(ranked[i].normalized, expected.songs[i].normalized);
+            EXPECT_EQ(ranked[i].centre.has_value(), expected.songs[i].centre.has_value());
+            if (ranked[i].centre && expected.songs[i].centre) {
+                EXPECT_EQ(compare(*ranked[i].centre, *expected.songs[i].centre), 0);
+            }
         }
     }
 }

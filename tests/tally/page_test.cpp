@@ -68,8 +68,9 @@ std::string page_with(const Hostile& c) {
     Report report = report_of({song, {"OTHER.XM", "ModBox"}},
                               c.field == "comment" ? std::vector<std::string>{c.typed}
                                                    : std::vector<std::string>{});
-    // The rank-interval plot names the songs too.
+    // The rank-interval plot and the rules' table name the songs too.
     add_confidence(report, {.resamples = 50});
+    add_rules(report, {Rule::median, Rule::normalized});
     return results_html(report, c.field == "title" ? c.typed : "Results");
 }
 
@@ -153,6 +154,7 @@ std::vector<TidyCase> tidy_cases() {
     }
     Report with_intervals = report_of(hostile, comments);
     add_confidence(with_intervals, {.resamples = 50});
+    add_rules(with_intervals, {Rule::trimmed, Rule::mean});
     return {
         {"hostile_names_and_comments",
          results_html(report_of(hostile, comments), HOSTILE[4].typed)},

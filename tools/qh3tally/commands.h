@@ -42,6 +42,7 @@ struct ResultsOptions {
     std::optional<std::string> html;
     std::optional<std::string> title;            // the page's, with html; none: "Results"
     std::optional<ConfidenceOptions> confidence; // --confidence
+    std::vector<Rule> rules;                     // --rules: the first ranks
     Terminal terminal = Terminal::ascii;         // what standard output and error go to
 };
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err);

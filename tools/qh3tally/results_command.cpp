@@ -150,6 +150,7 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
         status = EXIT_FAULT;
     }
     Report report = make_report(ballots, book, options.tally, options.divisions);
+    add_rules(report, options.rules);
     if (options.confidence) {
         if (report.votes.size() < 2) {
             err << "error: --confidence: an interval of ranks needs at least 2 judges, and "
@@ -197,6 +198,25 @@ std::vector<char> division_letters(const std::vector<std::string>& words) {
     return letters;
 }
 
+// --rules' words, each once; the first ranks.
+std::vector<Rule> rules_of(const std::vector<std::string>& words) {
+    std::vector<Rule> rules;
+    for (const std::string& word : words) {
+        const auto* const known = std::ranges::find(RULE_WORDS, word);
+        if (known == RULE_WORDS.end()) {
+            throw CLI::ValidationError("--rules", "'" + word +
+                                                      "' is none of mean, median, trimmed, "
+                                                      "normalized");
+        }
+        const auto rule = static_cast<Rule>(known - RULE_WORDS.begin());
+        if (std::ranges::find(rules, rule) != rules.end()) {
+            throw CLI::ValidationError("--rules", "'" + word + "' is named twice");
+        }
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
 // --seed's number: decimal digits alone, up to 2^64 - 1.
 std::uint64_t seed_of(const std::string& text) {
     std::uint64_t seed = 0;
@@ -222,12 +242,19 @@ struct Typed {
     std::string comments;
     std::string html;
     std::string title;
+    std::vector<std::string> rules;
     bool confidence = false;
     std::uint32_t resamples = DEFAULT_RESAMPLES;
     std::string seed;
 };
 
 void add_confidence_options(CLI::App& results, Typed& typed) {
+    results
+        .add_option("--rules", typed.rules,
+                    "rank under each of these rules side by side: mean, median, trimmed, "
+                    "normalized; the first ranks")
+        ->delimiter(',')
+        ->allow_extra_args(false);
     results.add_flag("--confidence", typed.confidence,
                      "show how sure each rank is (resampling the judges) and how far the "
                      "judges agree");
@@ -330,6 +357,14 @@ void add_results_command(CLI::App& app, int& status) {
         }
         chosen.divisions = division_letters(typed->divisions);
         set_confidence(*results, *typed, chosen);
+        chosen.rules = rules_of(typed->rules);
+        if (!chosen.rules.empty()) {
+            if (chosen.tally.normalize) {
+                throw CLI::ValidationError("--normalize",
+                                           "with --rules, name normalized first there instead");
+            }
+            chosen.tally = ranked_by(chosen.tally, chosen.rules.front());
+        }
         chosen.terminal = terminal_of_environment();
         status = run_results(chosen, std::cout, std::cerr);
     });

@@ -352,6 +352,42 @@ TEST(TallyResults, ConfidenceGivesEachRankItsInterval) {
     EXPECT_EQ(again.out, run.out);
 }
 
+// The filled forms under each rule: the median and the trimmed mean (no song has 5
+// judges) rank as the mean; the normalised score puts GAMMA above BETA and DELTA,
+// DELTA two places down (3 to 5).
+TEST(TallyResults, RulesRankSideBySide) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run = folder.run(with({"results", "--data", "QH3VOTER.DAT", "--rules",
+                                            "median,mean,trimmed,normalized", "--csv", "r.csv"},
+                                           ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        read_text(folder.path() / "r.csv"),
+        UTF8_MARK +
+            "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized,rank_median,rank_mean,"
+            "rank_trimmed,rank_normalized\r\n"
+            "1,ZETA.MTM,\"Loop, 2\",1,10.000,10.000,10.000,10.000,10.000,10.000,1.414,1,1,1,1\r\n"
+            "2,ALPHA.MOD,\"Spin "
+            "\"\"One\"\"\",3,8.000,8.000,8.000,8.000,8.000,8.000,0.632,2,2,2,2\r\n"
+            "3,BETA.S3M,\"Loop, 2\",3,7.000,7.000,7.000,7.000,7.000,7.000,-0.102,3,3,3,4\r\n"
+            "3,GAMMA.XM,\"Spin "
+            "\"\"One\"\"\",2,7.000,7.500,7.000,7.000,7.000,6.500,0.294,3,3,3,3\r\n"
+            "3,DELTA.IT,\"Loop, 2\",2,7.000,7.000,7.000,7.000,7.000,7.000,-0.317,3,3,3,5\r\n"
+            "6,EPSILN.MOD,\"Spin \"\"One\"\"\",2,5.000,5.000,5.000,5.000,5.000,5.000,-1.477,6,6,6,"
+            "6\r\n"
+            ",OMEGA.MOD,\"Spin \"\"One\"\"\",0,,,,,,,,,,,\r\n");
+    EXPECT_NE(run.out.find("Ranked by the median of the judges' scores (the mean beside it)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n  3 DELTA.IT             3          3          3          5\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nRanks that differ by more than one between the rules: DELTA.IT\n"),
+              std::string::npos)
+        << run.out;
+}
+
 // An interval needs two judges: with one, nothing is shown or written.
 TEST(TallyResults, ConfidenceOfOneJudgeWritesNothing) {
     const TallyFolder folder;
@@ -1071,6 +1107,21 @@ INSTANTIATE_TEST_SUITE_P(
               {"results", "11111.FRM", "--resamples", "100"},
               2,
               "--resamples: needs --confidence\n"
+              "Run with --help for more information.\n"},
+        Usage{"unknown_rule",
+              {"results", "11111.FRM", "--rules", "mean,mode"},
+              2,
+              "--rules: 'mode' is none of mean, median, trimmed, normalized\n"
+              "Run with --help for more information.\n"},
+        Usage{"rule_twice",
+              {"results", "11111.FRM", "--rules", "median,mean,median"},
+              2,
+              "--rules: 'median' is named twice\n"
+              "Run with --help for more information.\n"},
+        Usage{"rules_with_normalize",
+              {"results", "11111.FRM", "--rules", "mean,normalized", "--normalize"},
+              2,
+              "--normalize: with --rules, name normalized first there instead\n"
               "Run with --help for more information.\n"},
         Usage{"missing_form",
               {"results", "11111.FRM", "55555.FRM"},
