@@ -7,11 +7,14 @@
 #include "tally/random.h"
 #include "tally/tally.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,10 +32,10 @@ std::vector<qh3::tally::JudgeVotes> judges() {
         judge.id = std::to_string(10000 + j);
         for (std::size_t s = 0; s < SONGS; ++s) {
             qh3::tally::Scores row{};
-            for (std::uint8_t& score : row) {
-                // Each song its own level, each judge a spread around it.
-                score = static_cast<std::uint8_t>(20 + (s * 37) % 60 + scores.below(21));
-            }
+            // Each song its own level, each judge a spread around it.
+            std::ranges::generate(row, [&] {
+                return static_cast<std::uint8_t>(20 + (s * 37) % 60 + scores.below(21));
+            });
             judge.votes.push_back({s, row});
         }
     }
@@ -41,9 +44,24 @@ std::vector<qh3::tally::JudgeVotes> judges() {
 
 } // namespace
 
+// A count given on the command line, or `otherwise`.
+std::uint32_t count_of(int argc, char** argv, int at, std::uint32_t otherwise) {
+    if (argc <= at) {
+        return otherwise;
+    }
+    const std::string_view text = argv[at];
+    std::uint32_t count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count == 0) {
+        std::fprintf(stderr, "qh3_confidence_bench: '%s' is no count\n", argv[at]);
+        std::exit(2);
+    }
+    return count;
+}
+
 int main(int argc, char** argv) {
-    const unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 2;
-    const auto resamples = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 10000);
+    const unsigned threads = count_of(argc, argv, 1, 2);
+    const std::uint32_t resamples = count_of(argc, argv, 2, 10000);
     const std::vector<qh3::tally::JudgeVotes> votes = judges();
     const qh3::tally::Ranking ranking(SONGS, votes, {});
     const qh3::tally::Results results = qh3::tally::tally(SONGS, votes, {});

@@ -158,11 +158,11 @@ Observed observed(const std::vector<const JudgeVotes*>& judges,
                   std::optional<std::size_t> category) {
     Observed by_judge;
     for (const JudgeVotes* judge : judges) {
-        auto& values = by_judge.emplace_back();
-        for (const Vote& vote : judge->votes) {
-            values.emplace_back(vote.song, static_cast<double>(category ? vote.scores[*category]
-                                                                        : sum_of(vote.scores)));
-        }
+        std::ranges::transform(
+            judge->votes, std::back_inserter(by_judge.emplace_back()), [&](const Vote& vote) {
+                return std::pair{vote.song, static_cast<double>(category ? vote.scores[*category]
+                                                                         : sum_of(vote.scores))};
+            });
     }
     return by_judge;
 }

@@ -44,13 +44,10 @@ std::vector<std::string> interval_lines(const Report& report) {
     std::string seed = std::to_string(options.seed);
     return {"Rank intervals: " + plural(options.resamples, "resample") +
                 " of the judges with replacement (seed " + seed + "),",
-            "each ranked by the same rules.",
-            "Low-High: the ranks of the middle 95% (the 2.5% and 97.5% quantiles, nearest rank "
-            "on",
-            "the sorted ranks; a resample that ranks a song not puts it below the others). "
-            "First:",
-            "the share of resamples that rank it first. Neighbours whose intervals overlap are",
-            "statistically tied."};
+            "each ranked by the same rules. Low-High: the ranks of the middle 95% (the",
+            "2.5% and 97.5% quantiles, nearest rank on the sorted ranks; a resample that",
+            "ranks a song not puts it below the others). First: the share of resamples",
+            "that rank it first. Neighbours whose intervals overlap are statistically tied."};
 }
 
 std::vector<std::string> agreement_lines(const Report& report) {
@@ -75,9 +72,8 @@ std::vector<std::string> agreement_lines(const Report& report) {
         "chance; below 0.667 it is tentative by the usual reading. It flags no judge.");
     if (!agreement.too_few.empty()) {
         std::vector<std::string> ids;
-        for (const std::string& id : agreement.too_few) {
-            ids.push_back(for_terminal(id));
-        }
+        std::ranges::transform(agreement.too_few, std::back_inserter(ids),
+                               [](const std::string& id) { return for_terminal(id); });
         lines.push_back("Too few songs to compare (fewer than 3; no correlation): " + joined(ids));
     }
     return lines;

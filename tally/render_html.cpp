@@ -335,9 +335,8 @@ std::string rules_section(const Report& report) {
         body += "</tr>\n";
     }
     std::vector<std::string> moved;
-    for (const std::size_t song : songs_moved_by_rules(report)) {
-        moved.push_back(for_page(report.songs[song].shown));
-    }
+    std::ranges::transform(songs_moved_by_rules(report), std::back_inserter(moved),
+                           [&](std::size_t song) { return for_page(report.songs[song].shown); });
     return "<section id=\"rules\">\n<h2>Ranks under each rule</h2>\n<p class=\"note\">The "
            "first rule ranks. " +
            (moved.empty()

@@ -190,9 +190,9 @@ std::string rules_table(const Report& report, Terminal terminal) {
         out += without_trailing_blanks(line) + "\n";
     }
     std::vector<std::string> moved;
-    for (const std::size_t song : songs_moved_by_rules(report)) {
-        moved.push_back(cell(report.songs[song].shown, terminal));
-    }
+    std::ranges::transform(
+        songs_moved_by_rules(report), std::back_inserter(moved),
+        [&](std::size_t song) { return cell(report.songs[song].shown, terminal); });
     return out +
            (moved.empty()
                 ? std::string("No song's rank differs by more than one between "

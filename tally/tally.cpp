@@ -288,7 +288,7 @@ std::vector<SongResult> Ranking::scored(std::span<const std::uint32_t> times) co
             song.judges += n;
             song.total += vote.sum * n;
             for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
-                song.categories[c] += vote.scores[c] * n;
+                song.categories[c] += static_cast<std::int64_t>(vote.scores[c]) * n;
             }
             if (vote.z) {
                 z_sums[vote.song] += *vote.z * n;

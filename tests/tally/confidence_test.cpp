@@ -39,6 +39,7 @@ struct BelowCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
     std::uint32_t bound;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::array<std::uint32_t, 8> draws; // from seed 1234567
 };
 
@@ -127,6 +128,7 @@ TEST(Agreement, ReproducesKrippendorffsWorkedExample) {
 struct AlphaCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<Rating> ratings;
     std::optional<double> interval;
 };
@@ -160,7 +162,9 @@ using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
 struct RunCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     Runs intervals; // low, high, in the ranked order
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     Runs runs;
 };
 
@@ -224,7 +228,9 @@ TEST(Agreement, AJudgeDrawnTwiceIsNotTwoJudgesAgreeing) {
 struct CentreCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::uint8_t> a; // song 0's judges, in tenths
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::vector<std::uint8_t> b; // song 1's
     Rule rule;
     std::size_t first; // the song that ranks first

@@ -245,8 +245,9 @@ TEST_P(IntervalPlotTest, IsDrawnWithinThePage) {
     const fs::path page = dir.path() / "results.html";
     std::vector<std::string> arguments{"results",      "--data", QH3_SAMPLE_DATA,
                                        "--confidence", "--html", page.string()};
-    for (const char* form : {"10001.FRM", "20001.FRM", "30001.FRM"}) {
-        arguments.push_back((fs::path(QH3_EXAMPLE_FORMS) / form).string());
+    for (const std::string& form :
+         {std::string("10001.FRM"), std::string("20001.FRM"), std::string("30001.FRM")}) {
+        arguments.emplace_back(fs::path(QH3_EXAMPLE_FORMS) / form);
     }
     const ProgramRun run = run_program({.program = QH3TALLY_PROGRAM, .arguments = arguments});
     ASSERT_EQ(run.status, 0) << run.err;
