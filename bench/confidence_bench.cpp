@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,7 @@ std::uint32_t count_of(int argc, char** argv, int at, std::uint32_t otherwise) {
     std::uint32_t count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || end != text.data() + text.size() || count == 0) {
-        std::fprintf(stderr, "qh3_confidence_bench: '%s' is no count\n", argv[at]);
+        std::cerr << "qh3_confidence_bench: '" << text << "' is no count\n";
         std::exit(2);
     }
     return count;

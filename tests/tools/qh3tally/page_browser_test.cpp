@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -245,10 +247,10 @@ TEST_P(IntervalPlotTest, IsDrawnWithinThePage) {
     const fs::path page = dir.path() / "results.html";
     std::vector<std::string> arguments{"results",      "--data", QH3_SAMPLE_DATA,
                                        "--confidence", "--html", page.string()};
-    for (const std::string& form :
-         {std::string("10001.FRM"), std::string("20001.FRM"), std::string("30001.FRM")}) {
-        arguments.emplace_back(fs::path(QH3_EXAMPLE_FORMS) / form);
-    }
+    const std::array<std::string_view, 3> forms{"10001.FRM", "20001.FRM", "30001.FRM"};
+    std::ranges::transform(forms, std::back_inserter(arguments), [](std::string_view form) {
+        return (fs::path(QH3_EXAMPLE_FORMS) / form).string();
+    });
     const ProgramRun run = run_program({.program = QH3TALLY_PROGRAM, .arguments = arguments});
     ASSERT_EQ(run.status, 0) << run.err;
     const int width = GetParam();
