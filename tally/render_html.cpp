@@ -2,6 +2,7 @@
 // per song, the category means, the judges and the comments. Everything inline, so
 // that the file can be mailed or opened offline and fetches nothing.
 #include "tally/render.h"
+#include "tally/render_confidence.h"
 #include "tally/render_parts.h"
 #include "tally/render_plots.h"
 #include "tally/shown.h"
@@ -367,6 +368,57 @@ std::string page_foot(const PageOptions& page) {
            options + " FORM...</code> says whether they give this one.</p>\n</footer>\n";
 }
 
+// Each song's rank under each rule, with --rules.
+std::string rules_section(const Report& report) {
+    if (report.rule_ranks.empty()) {
+        return "";
+    }
+    std::string heads;
+    for (const auto& [rule, ranks] : report.rule_ranks) {
+        heads += R"(<th scope="col">)" +
+                 std::string(RULE_WORDS.at(static_cast<std::size_t>(rule))) + "</th>";
+    }
+    std::string body;
+    for (const SongResult& song : report.results.songs) {
+        body += "<tr><td>" + rank_of(song) + R"(</td><th scope="row" class="text">)" +
+                song_name(report, song) + "</th>";
+        for (const auto& [rule, ranks] : report.rule_ranks) {
+            body += "<td>" + (ranks[song.song] ? std::to_string(*ranks[song.song]) : "-") + "</td>";
+        }
+        body += "</tr>\n";
+    }
+    std::vector<std::string> moved;
+    std::ranges::transform(songs_moved_by_rules(report), std::back_inserter(moved),
+                           [&](std::size_t song) { return for_page(report.songs[song].shown); });
+    return "<section id=\"rules\">\n<h2>Ranks under each rule</h2>\n<p class=\"note\">The "
+           "first rule ranks. " +
+           (moved.empty()
+                ? std::string("No song's rank differs by more than one between the "
+                              "rules.")
+                : "Ranks that differ by more than one between the rules: " + joined(moved) + ".") +
+           "</p>\n<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"The ranks "
+           "under each rule\">\n<table>\n<caption>The ranks under each rule</caption>\n"
+           "<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\" class=\"text\">Song</th>" +
+           heads + "</tr></thead>\n<tbody>\n" + body + "</tbody>\n</table>\n</div>\n</section>\n";
+}
+
+// How sure each rank is and how far the judges agree, with --confidence.
+std::string confidence_section(const Report& report) {
+    if (!report.confidence) {
+        return "";
+    }
+    std::string out = "<section id=\"confidence\">\n<h2>How sure each rank is</h2>\n<p "
+                      "class=\"note\">";
+    for (const std::string& line : interval_lines(report)) {
+        out += page_words(line) + "\n";
+    }
+    out += "</p>\n<figure>\n" + rank_interval_plot(report) + "</figure>\n<p class=\"note\">";
+    for (const std::string& line : agreement_lines(report)) {
+        out += page_words(line) + "<br>\n";
+    }
+    return out + "</p>\n</section>\n";
+}
+
 } // namespace
 
 std::string results_html(const Report& report, std::string_view title) {
@@ -381,7 +433,8 @@ std::string results_html(const Report& report, const PageOptions& page) {
         divisions += division_section(word, division);
     }
     return page_head(page.title, page.generator) + "<body>\n" + page_header(report, page) +
-           "<main>\n" + ranking_section(report) + divisions + scores_section(report) +
+           "<main>\n" + ranking_section(report) + rules_section(report) +
+           confidence_section(report) + divisions + scores_section(report) +
            categories_section(report) + judges_section(report) + comments_section(report) +
            "</main>\n" + page_foot(page) + "</body>\n</html>\n";
 }

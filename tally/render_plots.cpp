@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "tally/render.h"
+#include "tally/render_confidence.h"
 #include "tally/render_parts.h"
 #include "tally/shown.h"
 
@@ -286,6 +287,72 @@ std::string song_plot_key() {
                      {{"class", "key"}, {"viewBox", "0 0 170 16"}, {"aria-hidden", "true"}}) +
            ">" + circle("judge", 8, 8, 4) + text_at("", 16, 12, "a judge") +
            rect("mean", 82, 1, 3, 14) + text_at("", 90, 12, "the score") + "</svg>";
+}
+
+} // namespace qh3::tally
+
+namespace qh3::tally {
+namespace {
+
+// The rank-interval plot: a row per ranked song, rank 1 on the left.
+constexpr double INTERVAL_ROW = 16;
+constexpr double SONG_LABELS = 110;
+
+double interval_y(std::size_t place) {
+    return ROWS_TOP + INTERVAL_ROW / 2 + INTERVAL_ROW * static_cast<double>(place);
+}
+
+} // namespace
+
+std::string rank_interval_plot(const Report& report) {
+    const std::vector<SongResult>& songs = report.results.songs;
+    const auto ranked = static_cast<std::size_t>(
+        std::ranges::count_if(songs, [](const SongResult& s) { return s.rank.has_value(); }));
+    if (!report.confidence || ranked == 0 || !report.confidence->songs[songs[0].song]) {
+        return "";
+    }
+    const Confidence& confidence = *report.confidence;
+    const double axis_y = ROWS_TOP + INTERVAL_ROW * static_cast<double>(ranked) + 4;
+    // One more place than the songs ranked: a resample that ranks a song not puts it
+    // there.
+    const Scale scale{SONG_LABELS, WIDTH - 10, 1, static_cast<double>(ranked + 1)};
+    std::vector<std::string> said;
+    std::string marks;
+    for (std::size_t i = 0; i < ranked; ++i) {
+        const RankInterval& interval = *confidence.songs[songs[i].song];
+        const double y = interval_y(i);
+        const std::string name = for_page(report.songs[songs[i].song].shown);
+        marks += text_at("label", 4, y + 3.5, std::to_string(*songs[i].rank) + " " + name) + "\n";
+        marks += whisker(scale.at(static_cast<double>(interval.low)),
+                         scale.at(static_cast<double>(interval.high)), y);
+        marks += circle("dot", scale.at(static_cast<double>(*songs[i].rank)), y, 3.5) + "\n";
+        said.push_back(name + page_words(" rank " + std::to_string(*songs[i].rank) + ", ranks " +
+                                         std::to_string(interval.low) + " to " +
+                                         std::to_string(interval.high) + ", first in " +
+                                         decimal(interval.first, 3)));
+    }
+    std::string zones;
+    for (const auto& [first, last] : confidence.tied) {
+        // The band's colour on the band, so that pages without the plot keep their
+        // style sheet, and their bytes.
+        zones +=
+            shape("rect", {{"class", "tied"},
+                           {"x", "0"},
+                           {"y", number(interval_y(first) - INTERVAL_ROW / 2)},
+                           {"width", number(WIDTH)},
+                           {"height", number(INTERVAL_ROW * static_cast<double>(last - first + 1))},
+                           {"fill", "#f6f8fa"}}) +
+            "\n";
+        said.push_back(page_words("statistically tied: " + tied_ranks(report, {first, last})));
+    }
+    const double step = ranked + 1 > 20 ? 5 : 1;
+    return svg_open(axis_y + 18, "Rank intervals",
+                    page_words("Each ranked song's rank (dot) and the ranks of the middle 95% of "
+                               "the resamples of the judges (bar); bands mark statistically tied "
+                               "songs. ") +
+                        joined(said) + ".") +
+           text_at("heading", SONG_LABELS, 12, "Rank (95% of resamples)") + "\n" + zones + marks +
+           axis(scale, axis_y, step, 0) + "</svg>\n";
 }
 
 } // namespace qh3::tally

@@ -18,3 +18,11 @@ std::string song_plot_key();
 std::string judges_plot(const Report& report);
 
 } // namespace qh3::tally
+
+namespace qh3::tally {
+
+// Each ranked song's rank and its interval of ranks, the tied runs banded; empty
+// without intervals.
+std::string rank_interval_plot(const Report& report);
+
+} // namespace qh3::tally

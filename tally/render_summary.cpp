@@ -27,6 +27,12 @@ std::vector<std::string> rule_lines(const Report& report) {
     const TallyOptions& o = report.options;
     std::string rule = o.normalize ? "Ranked by normalised score (raw score beside it)"
                                    : "Ranked by score, the mean of the judges' scores";
+    if (!o.normalize && o.centre == Centre::median) {
+        rule = "Ranked by the median of the judges' scores (the mean beside it)";
+    } else if (!o.normalize && o.centre == Centre::trimmed) {
+        rule = "Ranked by the trimmed mean of the judges' scores, the highest and lowest "
+               "dropped where 5 or more judges scored the song (the mean beside it)";
+    }
     switch (o.tie_break) {
     case TieBreak::none:
         rule += "; equal scores share a rank.";

@@ -1,6 +1,7 @@
 // The results on the screen: what was counted and by which rules, the songs' table
 // and the judges' report.
 #include "tally/render.h"
+#include "tally/render_confidence.h"
 #include "tally/render_parts.h"
 #include "tally/shown.h"
 
@@ -135,6 +136,70 @@ std::string judge_report(const Report& report, Terminal terminal) {
     return out;
 }
 
+// Each ranked song's interval, the runs of tied songs each under its line.
+std::string interval_table(const Report& report, Terminal terminal) {
+    std::string out;
+    for (const std::string& line : interval_lines(report)) {
+        out += line + "\n";
+    }
+    if (out.empty() || report.votes.size() < 2) {
+        return out;
+    }
+    const Confidence& confidence = *report.confidence;
+    out += "  # Song        Player          Low High  First\n";
+    const std::vector<SongResult>& songs = report.results.songs;
+    auto run = confidence.tied.begin();
+    for (std::size_t i = 0; i < songs.size() && songs[i].rank; ++i) {
+        if (run != confidence.tied.end() && run->first == i) {
+            out += "Statistically tied: " + tied_ranks(report, *run) + "\n";
+        }
+        const RankInterval& interval = *confidence.songs[songs[i].song];
+        const BookSong& known = report.songs[songs[i].song];
+        std::string line;
+        append_format(line, "%3zu %s %s %3zu %4zu  %s", *songs[i].rank,
+                      padded(cell(known.shown, terminal), SONG_WIDTH).c_str(),
+                      padded(cut(cell(known.player, terminal), PLAYER_WIDTH), PLAYER_WIDTH).c_str(),
+                      interval.low, interval.high, decimal(interval.first, 3).c_str());
+        out += line + "\n";
+        if (run != confidence.tied.end() && run->second == i) {
+            ++run;
+        }
+    }
+    return out;
+}
+
+// Each song's rank under each rule, and the songs that move by more than one.
+std::string rules_table(const Report& report, Terminal terminal) {
+    if (report.rule_ranks.empty()) {
+        return "";
+    }
+    std::string out = "Ranks under each rule (the first ranks):\n  # Song       ";
+    for (const auto& [rule, ranks] : report.rule_ranks) {
+        append_format(out, " %10s",
+                      std::string(RULE_WORDS.at(static_cast<std::size_t>(rule))).c_str());
+    }
+    out += "\n";
+    for (const SongResult& song : report.results.songs) {
+        std::string line;
+        append_format(line, "%3s %s", song.rank ? std::to_string(*song.rank).c_str() : "-",
+                      padded(cell(report.songs[song.song].shown, terminal), SONG_WIDTH).c_str());
+        for (const auto& [rule, ranks] : report.rule_ranks) {
+            const std::optional<std::size_t> rank = ranks[song.song];
+            append_format(line, " %10s", rank ? std::to_string(*rank).c_str() : "-");
+        }
+        out += without_trailing_blanks(line) + "\n";
+    }
+    std::vector<std::string> moved;
+    std::ranges::transform(
+        songs_moved_by_rules(report), std::back_inserter(moved),
+        [&](std::size_t song) { return cell(report.songs[song].shown, terminal); });
+    return out +
+           (moved.empty()
+                ? std::string("No song's rank differs by more than one between "
+                              "the rules.\n")
+                : "Ranks that differ by more than one between the rules: " + joined(moved) + "\n");
+}
+
 } // namespace
 
 std::string results_text(const Report& report, Terminal terminal) {
@@ -142,7 +207,18 @@ std::string results_text(const Report& report, Terminal terminal) {
     for (const std::string& line : summary_lines(report, TABLE_WIDTH)) {
         out += line + "\n";
     }
-    return out + "\n" + song_table(report, terminal) + "\n" + judge_report(report, terminal);
+    out += "\n" + song_table(report, terminal);
+    if (const std::string rules = rules_table(report, terminal); !rules.empty()) {
+        out += "\n" + rules;
+    }
+    if (const std::string intervals = interval_table(report, terminal); !intervals.empty()) {
+        out += "\n" + intervals;
+    }
+    out += "\n" + judge_report(report, terminal);
+    for (const std::string& line : agreement_lines(report)) {
+        out += line + "\n";
+    }
+    return out;
 }
 
 } // namespace qh3::tally

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace qh3::tally {
 namespace {
@@ -137,7 +138,54 @@ Report make_report(const std::vector<ReadBallot>& ballots, const SongBook& book,
         report.named_once = songs_named_once(ballots, report.songs.size());
     }
     std::ranges::transform(divisions, std::back_inserter(report.divisions_counted), division_word);
+    report.votes = std::move(votes);
     return report;
+}
+
+void add_confidence(Report& report, const ConfidenceOptions& options) {
+    if (report.votes.size() >= 2) {
+        const Ranking ranking(report.songs.size(), report.votes, report.options);
+        report.confidence = rank_intervals(ranking, report.results.songs, options);
+    } else {
+        report.confidence =
+            Confidence{options, std::vector<std::optional<RankInterval>>(report.songs.size()), {}};
+    }
+    report.agreement =
+        judges_agreement(report.votes, report.divisions, report.songs.size(), options);
+}
+
+void add_rules(Report& report, const std::vector<Rule>& rules) {
+    for (const Rule rule : rules) {
+        const Ranking ranking(report.songs.size(), report.votes, ranked_by(report.options, rule));
+        std::vector<std::optional<std::size_t>> ranks(report.songs.size());
+        for (const SongResult& song : ranking.ranked(ranking.once())) {
+            ranks[song.song] = song.rank;
+        }
+        report.rule_ranks.emplace_back(rule, std::move(ranks));
+    }
+}
+
+std::vector<std::size_t> songs_moved_by_rules(const Report& report) {
+    std::vector<std::size_t> moved;
+    for (const SongResult& song : report.results.songs) {
+        std::optional<std::size_t> lowest;
+        std::optional<std::size_t> highest;
+        bool unranked_somewhere = false;
+        for (const auto& [rule, ranks] : report.rule_ranks) {
+            const std::optional<std::size_t> rank = ranks[song.song];
+            if (!rank) {
+                unranked_somewhere = true;
+                continue;
+            }
+            lowest = std::min(lowest.value_or(*rank), *rank);
+            highest = std::max(highest.value_or(*rank), *rank);
+        }
+        // Ranked under one rule and not under another moves it too.
+        if ((lowest && *highest - *lowest > 1) || (lowest && unranked_somewhere)) {
+            moved.push_back(song.song);
+        }
+    }
+    return moved;
 }
 
 std::string most_songs(const std::vector<ReadBallot>& ballots) {

@@ -3,7 +3,9 @@
 // on the screen, the CSV files and the comments file.
 #pragma once
 
+#include "tally/agreement.h"
 #include "tally/ballot.h"
+#include "tally/bootstrap.h"
 #include "tally/tally.h"
 
 #include <cstdint>
@@ -38,6 +40,14 @@ struct Report {
     std::vector<std::pair<std::string, std::string>> judges_not_counted;
     bool songs_from_forms = false; // no data file: the forms' names are the songs
     std::vector<std::pair<std::size_t, std::string>> named_once; // song, the one form naming it
+    std::vector<JudgeVotes> votes; // per judge of results.judges, as counted
+    // Asked for: how sure each rank is (none with fewer than 2 judges) and how far
+    // the judges agree.
+    std::optional<Confidence> confidence;
+    std::optional<Agreement> agreement;
+    // With --rules: each rule's rank of every song, by song index, the first rule's
+    // being the ranking's.
+    std::vector<std::pair<Rule, std::vector<std::optional<std::size_t>>>> rule_ranks;
 };
 
 // One judge, two forms: which is the right one is the coordinator's call. Each is
@@ -49,6 +59,14 @@ void leave_out_judges_twice(std::vector<ReadBallot>& ballots);
 // only those of judges of these divisions.
 Report make_report(const std::vector<ReadBallot>& ballots, const SongBook& book,
                    const TallyOptions& options, const std::vector<char>& divisions);
+
+// The report's intervals of ranks and the judges' agreement, from its own votes.
+void add_confidence(Report& report, const ConfidenceOptions& options);
+
+// Each rule's ranks, from the report's own votes.
+void add_rules(Report& report, const std::vector<Rule>& rules);
+// The songs whose ranks under two rules differ by more than one, in output order.
+std::vector<std::size_t> songs_moved_by_rules(const Report& report);
 
 // The form that names the most songs, where too many are named.
 std::string most_songs(const std::vector<ReadBallot>& ballots);

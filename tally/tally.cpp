@@ -114,32 +114,7 @@ Ratio SongResult::category(std::size_t c) const {
 
 namespace {
 
-// Every song of the contest, with the votes added up.
-std::vector<SongResult> summed(std::size_t song_count, const std::vector<JudgeVotes>& judges) {
-    std::vector<SongResult> songs(song_count);
-    for (std::size_t i = 0; i < song_count; ++i) {
-        songs[i].song = i;
-    }
-    for (const JudgeVotes& judge : judges) {
-        for (const Vote& vote : judge.votes) {
-            SongResult& song = songs.at(vote.song);
-            ++song.judges;
-            song.total += sum_of(vote.scores);
-            for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
-                song.categories[c] += vote.scores[c];
-            }
-        }
-    }
-    return songs;
-}
-
-// The songs' normalised scores, added up per song over the judges that normalise.
-struct Standardised {
-    std::vector<double> sums;
-    std::vector<std::size_t> counts;
-};
-
-JudgeResult judge_result(const JudgeVotes& judge, Standardised& z) {
+JudgeResult judge_result(const JudgeVotes& judge) {
     const JudgeStats stats = stats_of(judge);
     JudgeResult report;
     report.id = judge.id;
@@ -150,32 +125,15 @@ JudgeResult judge_result(const JudgeVotes& judge, Standardised& z) {
                         static_cast<double>(SUM_PER_POINT * stats.k);
     }
     report.normalizes = stats.k >= 2 && stats.scaled_variance() > 0;
-    if (report.normalizes) {
-        // (x - m) / s with both sides scaled by k: exact up to the root.
-        const double root = std::sqrt(static_cast<double>(stats.scaled_variance()));
-        for (const Vote& vote : judge.votes) {
-            z.sums[vote.song] +=
-                static_cast<double>(stats.k * sum_of(vote.scores) - stats.s1) / root;
-            ++z.counts[vote.song];
-        }
-    }
     return report;
 }
 
-// Each judge's figures; the songs get their normalised scores on the way.
+// Each judge's figures, beside the songs as scored by index.
 std::vector<JudgeResult> judge_results(const std::vector<JudgeVotes>& judges,
-                                       std::vector<SongResult>& songs) {
-    Standardised z{std::vector<double>(songs.size(), 0.0),
-                   std::vector<std::size_t>(songs.size(), 0)};
+                                       const std::vector<SongResult>& songs) {
     std::vector<JudgeResult> results;
     results.reserve(judges.size());
-    std::ranges::transform(judges, std::back_inserter(results),
-                           [&](const JudgeVotes& judge) { return judge_result(judge, z); });
-    for (std::size_t i = 0; i < songs.size(); ++i) {
-        if (z.counts[i] > 0) {
-            songs[i].normalized = z.sums[i] / static_cast<double>(z.counts[i]);
-        }
-    }
+    std::ranges::transform(judges, std::back_inserter(results), judge_result);
     for (std::size_t j = 0; j < judges.size(); ++j) {
         results[j].correlation = correlation(judges[j], songs);
         results[j].flagged = results[j].correlation && *results[j].correlation < 0;
@@ -191,6 +149,9 @@ class Order {
 
     // Higher first: 1 when a ranks above b.
     int by_key(const SongResult& a, const SongResult& b) const {
+        if (!options_.normalize && a.centre && b.centre) {
+            return compare(*a.centre, *b.centre);
+        }
         if (options_.normalize && a.normalized && b.normalized) {
             return sign_of(*a.normalized, *b.normalized);
         }
@@ -253,9 +214,127 @@ std::int64_t sum_of(const Scores& scores) {
     return std::accumulate(scores.begin(), scores.end(), std::int64_t{0});
 }
 
+Ranking::Ranking(std::size_t song_count, const std::vector<JudgeVotes>& judges,
+                 const TallyOptions& options)
+    : song_count_(song_count), options_(options), once_(judges.size(), 1) {
+    judges_.reserve(judges.size());
+    for (const JudgeVotes& judge : judges) {
+        const JudgeStats stats = stats_of(judge);
+        const bool normalizes = stats.k >= 2 && stats.scaled_variance() > 0;
+        const double root =
+            normalizes ? std::sqrt(static_cast<double>(stats.scaled_variance())) : 1.0;
+        std::vector<Counted>& counted = judges_.emplace_back();
+        counted.reserve(judge.votes.size());
+        for (const Vote& vote : judge.votes) {
+            const std::int64_t sum = sum_of(vote.scores);
+            std::optional<double> z;
+            if (normalizes) {
+                // (x - m) / s with both sides scaled by k: exact up to the root.
+                z = static_cast<double>(stats.k * sum - stats.s1) / root;
+            }
+            counted.push_back({vote.song, sum, vote.scores, z});
+        }
+    }
+}
+
+namespace {
+
+// The median or trimmed mean of a song's five-score sums, each counted n times over,
+// in points.
+Ratio centre_of(std::vector<std::pair<std::int64_t, std::uint32_t>>& sums, Centre centre) {
+    std::ranges::sort(sums);
+    std::int64_t count = 0;
+    std::int64_t total = 0;
+    for (const auto& [sum, n] : sums) {
+        count += n;
+        total += sum * n;
+    }
+    // The k-th smallest, 1 first.
+    const auto nth = [&](std::int64_t k) {
+        for (const auto& [sum, n] : sums) {
+            k -= n;
+            if (k <= 0) {
+                return sum;
+            }
+        }
+        return sums.back().first;
+    };
+    if (centre == Centre::median) {
+        return count % 2 == 1 ? Ratio{nth((count + 1) / 2), SUM_PER_POINT}
+                              : Ratio{nth(count / 2) + nth(count / 2 + 1), 2 * SUM_PER_POINT};
+    }
+    if (count >= static_cast<std::int64_t>(FEWEST_TO_TRIM)) {
+        return {total - sums.front().first - sums.back().first, (count - 2) * SUM_PER_POINT};
+    }
+    return {total, count * SUM_PER_POINT};
+}
+
+} // namespace
+
+std::vector<SongResult> Ranking::scored(std::span<const std::uint32_t> times) const {
+    std::vector<SongResult> songs(song_count_);
+    for (std::size_t i = 0; i < song_count_; ++i) {
+        songs[i].song = i;
+    }
+    std::vector<double> z_sums(song_count_, 0.0);
+    std::vector<std::size_t> z_counts(song_count_, 0);
+    for (std::size_t j = 0; j < judges_.size(); ++j) {
+        const std::uint32_t n = times[j];
+        if (n == 0) {
+            continue;
+        }
+        for (const Counted& vote : judges_[j]) {
+            SongResult& song = songs.at(vote.song);
+            song.judges += n;
+            song.total += vote.sum * n;
+            for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
+                song.categories[c] += static_cast<std::int64_t>(vote.scores[c]) * n;
+            }
+            if (vote.z) {
+                z_sums[vote.song] += *vote.z * n;
+                z_counts[vote.song] += n;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < song_count_; ++i) {
+        if (z_counts[i] > 0) {
+            songs[i].normalized = z_sums[i] / static_cast<double>(z_counts[i]);
+        }
+    }
+    if (options_.centre != Centre::mean && !options_.normalize) {
+        std::vector<std::vector<std::pair<std::int64_t, std::uint32_t>>> sums(song_count_);
+        for (std::size_t j = 0; j < judges_.size(); ++j) {
+            if (times[j] > 0) {
+                for (const Counted& vote : judges_[j]) {
+                    sums[vote.song].emplace_back(vote.sum, times[j]);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < song_count_; ++i) {
+            if (!sums[i].empty()) {
+                songs[i].centre = centre_of(sums[i], options_.centre);
+            }
+        }
+    }
+    return songs;
+}
+
+std::vector<SongResult> Ranking::ranked(std::span<const std::uint32_t> times) const {
+    return in_order(scored(times), Order(options_));
+}
+
+TallyOptions ranked_by(TallyOptions options, Rule rule) {
+    options.normalize = rule == Rule::normalized;
+    options.centre = rule == Rule::median    ? Centre::median
+                     : rule == Rule::trimmed ? Centre::trimmed
+                                             : Centre::mean;
+    return options;
+}
+
 Results tally(std::size_t song_count, const std::vector<JudgeVotes>& judges,
               const TallyOptions& options) {
-    std::vector<SongResult> songs = summed(song_count, judges);
+    const Ranking ranking(song_count, judges, options);
+    const std::vector<SongResult> songs = ranking.scored(ranking.once());
     Results results;
     results.judges = judge_results(judges, songs);
     results.songs = in_order(songs, Order(options));

@@ -65,9 +65,12 @@ struct Hostile {
 std::string page_with(const Hostile& c) {
     const Named song{c.field == "song" ? c.typed : "FINE.MOD",
                      c.field == "player" ? c.typed : "Spindle 0.95"};
-    const Report report = report_of({song, {"OTHER.XM", "ModBox"}},
-                                    c.field == "comment" ? std::vector<std::string>{c.typed}
-                                                         : std::vector<std::string>{});
+    Report report = report_of({song, {"OTHER.XM", "ModBox"}},
+                              c.field == "comment" ? std::vector<std::string>{c.typed}
+                                                   : std::vector<std::string>{});
+    // The rank-interval plot and the rules' table name the songs too.
+    add_confidence(report, {.resamples = 50});
+    add_rules(report, {Rule::median, Rule::normalized});
     return results_html(report, c.field == "title" ? c.typed : "Results");
 }
 
@@ -84,7 +87,9 @@ const std::vector<Hostile> HOSTILE{
      "&lt;/title&gt;&lt;style&gt;*{}&lt;/style&gt;"},
     {"comment_markup_in_player", "player", "--><!--", "--&gt;&lt;!--"},
     {"letters_outside_ascii", "comment", "Caf\xC3\xA9 \\o/", "Caf\xC3\xA9 \\x5Co/"},
-    {"reordering_in_comment", "comment", "ok \xE2\x80\xAE" "dab\xE2\x81\xA6",
+    {"reordering_in_comment", "comment",
+     "ok \xE2\x80\xAE"
+     "dab\xE2\x81\xA6",
      "ok \\u{202E}dab\\u{2066}"},
     {"title_of_letters", "title", "L\xC3\xA5tar \xE2\x80\x93 \xE6\xAD\x8C 2027",
      "<title>L\xC3\xA5tar \xE2\x80\x93 \xE6\xAD\x8C 2027</title>"},
@@ -157,9 +162,13 @@ std::vector<TidyCase> tidy_cases() {
         }
         comments.push_back(c.typed);
     }
+    Report with_intervals = report_of(hostile, comments);
+    add_confidence(with_intervals, {.resamples = 50});
+    add_rules(with_intervals, {Rule::trimmed, Rule::mean});
     return {
         {"hostile_names_and_comments",
          results_html(report_of(hostile, comments), HOSTILE[4].typed)},
+        {"rank_intervals", results_html(with_intervals, "Results")},
         {"judges_without_songs", results_html(report_of({}, {}), "Results")},
         // Every song scored by fewer judges than asked: none is ranked.
         {"nothing_ranked", results_html(report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}},

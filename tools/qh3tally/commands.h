@@ -3,6 +3,7 @@
 // the benchmark can call them.
 #pragma once
 
+#include "tally/bootstrap.h"
 #include "tally/shown.h"
 #include "tally/tally.h"
 #include "tools/cli/exit_status.h"
@@ -44,12 +45,14 @@ struct ResultsOptions {
     std::optional<std::string> judges_csv;
     std::optional<std::string> comments;
     std::optional<std::string> html;
-    std::optional<std::string> title;         // the page's, with html or verify; none: as below
-    std::optional<std::string> contest;       // its name gives the title "Results of NAME"
-    ContestNameReader contest_name = nullptr; // reads it; none where no TOML reader is linked
-    std::optional<std::string> verify;        // a page to compare with the one these forms give
-    bool name_judges = false;                 // the page shows judge IDs, not letters
-    Terminal terminal = Terminal::ascii;      // what standard output and error go to
+    std::optional<std::string> title;            // the page's, with html or verify; none: as below
+    std::optional<std::string> contest;          // its name gives the title "Results of NAME"
+    ContestNameReader contest_name = nullptr;    // reads it; none where no TOML reader is linked
+    std::optional<std::string> verify;           // a page to compare with the one these forms give
+    bool name_judges = false;                    // the page shows judge IDs, not letters
+    std::optional<ConfidenceOptions> confidence; // --confidence
+    std::vector<Rule> rules;                     // --rules: the first ranks
+    Terminal terminal = Terminal::ascii;         // what standard output and error go to
 };
 int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& err);
 

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -159,6 +161,23 @@ std::string page_options(const ResultsOptions& options) {
         }
         add("--divisions", words);
     }
+    if (!options.rules.empty()) {
+        std::string words;
+        for (const Rule rule : options.rules) {
+            words += (words.empty() ? "" : ",") +
+                     std::string(RULE_WORDS.at(static_cast<std::size_t>(rule)));
+        }
+        add("--rules", words);
+    }
+    if (options.confidence) {
+        add("--confidence");
+        if (options.confidence->resamples != DEFAULT_RESAMPLES) {
+            add("--resamples", std::to_string(options.confidence->resamples));
+        }
+        if (options.confidence->seed != DEFAULT_SEED) {
+            add("--seed", std::to_string(options.confidence->seed));
+        }
+    }
     if (options.name_judges) {
         add("--name-judges");
     }
@@ -297,7 +316,18 @@ int run_results(const ResultsOptions& options, std::ostream& out, std::ostream& 
     if (!say_what_is_left_out(ballots, options.terminal, err)) {
         status = EXIT_FAULT;
     }
-    const Report report = make_report(ballots, book, options.tally, options.divisions);
+    Report report = make_report(ballots, book, options.tally, options.divisions);
+    add_rules(report, options.rules);
+    if (options.confidence) {
+        if (report.votes.size() < 2) {
+            err << "error: --confidence: an interval of ranks needs at least 2 judges, and "
+                << plural(report.votes.size(), "judge")
+                << (report.votes.size() == 1 ? " was" : " were")
+                << " counted; nothing is shown or written\n";
+            return after_output(out, err, EXIT_FAULT);
+        }
+        add_confidence(report, *options.confidence);
+    }
     const std::string page = options.html || options.verify
                                  ? the_page(options, report, ballots, book, bytes, title)
                                  : std::string();
@@ -341,6 +371,39 @@ std::vector<char> division_letters(const std::vector<std::string>& words) {
     return letters;
 }
 
+// --rules' words, each once; the first ranks.
+std::vector<Rule> rules_of(const std::vector<std::string>& words) {
+    std::vector<Rule> rules;
+    for (const std::string& word : words) {
+        const auto* const known = std::ranges::find(RULE_WORDS, word);
+        if (known == RULE_WORDS.end()) {
+            throw CLI::ValidationError("--rules", "'" + word +
+                                                      "' is none of mean, median, trimmed, "
+                                                      "normalized");
+        }
+        const auto rule = static_cast<Rule>(known - RULE_WORDS.begin());
+        if (std::ranges::find(rules, rule) != rules.end()) {
+            throw CLI::ValidationError("--rules", "'" + word + "' is named twice");
+        }
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+// --seed's number: decimal digits alone, up to 2^64 - 1.
+std::uint64_t seed_of(const std::string& text) {
+    std::uint64_t seed = 0;
+    const char* const end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, seed);
+    if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() ||
+        at != end) {
+        throw CLI::ValidationError("--seed", "'" + text +
+                                                 "' is no whole number from 0 to "
+                                                 "18446744073709551615");
+    }
+    return seed;
+}
+
 // The options as typed, before they are turned into ResultsOptions.
 struct Typed {
     ResultsOptions options;
@@ -354,7 +417,48 @@ struct Typed {
     std::string title;
     std::string contest;
     std::string verify;
+    std::vector<std::string> rules;
+    bool confidence = false;
+    std::uint32_t resamples = DEFAULT_RESAMPLES;
+    std::string seed;
 };
+
+void add_confidence_options(CLI::App& results, Typed& typed) {
+    results
+        .add_option("--rules", typed.rules,
+                    "rank under each of these rules side by side: mean, median, trimmed, "
+                    "normalized; the first ranks")
+        ->delimiter(',')
+        ->allow_extra_args(false);
+    results.add_flag("--confidence", typed.confidence,
+                     "show how sure each rank is (resampling the judges) and how far the "
+                     "judges agree");
+    results
+        .add_option("--resamples", typed.resamples,
+                    "how many resamples of the judges (needs --confidence)")
+        ->check(CLI::Range(std::uint32_t{1}, MOST_RESAMPLES))
+        ->capture_default_str();
+    results.add_option("--seed", typed.seed,
+                       "the random numbers' seed, a whole number (default: " +
+                           std::to_string(DEFAULT_SEED) + "; needs --confidence)");
+}
+
+// --resamples and --seed mean nothing without --confidence.
+void set_confidence(const CLI::App& results, const Typed& typed, ResultsOptions& chosen) {
+    for (const char* option : {"--resamples", "--seed"}) {
+        if (!typed.confidence && results.count(option) > 0) {
+            throw CLI::ValidationError(option, "needs --confidence");
+        }
+    }
+    if (typed.confidence) {
+        ConfidenceOptions confidence;
+        confidence.resamples = typed.resamples;
+        if (results.count("--seed") > 0) {
+            confidence.seed = seed_of(typed.seed);
+        }
+        chosen.confidence = confidence;
+    }
+}
 
 void add_output_options(CLI::App& results, Typed& typed, bool contest) {
     results.add_option("--csv", typed.csv, "write the results table as CSV to this file")
@@ -426,6 +530,7 @@ void add_results_command(CLI::App& app, int& status, ContestNameReader contest_n
         ->delimiter(',')
         ->allow_extra_args(false); // the forms that follow are no divisions
     add_output_options(*results, *typed, contest_name != nullptr);
+    add_confidence_options(*results, *typed);
     results->footer(
         "Scores are added up in exact tenths: a judge's score for a song is the mean of\n"
         "the row's five scores (complete rows only), a song's score the mean over its\n"
@@ -451,6 +556,15 @@ void add_results_command(CLI::App& app, int& status, ContestNameReader contest_n
             set_tie_break(chosen.tally, typed->tie);
         }
         chosen.divisions = division_letters(typed->divisions);
+        set_confidence(*results, *typed, chosen);
+        chosen.rules = rules_of(typed->rules);
+        if (!chosen.rules.empty()) {
+            if (chosen.tally.normalize) {
+                throw CLI::ValidationError("--normalize",
+                                           "with --rules, name normalized first there instead");
+            }
+            chosen.tally = ranked_by(chosen.tally, chosen.rules.front());
+        }
         chosen.terminal = terminal_of_environment();
         status = run_results(chosen, std::cout, std::cerr);
     });

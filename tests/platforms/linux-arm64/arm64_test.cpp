@@ -332,6 +332,17 @@ INSTANTIATE_TEST_SUITE_P(
             plus({"results", "--data", "QH3VOTER.DAT"}, plus(FORMS, {"./10001.FRM", "link.FRM"})),
             0},
         TallyCase{"AnOutputOverAForm", plus({"results", "--csv", "./20001.FRM"}, FORMS), 2},
+        // The resamples' random numbers are the generator's own, not the library's.
+        TallyCase{"ResultsConfidence",
+                  plus({"results", "--data", "QH3VOTER.DAT", "--confidence", "--seed", "7",
+                        "--resamples", "3000", "--csv", "results.csv", "--html", "results.html"},
+                       FORMS),
+                  0},
+        TallyCase{"ResultsConfidenceNormalized",
+                  plus({"results", "--normalize", "--confidence", "--seed", "18446744073709551615",
+                        "--csv", "results.csv"},
+                       FORMS),
+                  0},
         TallyCase{"AMissingForm", plus({"check"}, plus(FORMS, {"40001.FRM"})), 1},
         // Letters as written on a UTF-8 terminal, as \xNN on another; what hides
         // text escaped on both, and in every file.

@@ -545,6 +545,12 @@ const std::vector<std::string> EXAMPLE{"10001.FRM", "20001.FRM", "30001.FRM"};
 const std::vector<std::string> EVERY_FILE{
     "--data",     "QH3VOTER.DAT", "--csv",        "results.csv", "--judges-csv",
     "judges.csv", "--comments",   "comments.txt", "--html",      "results.html"};
+const std::vector<std::string> CONFIDENCE{"results", "--data",      "QH3VOTER.DAT", "--confidence",
+                                          "--seed",  "7",           "--resamples",  "3000",
+                                          "--csv",   "results.csv", "--html",       "results.html"};
+const std::vector<std::string> CONFIDENCE_NORMALIZED{
+    "results", "--normalize", "--confidence", "--seed", "18446744073709551615",
+    "--csv",   "results.csv"};
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, WineTallyRun,
@@ -557,6 +563,10 @@ INSTANTIATE_TEST_SUITE_P(
                      plus(plus({"results"}, EVERY_FILE), EXAMPLE)},
         TallyRunCase{"ResultsWithoutData", plus({"results", "--csv", "results.csv"}, EXAMPLE),
                      plus({"results", "--csv", "results.csv"}, EXAMPLE)},
+        // The resamples' random numbers are the generator's own, not the library's.
+        TallyRunCase{"ResultsConfidence", plus(CONFIDENCE, EXAMPLE), plus(CONFIDENCE, EXAMPLE)},
+        TallyRunCase{"ResultsConfidenceNormalized", plus(CONFIDENCE_NORMALIZED, EXAMPLE),
+                     plus(CONFIDENCE_NORMALIZED, EXAMPLE)},
         // cmd.exe hands *.FRM over as typed; bash hands over the names, sorted.
         TallyRunCase{"ResultsOfAWildcard", plus({"results"}, plus(EVERY_FILE, {"*.FRM"})),
                      plus({"results"}, plus(EVERY_FILE, EXAMPLE))},

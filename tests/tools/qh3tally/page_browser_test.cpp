@@ -5,10 +5,13 @@
 #include "tests/support/devtools.h"
 #include "tests/support/files.h"
 #include "tests/support/page_tools.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -304,6 +307,57 @@ TEST(PageInBrowser, PrintKeepsPlotsWhole) {
     }
     EXPECT_GT(pages, 1U);
 }
+
+// The page with --confidence at a phone's width and a desktop's: the rank-interval
+// plot within the page, its title and description there, a bar and a dot for each
+// of the 11 ranked songs, and the one run of tied songs banded.
+class IntervalPlotTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(IntervalPlotTest, IsDrawnWithinThePage) {
+    QH3_NEED_CHROMIUM(chromium);
+    const ScratchDir dir;
+    const fs::path page = dir.path() / "results.html";
+    std::vector<std::string> arguments{"results",      "--data", QH3_SAMPLE_DATA,
+                                       "--confidence", "--html", page.string()};
+    const std::array<std::string_view, 3> forms{"10001.FRM", "20001.FRM", "30001.FRM"};
+    std::ranges::transform(forms, std::back_inserter(arguments), [](std::string_view form) {
+        return (fs::path(QH3_EXAMPLE_FORMS) / form).string();
+    });
+    const ProgramRun run = run_program({.program = QH3TALLY_PROGRAM, .arguments = arguments});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const int width = GetParam();
+    Browser browser(*chromium, width, 900);
+    browser.open(page);
+    std::istringstream figures(browser.evaluate(R"(
+(() => {
+  const svg = [...document.querySelectorAll('svg.plot')]
+    .find(s => s.querySelector('title').textContent === 'Rank intervals');
+  if (!svg) return 'none';
+  const r = svg.getBoundingClientRect();
+  return [innerWidth, document.documentElement.scrollWidth, Math.round(r.left),
+          Math.round(r.right), Math.round(r.height), svg.querySelectorAll('desc').length,
+          svg.querySelectorAll('path.whisker').length, svg.querySelectorAll('circle.dot').length,
+          svg.querySelectorAll('rect.tied').length].join(' ');
+})()
+)"));
+    std::vector<int> got;
+    for (int value = 0; figures >> value;) {
+        got.push_back(value);
+    }
+    ASSERT_EQ(got.size(), 9U) << figures.str();
+    EXPECT_EQ(got[0], width);
+    EXPECT_LE(got[1], width); // no sideways scrolling
+    EXPECT_GE(got[2], 0);
+    EXPECT_LE(got[3], width);
+    EXPECT_GT(got[3] - got[2], 250);
+    EXPECT_GT(got[4], 150); // 11 rows
+    EXPECT_EQ(got[5], 1);
+    EXPECT_EQ(got[6], 11);
+    EXPECT_EQ(got[7], 11);
+    EXPECT_EQ(got[8], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageInBrowser, IntervalPlotTest, ::testing::Values(390, 1280));
 
 } // namespace
 } // namespace qh3::test

@@ -287,6 +287,121 @@ TEST(TallyResults, FilesThatCannotBeWrittenLeaveNothing) {
     EXPECT_FALSE(fs::exists(folder.path() / "none"));
 }
 
+// The cells after the normalised score of the CSV row of `song`.
+std::vector<std::string> interval_cells(const std::string& csv, const std::string& song) {
+    const std::size_t at = csv.find("," + song + ",");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t line = csv.rfind('\n', at) + 1;
+    std::string row = csv.substr(line, csv.find("\r\n", at) - line);
+    std::vector<std::string> cells;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = row.rfind(',');
+        cells.insert(cells.begin(), row.substr(comma + 1));
+        row.erase(comma);
+    }
+    return cells;
+}
+
+// Only 33333 scored ZETA: without that judge in a resample (8 of 27 on average)
+// ZETA is unscored and stands below the songs the others ranked, 6th with both
+// of them drawn; and exactly then ALPHA is first, above every song of 11111 and of
+// 22222.
+TEST(TallyResults, ConfidenceGivesEachRankItsInterval) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run = folder.run(with({"results", "--data", "QH3VOTER.DAT", "--confidence",
+                                            "--seed", "5", "--resamples", "1000", "--csv", "r.csv"},
+                                           ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string csv = read_text(folder.path() / "r.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
+              UTF8_MARK + "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized,rank_low,"
+                          "rank_high,p_first\r\n");
+    const std::vector<std::string> zeta = interval_cells(csv, "ZETA.MTM");
+    const std::vector<std::string> alpha = interval_cells(csv, "ALPHA.MOD");
+    ASSERT_EQ(zeta.size(), 3U) << csv;
+    ASSERT_EQ(alpha.size(), 3U) << csv;
+    EXPECT_EQ(zeta[0], "1");
+    EXPECT_EQ(zeta[1], "6");
+    const double zeta_first = std::stod(zeta[2]);
+    EXPECT_NEAR(zeta_first, 19.0 / 27, 0.04) << csv;
+    // Shares of 1000 resamples are exact in thousandths.
+    EXPECT_EQ(std::stoi(alpha[2].substr(2)) + std::stoi(zeta[2].substr(2)),
+              zeta[2] == "1.000" ? 0 : 1000)
+        << csv;
+    EXPECT_EQ(interval_cells(csv, "BETA.S3M")[2], "0.000");
+    const std::string unscored = ",OMEGA.MOD,\"Spin \"\"One\"\"\",0,,,,,,,,,,\r\n";
+    EXPECT_EQ(csv.substr(csv.size() - unscored.size()), unscored);
+    EXPECT_NE(run.out.find("\nStatistically tied: ranks 1-6\n  1 ZETA.MTM"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nRank intervals: 1000 resamples of the judges with replacement "
+                           "(seed 5),\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Alpha is 1 when the judges agree fully and 0 when they agree no "
+                           "better than\nchance; below 0.667 it is tentative"),
+              std::string::npos)
+        << run.out;
+    // The same seed, the same bytes; the judges' report as without --confidence.
+    const ProgramRun again =
+        folder.run(with({"results", "--data", "QH3VOTER.DAT", "--confidence", "--seed", "5",
+                         "--resamples", "1000", "--csv", "r2.csv"},
+                        ALL_FORMS));
+    EXPECT_EQ(read_text(folder.path() / "r2.csv"), csv);
+    EXPECT_EQ(again.out, run.out);
+}
+
+// The filled forms under each rule: the median and the trimmed mean (no song has 5
+// judges) rank as the mean; the normalised score puts GAMMA above BETA and DELTA,
+// DELTA two places down (3 to 5).
+TEST(TallyResults, RulesRankSideBySide) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run = folder.run(with({"results", "--data", "QH3VOTER.DAT", "--rules",
+                                            "median,mean,trimmed,normalized", "--csv", "r.csv"},
+                                           ALL_FORMS));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(
+        read_text(folder.path() / "r.csv"),
+        UTF8_MARK +
+            "rank,song,player,judges,score,sam,tec,frm,ori,per,normalized,rank_median,rank_mean,"
+            "rank_trimmed,rank_normalized\r\n"
+            "1,ZETA.MTM,\"Loop, 2\",1,10.000,10.000,10.000,10.000,10.000,10.000,1.414,1,1,1,1\r\n"
+            "2,ALPHA.MOD,\"Spin "
+            "\"\"One\"\"\",3,8.000,8.000,8.000,8.000,8.000,8.000,0.632,2,2,2,2\r\n"
+            "3,BETA.S3M,\"Loop, 2\",3,7.000,7.000,7.000,7.000,7.000,7.000,-0.102,3,3,3,4\r\n"
+            "3,GAMMA.XM,\"Spin "
+            "\"\"One\"\"\",2,7.000,7.500,7.000,7.000,7.000,6.500,0.294,3,3,3,3\r\n"
+            "3,DELTA.IT,\"Loop, 2\",2,7.000,7.000,7.000,7.000,7.000,7.000,-0.317,3,3,3,5\r\n"
+            "6,EPSILN.MOD,\"Spin \"\"One\"\"\",2,5.000,5.000,5.000,5.000,5.000,5.000,-1.477,6,6,6,"
+            "6\r\n"
+            ",OMEGA.MOD,\"Spin \"\"One\"\"\",0,,,,,,,,,,,\r\n");
+    EXPECT_NE(run.out.find("Ranked by the median of the judges' scores (the mean beside it)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n  3 DELTA.IT             3          3          3          5\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nRanks that differ by more than one between the rules: DELTA.IT\n"),
+              std::string::npos)
+        << run.out;
+}
+
+// An interval needs two judges: with one, nothing is shown or written.
+TEST(TallyResults, ConfidenceOfOneJudgeWritesNothing) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const ProgramRun run = folder.run(
+        {"results", "--data", "QH3VOTER.DAT", "--confidence", "--csv", "r.csv", "11111.FRM"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: --confidence: an interval of ranks needs at least 2 judges, and 1 "
+                       "judge was counted; nothing is shown or written\n");
+    EXPECT_FALSE(fs::exists(folder.path() / "r.csv"));
+}
+
 // What is left out is said, line by line, and the rest still counts.
 TEST(TallyResults, SaysWhatIsLeftOut) {
     const TallyFolder folder;
@@ -986,6 +1101,57 @@ INSTANTIATE_TEST_SUITE_P(
               {"results", "11111.FRM", "--min-ratings", "0"},
               2,
               "--min-ratings: Value 0 not in range 1 to 256\n"
+              "Run with --help for more information.\n"},
+        Usage{"resamples_zero",
+              {"results", "11111.FRM", "--confidence", "--resamples", "0"},
+              2,
+              "--resamples: Value 0 not in range 1 to 1000000\n"
+              "Run with --help for more information.\n"},
+        Usage{"resamples_past_the_most",
+              {"results", "11111.FRM", "--confidence", "--resamples", "10000000"},
+              2,
+              "--resamples: Value 10000000 not in range 1 to 1000000\n"
+              "Run with --help for more information.\n"},
+        Usage{"seed_no_number",
+              {"results", "11111.FRM", "--confidence", "--seed", "7x"},
+              2,
+              "--seed: '7x' is no whole number from 0 to 18446744073709551615\n"
+              "Run with --help for more information.\n"},
+        Usage{"seed_below_zero",
+              {"results", "11111.FRM", "--confidence", "--seed", "-1"},
+              2,
+              "--seed: '-1' is no whole number from 0 to 18446744073709551615\n"
+              "Run with --help for more information.\n"},
+        Usage{"seed_past_64_bits",
+              {"results", "11111.FRM", "--confidence", "--seed", "18446744073709551616"},
+              2,
+              "--seed: '18446744073709551616' is no whole number from 0 to "
+              "18446744073709551615\n"
+              "Run with --help for more information.\n"},
+        Usage{"seed_without_confidence",
+              {"results", "11111.FRM", "--seed", "7"},
+              2,
+              "--seed: needs --confidence\n"
+              "Run with --help for more information.\n"},
+        Usage{"resamples_without_confidence",
+              {"results", "11111.FRM", "--resamples", "100"},
+              2,
+              "--resamples: needs --confidence\n"
+              "Run with --help for more information.\n"},
+        Usage{"unknown_rule",
+              {"results", "11111.FRM", "--rules", "mean,mode"},
+              2,
+              "--rules: 'mode' is none of mean, median, trimmed, normalized\n"
+              "Run with --help for more information.\n"},
+        Usage{"rule_twice",
+              {"results", "11111.FRM", "--rules", "median,mean,median"},
+              2,
+              "--rules: 'median' is named twice\n"
+              "Run with --help for more information.\n"},
+        Usage{"rules_with_normalize",
+              {"results", "11111.FRM", "--rules", "mean,normalized", "--normalize"},
+              2,
+              "--normalize: with --rules, name normalized first there instead\n"
               "Run with --help for more information.\n"},
         Usage{"missing_form",
               {"results", "11111.FRM", "55555.FRM"},
@@ -1767,6 +1933,31 @@ INSTANTIATE_TEST_SUITE_P(
                "<meta name=\"author\"", 2,
                "page.html: error: no results page of qh3tally (it has no generator line)\n"}),
     test::CaseName{});
+
+// The rules and the resampling a page was made with are named at its foot, and the
+// same forms under those give it again; another seed gives another page.
+TEST(TallyPage, ItsFootNamesTheRulesAndTheResampling) {
+    const TallyFolder folder;
+    folder.put_filled();
+    const std::vector<std::string> options{"--data",      "QH3VOTER.DAT", "--rules",
+                                           "median,mean", "--confidence", "--resamples",
+                                           "50",          "--seed",       "7"};
+    const ProgramRun made =
+        folder.run(with(with({"results", "--html", "page.html"}, options), ALL_FORMS));
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(read_text(folder.path() / "page.html")
+                  .find("<code>qh3tally results --data QH3VOTER.DAT --rules median,mean "
+                        "--confidence --resamples 50 --seed 7 --html PAGE.html FORM...</code>"),
+              std::string::npos);
+    const ProgramRun same =
+        folder.run(with(with({"results", "--verify", "page.html"}, options), ALL_FORMS));
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    std::vector<std::string> reseeded = options;
+    reseeded.back() = "8";
+    const ProgramRun other =
+        folder.run(with(with({"results", "--verify", "page.html"}, reseeded), ALL_FORMS));
+    EXPECT_EQ(other.status, 1) << other.out << other.err;
+}
 
 // The title from the description's name, letters as written and markup escaped;
 // --title still wins.
