@@ -255,6 +255,7 @@ enum class Earlier {
     identical, // the very form the program writes
     edited,    // a judge's filled-in form
     bak_taken, // an edited form, and NAME.BAK from an earlier run
+    one_free,  // an edited form, NAME.BAK and NAME.B01 to NAME.B98
     all_taken, // an edited form, NAME.BAK and NAME.B01 to NAME.B99
 };
 
@@ -283,11 +284,15 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
         before.insert(c.form.name);
     }
     const int taken = c.earlier == Earlier::bak_taken   ? 1
+                      : c.earlier == Earlier::one_free  ? 99
                       : c.earlier == Earlier::all_taken ? 100
                                                         : 0;
+    const auto backup_ext = [](int n) {
+        return n == 0 ? std::string(".BAK")
+                      : ".B" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    };
     for (int n = 0; n < taken; ++n) {
-        const std::string ext =
-            n == 0 ? ".BAK" : ".B" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+        const std::string ext = backup_ext(n);
         write_text(folder / (stem_of(c.form.name) + ext), "older " + std::to_string(n));
         before.insert(stem_of(c.form.name) + ext);
     }
@@ -311,8 +316,9 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
     }
     ASSERT_EQ(run.status, 0) << shown(run);
     EXPECT_EQ(read_text(folder / c.form.name), golden);
-    const bool kept = c.earlier == Earlier::edited || c.earlier == Earlier::bak_taken;
-    const std::string backup = stem_of(c.form.name) + (taken == 0 ? ".BAK" : ".B01");
+    const bool kept = c.earlier == Earlier::edited || c.earlier == Earlier::bak_taken ||
+                      c.earlier == Earlier::one_free;
+    const std::string backup = stem_of(c.form.name) + backup_ext(taken);
     std::set<std::string> after = before;
     after.insert(c.form.name);
     if (kept) {
@@ -320,8 +326,9 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
         EXPECT_EQ(read_text(folder / backup), edited);
     }
     EXPECT_EQ(folder_entries(folder), after);
-    if (taken == 1) {
-        EXPECT_EQ(read_text(folder / (stem_of(c.form.name) + ".BAK")), "older 0");
+    for (int n = 0; n < taken; ++n) {
+        EXPECT_EQ(read_text(folder / (stem_of(c.form.name) + backup_ext(n))),
+                  "older " + std::to_string(n));
     }
     // One more line under the writer's last message, only when a copy was kept.
     const std::string line =
@@ -338,6 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BackupCase{"voting_identical", VOTING_12345, Earlier::identical},
                     BackupCase{"voting_edited", VOTING_12345, Earlier::edited},
                     BackupCase{"voting_bak_taken", VOTING_12345, Earlier::bak_taken},
+                    BackupCase{"voting_one_free", VOTING_12345, Earlier::one_free},
                     BackupCase{"voting_all_taken", VOTING_12345, Earlier::all_taken},
                     BackupCase{"supplemental_edited", SUPPLEMENTAL, Earlier::edited},
                     BackupCase{"supplemental_all_taken", SUPPLEMENTAL, Earlier::all_taken}),
