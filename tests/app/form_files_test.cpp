@@ -407,58 +407,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, WriteFailure,
                                                             : "_sigxfsz_default");
                          });
 
-// ---- A form that cannot be created ------------------------------------------------------------
-
-// `says` follows the form's name.
-void expect_open_failure(const ProgramRun& run, const FormCase& form, std::string_view says) {
-    EXPECT_EQ(run.status, 1) << shown(run);
-    const std::string message = std::string(CLEAR) + "\n\n" + form.name + std::string(says);
-    EXPECT_NE(run.out.find(form.screen + message), std::string::npos) << shown(run);
-}
-
-class CannotCreate : public testing::TestWithParam<FormCase> {};
-
-TEST_P(CannotCreate, AFolderStandingInTheWayGoesThroughFailOpen) {
-    const ScratchDir scratch;
-    const fs::path folder = contest_folder(scratch);
-    fs::create_directory(folder / GetParam().name);
-    expect_open_failure(run_voter(folder, {.input = GetParam().keys}), GetParam(),
-                        " could not be opened: it is a folder... hit a key to exit.");
-    EXPECT_TRUE(fs::is_directory(folder / GetParam().name));
-    EXPECT_TRUE(fs::is_empty(folder / GetParam().name));
-    EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
-}
-
-TEST_P(CannotCreate, AFolderWithoutWritePermissionGoesThroughFailOpen) {
-    const ScratchDir scratch;
-    const fs::path folder = contest_folder(scratch);
-    // Root writes anywhere, so the program runs as nobody in a folder only root may change.
-    fs::permissions(folder, geteuid() == 0 ? fs::perms(0755) : fs::perms(0555));
-    expect_open_failure(run_voter(folder, {.input = GetParam().keys, .unprivileged = true}),
-                        GetParam(),
-                        " could not be opened: no file can be made in its folder (Permission\n"
-                        "denied)... hit a key to exit.");
-    fs::permissions(folder, fs::perms(0755));
-    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"QH3VOTER.DAT"});
-}
-
-TEST_P(CannotCreate, AFormWeMayNotWriteIsNotReplaced) {
-    const ScratchDir scratch;
-    const fs::path folder = contest_folder(scratch);
-    const std::vector<std::uint8_t> earlier{'k', 'e', 'e', 'p'};
-    write_bytes(folder / GetParam().name, earlier);
-    fs::permissions(folder / GetParam().name, fs::perms(0444));
-    fs::permissions(folder, fs::perms(0777));
-    expect_open_failure(run_voter(folder, {.input = GetParam().keys, .unprivileged = true}),
-                        GetParam(),
-                        " could not be opened: Permission denied... hit a key to exit.");
-    EXPECT_EQ(read_bytes(folder / GetParam().name), earlier);
-    EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Forms, CannotCreate, testing::Values(VOTING_12345, SUPPLEMENTAL),
-                         case_name);
-
 // ---- Refused, and why ----------------------------------------------------------------------
 
 // Whatever is refused stays as it was, and nothing is added beside it.
@@ -503,6 +451,21 @@ void sticky_folder(const fs::path& folder, const std::string& name) {
     fs::permissions(folder, fs::perms(01777));
 }
 
+void folder_in_the_way(const fs::path& folder, const std::string& name) {
+    fs::create_directory(folder / name);
+}
+
+// Root writes anywhere, so the program runs as nobody in a folder only root may change.
+void unwritable_folder(const fs::path& folder, const std::string&) {
+    fs::permissions(folder, geteuid() == 0 ? fs::perms(0755) : fs::perms(0555));
+}
+
+void read_only_form(const fs::path& folder, const std::string& name) {
+    write_text(folder / name, "keep");
+    fs::permissions(folder / name, fs::perms(0444));
+    fs::permissions(folder, fs::perms(0777));
+}
+
 void all_backups_taken(const fs::path& folder, const std::string& name) {
     filled_in(folder, name);
     const std::string stem = stem_of(name);
@@ -519,6 +482,13 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
     std::map<std::string, std::string> held;
     for (const std::string& name : folder_entries(folder)) {
         const fs::path path = folder / name;
+        if (fs::is_directory(fs::symlink_status(path))) {
+            held[name] = "folder of";
+            for (const std::string& inside : folder_entries(path)) {
+                held[name] += " " + inside;
+            }
+            continue;
+        }
         if (!fs::is_regular_file(fs::symlink_status(path))) {
             held[name] = "-";
             continue;
@@ -568,6 +538,22 @@ TEST_P(Refused, SaysWhyAndLeavesTheFolderAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, Refused,
     testing::Values(
+        RefusalCase{"voting_folder_in_the_way", VOTING_12345, folder_in_the_way, false, false,
+                    false, " could not be opened: it is a folder... hit a key to exit."},
+        RefusalCase{"supplemental_folder_in_the_way", SUPPLEMENTAL, folder_in_the_way, false, false,
+                    false, " could not be opened: it is a folder... hit a key to exit."},
+        RefusalCase{"voting_folder_without_write_permission", VOTING_12345, unwritable_folder, true,
+                    false, false,
+                    " could not be opened: no file can be made in its folder (Permission\n"
+                    "denied)... hit a key to exit."},
+        RefusalCase{"supplemental_folder_without_write_permission", SUPPLEMENTAL, unwritable_folder,
+                    true, false, false,
+                    " could not be opened: no file can be made in its folder (Permission\n"
+                    "denied)... hit a key to exit."},
+        RefusalCase{"voting_read_only_form", VOTING_12345, read_only_form, true, false, false,
+                    " could not be opened: Permission denied... hit a key to exit."},
+        RefusalCase{"supplemental_read_only_form", SUPPLEMENTAL, read_only_form, true, false, false,
+                    " could not be opened: Permission denied... hit a key to exit."},
         RefusalCase{"symbolic_link", VOTING_12345, symbolic_link, false, false, false,
                     " could not be opened: it is a symbolic link... hit a key to exit."},
         RefusalCase{"fifo", SUPPLEMENTAL, fifo, false, false, false,

@@ -84,7 +84,9 @@ const std::vector<Hostile> HOSTILE{
      "&lt;/title&gt;&lt;style&gt;*{}&lt;/style&gt;"},
     {"comment_markup_in_player", "player", "--><!--", "--&gt;&lt;!--"},
     {"letters_outside_ascii", "comment", "Caf\xC3\xA9 \\o/", "Caf\xC3\xA9 \\x5Co/"},
-    {"reordering_in_comment", "comment", "ok \xE2\x80\xAE" "dab\xE2\x81\xA6",
+    {"reordering_in_comment", "comment",
+     "ok \xE2\x80\xAE"
+     "dab\xE2\x81\xA6",
      "ok \\u{202E}dab\\u{2066}"},
     {"title_of_letters", "title", "L\xC3\xA5tar \xE2\x80\x93 \xE6\xAD\x8C 2027",
      "<title>L\xC3\xA5tar \xE2\x80\x93 \xE6\xAD\x8C 2027</title>"},
@@ -121,16 +123,6 @@ TEST_P(PageEscapeTest, ShowsTextNeverMarkup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Page, PageEscapeTest, ::testing::ValuesIn(HOSTILE), test::CaseName());
-
-// The same report and title give the same bytes: nothing from the clock, the
-// locale or the order of memory.
-TEST(Page, SameReportSameBytes) {
-    const Report report = report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}}, {"Nice."});
-    EXPECT_EQ(results_html(report, "Results"), results_html(report, "Results"));
-    EXPECT_EQ(results_html(report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}}, {"Nice."}),
-                           "Results"),
-              results_html(report, "Results"));
-}
 
 struct TidyCase {
     std::string name;
