@@ -1,6 +1,7 @@
 // qh3dat kit: a contest's judge kits, one archive a platform, from the judge's
 // programs kept as templates; no compiler needed.
 #include "common/files.h"
+#include "common/sha256.h"
 #include "common/text.h"
 #include "contest/format.h"
 #include "description/settings_source.h"
@@ -10,7 +11,6 @@
 #include "tools/qh3dat/judges_text.h"
 #include "tools/qh3dat/kit_platforms.h"
 #include "tools/qh3dat/program_formats.h"
-#include "common/sha256.h"
 #include "tools/qh3dat/templates.h"
 
 #include <CLI/CLI.hpp>
@@ -123,6 +123,18 @@ std::string kit_name(const Contest& contest, const KitPlatform& platform) {
     return "qh3-judge-kit-" + contest.stem + "-" + std::string(platform.name);
 }
 
+// What `platform`'s kit holds, its two programs given.
+std::vector<KitFile> kit_files(const Contest& contest, const KitPlatform& platform,
+                               std::string voter, std::string tally) {
+    const std::string exe = platform.windows ? ".exe" : "";
+    return {{"qh3voter" + exe, std::move(voter), true},
+            {"qh3tally" + exe, std::move(tally), true},
+            {std::string(DATA_FILE_NAME), contest.data_file, false},
+            {contest.settings.examples_file,
+             platform.windows ? with_crlf(contest.examples) : contest.examples, false},
+            {"JUDGES.TXT", judges_text(contest.settings, platform), false}};
+}
+
 // `platform`'s kit; nothing, with the reason on `err`.
 std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
                             const std::filesystem::path& qh3dat,
@@ -149,15 +161,10 @@ std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
         err << *refused;
         return std::nullopt;
     }
-    std::vector<KitFile> files{
-        {"qh3voter" + exe, as_text(std::get<std::vector<std::uint8_t>>(program)), true},
-        {"qh3tally" + exe, as_text(*tally), true},
-        {std::string(DATA_FILE_NAME), contest.data_file, false},
-        {contest.settings.examples_file,
-         platform.windows ? with_crlf(contest.examples) : contest.examples, false},
-        {"JUDGES.TXT", judges_text(contest.settings, platform), false}};
     const std::string name = kit_name(contest, platform);
-    return Kit{out_dir / (name + (platform.windows ? ".zip" : ".tar.gz")), name, std::move(files),
+    return Kit{out_dir / (name + (platform.windows ? ".zip" : ".tar.gz")), name,
+               kit_files(contest, platform, as_text(std::get<std::vector<std::uint8_t>>(program)),
+                         as_text(*tally)),
                platform.windows};
 }
 
@@ -267,8 +274,8 @@ Written write_all(const std::vector<Archive>& archives, std::ostream& err) {
     return Written::all;
 }
 
-// Why the kits' names cannot be used; empty when they can. A tar entry's name
-// (the kit's folder and a file's name) is of 99 bytes at most.
+// Why the kits' names cannot be used; empty when they can. Each entry's name (the
+// kit's folder, and a file's in it) must fit a tar header, in every kit alike.
 std::string names_refused(const Contest& contest, const std::filesystem::path& source,
                           const std::vector<const KitPlatform*>& platforms) {
     const std::string refused = printable(source.string()) + ": error: the kits are named after "
@@ -278,9 +285,7 @@ std::string names_refused(const Contest& contest, const std::filesystem::path& s
     }
     for (const KitPlatform* platform : platforms) {
         const std::string longest =
-            kit_name(contest, *platform) + "/" +
-            std::max(contest.settings.examples_file, std::string("QH3VOTER.DAT"),
-                     [](const auto& a, const auto& b) { return a.size() < b.size(); });
+            longest_entry_name(kit_name(contest, *platform), kit_files(contest, *platform, {}, {}));
         if (longest.size() > TAR_NAME_MOST) {
             return refused + "which makes " + printable(longest) + " longer than the " +
                    std::to_string(TAR_NAME_MOST) + " bytes an archive's name may have\n";

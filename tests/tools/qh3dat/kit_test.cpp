@@ -6,6 +6,7 @@
 #include "tests/support/files.h"
 #include "tests/support/kits.h"
 #include "tests/support/run_program.h"
+#include "tools/qh3dat/archives.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -197,6 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "contest/contest.toml: contest: archive_host: 64 bytes, more than the 63 the "
                  "judge program holds\n"},
+        // qh3-judge-kit-NAME-linux-x86-64/QH3VOTER.DAT: 100 bytes.
+        KitFault{"AKitsNameOneByteTooLong",
+                 [](Installed& i) {
+                     i.description_name = std::string(60, 'n') + ".toml";
+                     i.shown = "contest/" + i.description_name;
+                     return true;
+                 },
+                 "contest/" + std::string(60, 'n') +
+                     ".toml: error: the kits are named after the description's file name, which "
+                     "makes qh3-judge-kit-" +
+                     std::string(60, 'n') +
+                     "-linux-x86-64/QH3VOTER.DAT longer than the 99 bytes an archive's name "
+                     "may have\n"},
         KitFault{"AControlByteInTheKitsName",
                  [](Installed& i) {
                      i.description_name = "a\x1b[2Jb.toml";
@@ -570,6 +585,56 @@ TEST(KitCommand, TheKitsProgramWritesTheFormsOfTheOneCompiledForTheContest) {
     }
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
 }
+
+// A name of the 99 bytes a tar entry takes, as tar reads it back.
+TEST(KitCommand, AKitsNameAtTheLongestATarTakesIsPacked) {
+    Installed installed;
+    installed.description_name = std::string(59, 'n') + ".toml";
+    const ProgramRun run = installed.kit();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string folder = "qh3-judge-kit-" + std::string(59, 'n') + "-linux-x86-64";
+    const ProgramRun listed = run_program(
+        {.program = "/bin/tar",
+         .arguments = {"-tzf", (installed.root / "kits" / (folder + ".tar.gz")).string()},
+         .folder = installed.root});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, folder + "/\n" + folder + "/qh3voter\n" + folder + "/qh3tally\n" +
+                              folder + "/QH3VOTER.DAT\n" + folder + "/cupnotes.txt\n" + folder +
+                              "/JUDGES.TXT\n");
+    EXPECT_EQ((folder + "/QH3VOTER.DAT").size(), dat::TAR_NAME_MOST);
+}
+
+// The tar writer holds every entry to its header's name field, whoever calls it.
+struct TarNameCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string folder;
+    std::string file; // empty: the folder alone
+    bool fits;
+};
+
+class TarNames : public ::testing::TestWithParam<TarNameCase> {};
+
+TEST_P(TarNames, FitTheirFieldOrAreRefused) {
+    const TarNameCase& c = GetParam();
+    std::vector<dat::KitFile> files;
+    if (!c.file.empty()) {
+        files.push_back({c.file, "bytes", false});
+    }
+    if (c.fits) {
+        EXPECT_NO_THROW(static_cast<void>(dat::tar_gz(c.folder, files, 0)));
+    } else {
+        EXPECT_THROW(static_cast<void>(dat::tar_gz(c.folder, files, 0)), std::length_error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TarNames,
+    ::testing::Values(TarNameCase{"AFileAtTheLimit", std::string(86, 'f'), "QH3VOTER.DAT", true},
+                      TarNameCase{"AFileOneOver", std::string(87, 'f'), "QH3VOTER.DAT", false},
+                      TarNameCase{"TheFolderAtTheLimit", std::string(98, 'f'), "", true},
+                      TarNameCase{"TheFolderOneOver", std::string(99, 'f'), "", false}),
+    CaseName{});
 
 TEST(KitCommand, AJudgeProgramWithADamagedBlockSaysSoAndShowsNothing) {
     const ScratchDir dir;
