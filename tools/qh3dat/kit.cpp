@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "contest/format.h"
 #include "description/settings_source.h"
+#include "tools/cli/exit_status.h"
 #include "tools/qh3dat/archives.h"
 #include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/judges_text.h"
@@ -26,6 +27,10 @@
 #include <system_error>
 
 namespace qh3::dat {
+
+using cli::EXIT_FAULT;
+using cli::EXIT_SOUND;
+
 namespace {
 
 // Far more than a static judge program takes.

@@ -1,4 +1,6 @@
 // qh3dat kit: the command over the kits' library (kit.h).
+#include "tools/cli/options.h"
+#include "tools/qh3dat/command_io.h"
 #include "tools/qh3dat/commands.h"
 #include "tools/qh3dat/kit.h"
 #include "tools/qh3dat/kit_platforms.h"
