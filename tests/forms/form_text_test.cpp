@@ -64,6 +64,7 @@ struct ShapeCase {
     std::size_t n;
     // Counted by hand: the voting form's 159 fixed lines and 8 a song, the
     // supplemental form's 10 and 2 a song; 2 more between groups of three rows.
+    // cppcheck-suppress unusedStructMember ; read through the structured binding
     std::size_t lines;
 };
 

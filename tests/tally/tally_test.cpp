@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qh3::tally {
 namespace {
 
@@ -102,9 +105,7 @@ TEST(Tally, UnrankedSongsUnderNormalizeKeepTheirOrder) {
     };
     const Results results = tally(7, judges, {.min_ratings = 2, .normalize = true});
     std::vector<std::size_t> order;
-    for (const SongResult& song : results.songs) {
-        order.push_back(song.song);
-    }
+    std::ranges::transform(results.songs, std::back_inserter(order), &SongResult::song);
     EXPECT_EQ(order, (std::vector<std::size_t>{0, 2, 3, 1, 5, 4, 6}));
     EXPECT_EQ(ranks_by_song(results, 7),
               (std::vector<std::optional<std::size_t>>{1, std::nullopt, std::nullopt, std::nullopt,
@@ -116,6 +117,7 @@ TEST(Tally, UnrankedSongsUnderNormalizeKeepTheirOrder) {
 struct ZeroCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam
     std::vector<JudgeVotes> judges;
 };
 

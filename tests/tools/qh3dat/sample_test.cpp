@@ -64,9 +64,9 @@ TEST(SampleContest, HoldsTheIntendedContest) {
                                         "Pitchfork 2.60", "Orrery Mod 1.1"}));
     // examples/contest.toml's songs, in its order, with their players' positions.
     std::vector<std::string> songs;
-    for (const SongImage& song : contest.songs) {
-        songs.push_back(song.name + "." + song.ext + " " + std::to_string(song.player));
-    }
+    std::ranges::transform(contest.songs, std::back_inserter(songs), [](const SongImage& song) {
+        return song.name + "." + song.ext + " " + std::to_string(song.player);
+    });
     EXPECT_EQ(songs, (std::vector<std::string>{"NIGHTFJ.MOD 1", "SALTWND.S3M 2", "EMBERLY.XM 3",
                                                "COPPERS.IT 4", "HOLLOWS.MOD 1", "GLIMMER.S3M 2",
                                                "TIDE.XM 3", "DRIFTWD.MTM 5", "OWLSONG.MOD 1",
