@@ -62,8 +62,8 @@ quietly cmake --build "$build" -j "$jobs" --target $targets
 # and a warning is worth seeing.
 said="$(mktemp)"
 trap 'rm -f "$said"' EXIT
-if ! "$build/tools/qh3dat/qh3dat" kit "$source" -o "$build" --platform "$kit_platforms" "$@" \
-    >"$said"; then
+if ! "$build/tools/qh3dat/qh3dat" kit "$source" -o "$build" --platform "$kit_platforms" \
+    --templates "$build/kit/templates" "$@" >"$said"; then
     echo "The description was refused: nothing was made." >&2
     exit 1
 fi

@@ -140,17 +140,20 @@ std::vector<KitFile> kit_files(const Contest& contest, const KitPlatform& platfo
 
 // `platform`'s kit; nothing, with the reason on `err`.
 std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
-                            const std::filesystem::path& qh3dat,
-                            const std::filesystem::path& out_dir, std::ostream& err) {
-    const std::vector<std::filesystem::path> looked = template_folders(qh3dat, platform);
+                            const KitOptions& options, std::ostream& err) {
+    const std::vector<std::filesystem::path> looked =
+        template_folders(options.qh3dat, platform, options.templates_dir);
     const std::string exe = platform.windows ? ".exe" : "";
     const auto folder = std::find_if(looked.begin(), looked.end(), [&](const auto& dir) {
         std::error_code ec;
         return std::filesystem::exists(dir / ("qh3voter" + exe), ec);
     });
     if (folder == looked.end()) {
-        err << "qh3dat: error: no templates of the " << platform.name << " programs: looked in "
-            << printable(looked[0].string()) << " and " << printable(looked[1].string()) << "\n";
+        err << "qh3dat: error: no templates of the " << platform.name << " programs: looked in ";
+        for (std::size_t i = 0; i < looked.size(); ++i) {
+            err << (i == 0 ? "" : " and ") << printable(looked[i].string());
+        }
+        err << "\n";
         return std::nullopt;
     }
     const auto voter = read_template(*folder / ("qh3voter" + exe), platform, err);
@@ -165,7 +168,7 @@ std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
         return std::nullopt;
     }
     const std::string name = kit_name(contest, platform);
-    return Kit{out_dir / (name + (platform.windows ? ".zip" : ".tar.gz")), name,
+    return Kit{options.out_dir / (name + (platform.windows ? ".zip" : ".tar.gz")), name,
                kit_files(contest, platform, as_text(std::get<std::vector<std::uint8_t>>(program)),
                          as_text(*tally)),
                platform.windows};
@@ -317,7 +320,7 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
         err << refused << nothing_written(source);
         return EXIT_FAULT;
     }
-    if (options.qh3dat.empty()) {
+    if (options.qh3dat.empty() && !options.templates_dir) {
         err << "qh3dat: error: cannot tell which folder this program is in, where its templates "
                "are\n"
             << nothing_written(source);
@@ -325,7 +328,7 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
     }
     std::vector<Kit> kits;
     for (const KitPlatform* platform : platforms) {
-        auto kit = make_kit(*contest, *platform, options.qh3dat, options.out_dir, err);
+        auto kit = make_kit(*contest, *platform, options, err);
         if (!kit) {
             err << nothing_written(source);
             return EXIT_FAULT;

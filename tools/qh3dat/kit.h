@@ -11,12 +11,15 @@
 
 namespace qh3::dat {
 
-// What `kit` makes and where; `qh3dat` is this program, whose templates are beside it.
+// What `kit` makes and where; `qh3dat` is this program, whose installed templates
+// are beside it.
 struct KitOptions {
     std::filesystem::path out_dir;
     std::vector<std::string> platforms; // kit_platforms() names
     std::optional<std::filesystem::path> songs_dir;
     std::filesystem::path qh3dat;
+    // Where each platform's templates are first looked for, in a folder of its name.
+    std::optional<std::filesystem::path> templates_dir;
 };
 // Writes each platform's judge kit, or none of them.
 int run_kit(const std::filesystem::path& source, const KitOptions& options, std::ostream& out,

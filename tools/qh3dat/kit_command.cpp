@@ -22,6 +22,7 @@ void add_kit_command(CLI::App& app, int& status) {
         std::string out_dir = ".";
         std::vector<std::string> platforms;
         std::string songs_dir;
+        std::string templates_dir;
     };
     const auto options = std::make_shared<Options>();
     for (const KitPlatform& platform : kit_platforms()) {
@@ -41,13 +42,19 @@ void add_kit_command(CLI::App& app, int& status) {
         ->option_text("LIST")
         ->check(a_kit_platform());
     add_songs_option(*kit, options->songs_dir);
+    kit->add_option("--templates", options->templates_dir,
+                    "the folder of each platform's templates, in a folder of the platform's "
+                    "name, looked in before the installed ones")
+        ->option_text("DIR")
+        ->check(cli::a_name("folder"));
     kit->footer("The description is checked as build and settings check it, with the same\n"
                 "--songs. Each kit, qh3-judge-kit-NAME-PLATFORM.tar.gz (.zip for Windows) after\n"
                 "the description's file name NAME.toml, holds the judge program with the\n"
                 "contest's settings, qh3tally, QH3VOTER.DAT, the examples file and JUDGES.TXT.\n"
-                "The programs are copies of the templates beside qh3dat (lib/qh3/kit/PLATFORM\n"
-                "of where it is installed), the contest's settings written into the judge\n"
-                "program's block. A refused description, a setting too long for the block or a\n"
+                "The programs are copies of the templates in DIR/PLATFORM of --templates DIR,\n"
+                "or else beside qh3dat (lib/qh3/kit/PLATFORM of where it is installed), the\n"
+                "contest's settings written into the judge program's block. A refused description, "
+                "a setting too long for the block or a\n"
                 "file that is no whole program of the platform, or no template of this qh3dat,\n"
                 "writes no kit at all. SHA256SUMS beside the kits holds their checksums. The\n"
                 "archives' files are dated SOURCE_DATE_EPOCH, or else 1980-01-01 00:00 UTC.\n"
@@ -57,7 +64,7 @@ void add_kit_command(CLI::App& app, int& status) {
         const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
         status = run_kit(options->source,
                          {options->out_dir, options->platforms, given_path(options->songs_dir),
-                          ec ? std::filesystem::path() : self},
+                          ec ? std::filesystem::path() : self, given_path(options->templates_dir)},
                          std::cout, std::cerr);
     });
 }

@@ -87,6 +87,7 @@ struct Installed {
     std::vector<std::string> environment;       // NAME=VALUE, SOURCE_DATE_EPOCH unset else
     std::uint64_t ends_at = 0;                  // a cut program's size and where it should end
     std::uint64_t runs_to = 0;
+    std::vector<std::string> options; // more of qh3dat kit's, after the rest
 
     // The templates of another platform of this build; false where it is not built.
     bool for_platform(const std::string& other) {
@@ -124,6 +125,7 @@ struct Installed {
                                                  "--platform",
                                                  platforms};
         arguments.insert(arguments.end(), command.begin(), command.end());
+        arguments.insert(arguments.end(), options.begin(), options.end());
         return run_program({.program = "/usr/bin/env",
                             .arguments = arguments,
                             .folder = root,
@@ -585,6 +587,57 @@ TEST(KitCommand, TheKitsProgramWritesTheFormsOfTheOneCompiledForTheContest) {
     }
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
 }
+
+// Templates are looked for in --templates DIR first, then where qh3dat is installed.
+struct TemplatesCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    bool given;       // the templates in given/linux-x86-64, --templates given
+    bool installed;   // the templates where qh3dat is installed; else none there
+    bool spoiled;     // the installed qh3voter no program
+    std::string says; // empty: the kit is made
+};
+
+class TemplateFolders : public ::testing::TestWithParam<TemplatesCase> {};
+
+TEST_P(TemplateFolders, AreLookedInInTheirOrder) {
+    const TemplatesCase& c = GetParam();
+    Installed installed;
+    installed.install();
+    const fs::path given = installed.root / "given";
+    fs::create_directories(given);
+    if (c.given) {
+        fs::copy(installed.templates(), given / "linux-x86-64");
+        installed.options = {"--templates", "given"};
+    }
+    if (!c.installed) {
+        fs::remove_all(installed.templates());
+    } else if (c.spoiled) {
+        write_text(installed.templates() / "qh3voter", "#!/bin/sh\n");
+    }
+    const ProgramRun run = installed.run("linux-x86-64");
+    std::string says = c.says;
+    replace_all(says, "INSTALLED", installed.templates().string());
+    if (says.empty()) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(read_text(installed.root / "kits" / KIT), "an earlier kit");
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(without_warnings(run.err), says);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TemplateFolders,
+    ::testing::Values(TemplatesCase{"GivenAlone", true, false, false, ""},
+                      // The installed program is a script: the given one is taken first.
+                      TemplatesCase{"GivenBeforeInstalled", true, true, true, ""},
+                      TemplatesCase{"InstalledWhereNoneIsGiven", false, true, false, ""},
+                      TemplatesCase{
+                          "Neither", false, false, false,
+                          "qh3dat: error: no templates of the linux-x86-64 programs: looked in "
+                          "INSTALLED\ncontest/contest.toml: nothing written\n"}),
+    CaseName{});
 
 // A name of the 99 bytes a tar entry takes, as tar reads it back.
 TEST(KitCommand, AKitsNameAtTheLongestATarTakesIsPacked) {
