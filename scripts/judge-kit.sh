@@ -42,6 +42,7 @@ fresh="-DCMAKE_BUILD_TYPE=Release -DQH3_TESTS=OFF"
 if [ -n "${QH3_KIT_BUILD:-}" ] && [ -f "$build/CMakeCache.txt" ]; then
     fresh=""
 fi
+project_dir="$root"
 . "$root/scripts/lib.sh"
 # shellcheck disable=SC2086 # no set at all where no other platform is built
 sh "$root/scripts/deps.sh" build $platform_deps
