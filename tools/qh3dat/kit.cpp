@@ -123,7 +123,7 @@ struct Archive {
 };
 
 std::string kit_name(const Contest& contest, const KitPlatform& platform) {
-    return "qh3-judge-kit-" + contest.stem + "-" + std::string(platform.name);
+    return QH3_KIT_PREFIX + contest.stem + "-" + std::string(platform.name);
 }
 
 // What `platform`'s kit holds, its two programs given.
@@ -168,7 +168,9 @@ std::optional<Kit> make_kit(const Contest& contest, const KitPlatform& platform,
         return std::nullopt;
     }
     const std::string name = kit_name(contest, platform);
-    return Kit{options.out_dir / (name + (platform.windows ? ".zip" : ".tar.gz")), name,
+    return Kit{options.out_dir /
+                   (name + (platform.windows ? QH3_KIT_ZIP_SUFFIX : QH3_KIT_TAR_SUFFIX)),
+               name,
                kit_files(contest, platform, as_text(std::get<std::vector<std::uint8_t>>(program)),
                          as_text(*tally)),
                platform.windows};

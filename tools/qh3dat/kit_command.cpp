@@ -48,7 +48,8 @@ void add_kit_command(CLI::App& app, int& status) {
         ->option_text("DIR")
         ->check(cli::a_name("folder"));
     kit->footer("The description is checked as build and settings check it, with the same\n"
-                "--songs. Each kit, qh3-judge-kit-NAME-PLATFORM.tar.gz (.zip for Windows) after\n"
+                "--songs. Each kit, " QH3_KIT_PREFIX "NAME-PLATFORM" QH3_KIT_TAR_SUFFIX
+                " (" QH3_KIT_ZIP_SUFFIX " for Windows) after\n"
                 "the description's file name NAME.toml, holds the judge program with the\n"
                 "contest's settings, qh3tally, QH3VOTER.DAT, the examples file and JUDGES.TXT.\n"
                 "The programs are copies of the templates in DIR/PLATFORM of --templates DIR,\n"
