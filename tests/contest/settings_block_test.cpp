@@ -14,6 +14,25 @@ namespace {
 
 using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
+// A contest's settings, without player rows, the voting coordinator's email given.
+ContestText contest_text(std::string_view email) {
+    return {"Cup",
+            "Cup",
+            "May 1st",
+            "notes.txt",
+            "/p",
+            "/v",
+            "/r",
+            "next",
+            "Ids",
+            "ids@example.org",
+            "Vote",
+            email,
+            "files.example.org",
+            {},
+            "Cup"};
+}
+
 struct BlockCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
@@ -31,21 +50,7 @@ TEST_P(BlockLimits, FitAndComeBackOrAreRefused) {
     const std::string email(c.email, 'e');
     const std::string row_name(c.row_name, 'n');
     const std::string base(c.archive_base, 'b');
-    ContestText text{"Cup",
-                     "Cup",
-                     "May 1st",
-                     "notes.txt",
-                     "/p",
-                     "/v",
-                     "/r",
-                     "next",
-                     "Ids",
-                     "ids@example.org",
-                     "Vote",
-                     email,
-                     "files.example.org",
-                     {},
-                     "Cup"};
+    ContestText text = contest_text(email);
     for (std::size_t i = 0; i < c.rows; ++i) {
         text.player_rows.push_back({row_name, static_cast<std::uint32_t>(100000 + i), base});
     }
@@ -101,21 +106,7 @@ class DamagedBlock : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedBlock, IsRefusedAsDamaged) {
     const DamageCase& c = GetParam();
-    ContestText text{"Cup",
-                     "Cup",
-                     "May 1st",
-                     "notes.txt",
-                     "/p",
-                     "/v",
-                     "/r",
-                     "next",
-                     "Ids",
-                     "ids@example.org",
-                     "Vote",
-                     "vote@example.org",
-                     "files.example.org",
-                     {},
-                     "Cup"};
+    ContestText text = contest_text("vote@example.org");
     for (std::uint32_t i = 0; i < 3; ++i) {
         text.player_rows.push_back({"Player", 100 + i, "player"});
     }
