@@ -6,13 +6,12 @@
 # this build's kit/templates/<platform>/, and the judge-kit target makes each
 # platform's kit from them, beside this build's own.
 include(ExternalProject)
-set(QH3_PLATFORMS "" CACHE STRING
-    "Other platforms to build the judge's programs for: linux-arm64, windows-x86-64")
-set(qh3_known_platforms linux-arm64 windows-x86-64)
+string(REPLACE ";" ", " known "${QH3_KNOWN_PLATFORMS}")
+set(QH3_PLATFORMS "" CACHE STRING "Other platforms to build the judge's programs for: ${known}")
 foreach(platform IN LISTS QH3_PLATFORMS)
-    if(NOT platform IN_LIST qh3_known_platforms)
+    if(NOT platform IN_LIST QH3_KNOWN_PLATFORMS)
         message(FATAL_ERROR "QH3_PLATFORMS: no toolchain for '${platform}'; "
-                            "the platforms are: ${qh3_known_platforms}")
+                            "the platforms are: ${QH3_KNOWN_PLATFORMS}")
     endif()
     set(dir ${PROJECT_BINARY_DIR}/platforms/${platform})
     # A list inside a list: the options' own separator is passed as |.

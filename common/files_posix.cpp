@@ -5,6 +5,7 @@
 
 #include "common/signals.h"
 #include "common/text.h"
+#include "common/whole_read.h"
 
 #include <algorithm>
 #include <array>
@@ -220,36 +221,19 @@ WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
         close(fd);
         return file;
     }
-    std::array<std::uint8_t, 65536> chunk{};
-    // One byte past the limit tells a pipe that goes on from one that ends there.
-    const std::size_t most = limits.most == SIZE_MAX ? SIZE_MAX : limits.most + 1;
-    while (file.bytes.size() < most) {
-        const std::size_t want = std::min(chunk.size(), most - file.bytes.size());
-        const ssize_t n = read(fd, chunk.data(), want);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            file.status = WholeFile::Status::cannot_read;
-            file.error = errno;
-            file.bytes.clear();
-            close(fd);
-            return file;
-        }
-        if (n == 0) {
-            break;
-        }
-        file.bytes.insert(file.bytes.end(), chunk.begin(), chunk.begin() + n);
-    }
+    read_within(
+        limits,
+        [fd](std::span<std::uint8_t> into, int& error) -> std::ptrdiff_t {
+            for (;;) {
+                const ssize_t n = read(fd, into.data(), into.size());
+                if (n >= 0 || errno != EINTR) {
+                    error = n < 0 ? errno : 0;
+                    return n;
+                }
+            }
+        },
+        [&] { return regular ? static_cast<std::uint64_t>(info.st_size) : 0; }, file);
     close(fd);
-    file.size = file.bytes.size();
-    if (file.bytes.size() > limits.most) {
-        file.bytes.resize(limits.most);
-    }
-    if (regular && static_cast<std::uint64_t>(info.st_size) > file.size) {
-        file.size = static_cast<std::uint64_t>(info.st_size);
-    }
-    file.status = WholeFile::Status::read;
     return file;
 }
 

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 
 #include "common/text.h"
+#include "common/whole_read.h"
 
 #include <windows.h>
 
@@ -170,31 +171,6 @@ int fill(Handle& file, std::string_view bytes) {
     return file.close() ? 0 : static_cast<int>(GetLastError());
 }
 
-void read_to_end(HANDLE file, const ReadLimits& limits, WholeFile& whole) {
-    std::array<std::uint8_t, 65536> chunk{};
-    // One byte past the limit tells a pipe that goes on from one that ends there.
-    const std::size_t most = limits.most == SIZE_MAX ? SIZE_MAX : limits.most + 1;
-    while (whole.bytes.size() < most) {
-        const std::size_t want = std::min(chunk.size(), most - whole.bytes.size());
-        DWORD n = 0;
-        if (ReadFile(file, chunk.data(), static_cast<DWORD>(want), &n, nullptr) == 0) {
-            const auto error = static_cast<int>(GetLastError());
-            if (error == ERROR_BROKEN_PIPE) {
-                break; // a pipe's writer went: its end
-            }
-            whole.status = WholeFile::Status::cannot_read;
-            whole.error = error;
-            whole.bytes.clear();
-            return;
-        }
-        if (n == 0) {
-            break;
-        }
-        whole.bytes.insert(whole.bytes.end(), chunk.begin(), chunk.begin() + n);
-    }
-    whole.status = WholeFile::Status::read;
-}
-
 } // namespace
 
 std::string error_text(int error) {
@@ -248,19 +224,24 @@ WholeFile read_whole_file(const std::string& path, const ReadLimits& limits) {
         whole.status = WholeFile::Status::not_regular;
         return whole;
     }
-    read_to_end(file.get(), limits, whole);
-    if (whole.status != WholeFile::Status::read) {
-        return whole;
-    }
-    whole.size = whole.bytes.size();
-    if (whole.bytes.size() > limits.most) {
-        whole.bytes.resize(limits.most);
-    }
-    LARGE_INTEGER size{};
-    if (regular && GetFileSizeEx(file.get(), &size) != 0 &&
-        static_cast<std::uint64_t>(size.QuadPart) > whole.size) {
-        whole.size = static_cast<std::uint64_t>(size.QuadPart);
-    }
+    read_within(
+        limits,
+        [&file](std::span<std::uint8_t> into, int& error) -> std::ptrdiff_t {
+            DWORD n = 0;
+            if (ReadFile(file.get(), into.data(), static_cast<DWORD>(into.size()), &n, nullptr) ==
+                0) {
+                error = static_cast<int>(GetLastError());
+                return error == ERROR_BROKEN_PIPE ? 0 : -1; // a pipe's writer went: its end
+            }
+            return static_cast<std::ptrdiff_t>(n);
+        },
+        [&] {
+            LARGE_INTEGER size{};
+            return regular && GetFileSizeEx(file.get(), &size) != 0
+                       ? static_cast<std::uint64_t>(size.QuadPart)
+                       : std::uint64_t{0};
+        },
+        whole);
     return whole;
 }
 

@@ -47,11 +47,7 @@ bool is_label_char(char c) {
 // One line of words: controls (a line end among them) would start a header.
 std::string one_line(std::string_view text) {
     std::string out = valid_utf8(text);
-    for (char& c : out) {
-        if (is_control(c)) {
-            c = ' ';
-        }
-    }
+    std::ranges::replace_if(out, is_control, ' ');
     return out;
 }
 

@@ -65,6 +65,7 @@ fresh="-DCMAKE_BUILD_TYPE=Release -DQH3_TESTS=OFF"
 if [ -n "${QH3_KIT_BUILD:-}" ] && [ -f "$build/CMakeCache.txt" ]; then
     fresh=""
 fi
+project_dir="$root"
 . "$root/scripts/lib.sh"
 # shellcheck disable=SC2086 # no set at all where no other platform is built
 sh "$root/scripts/deps.sh" build $platform_deps
@@ -85,8 +86,8 @@ quietly cmake --build "$build" -j "$jobs" --target $targets
 # and a warning is worth seeing.
 said="$(mktemp)"
 trap 'rm -f "$said"' EXIT
-if ! "$build/tools/qh3dat/qh3dat" kit "$source" -o "$out" --platform "$kit_platforms" "$@" \
-    >"$said"; then
+if ! "$build/tools/qh3dat/qh3dat" kit "$source" -o "$out" --platform "$kit_platforms" \
+    --templates "$build/kit/templates" "$@" >"$said"; then
     echo "The description was refused: nothing was made." >&2
     exit 1
 fi

@@ -6,9 +6,15 @@
 jobs="${QH3_JOBS:-$(nproc)}"
 
 # The other platforms the judge's programs are built for (cmake's QH3_PLATFORMS):
-# QH3_PLATFORMS, empty for none, or both.
+# QH3_PLATFORMS, empty for none, or every one there is a toolchain file for in
+# cmake/toolchains/ (of $project_dir where a script run from anywhere sets it,
+# else of here).
 # shellcheck disable=SC2034
-platforms="${QH3_PLATFORMS-linux-arm64;windows-x86-64}"
+known_platforms="$(for file in "${project_dir:-.}"/cmake/toolchains/*.cmake; do
+    basename "$file" .cmake
+done | tr '\n' ';' | sed 's/;$//')"
+# shellcheck disable=SC2034
+platforms="${QH3_PLATFORMS-$known_platforms}"
 # The package sets of scripts/deps.sh those builds and their tests need.
 # shellcheck disable=SC2034
 platform_deps="${platforms:+platforms}"

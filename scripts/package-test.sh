@@ -104,14 +104,26 @@ try_kits() {
         return
     fi
     quietly in_root sh -c "cd /tmp/try && qh3dat kit $examples/contest.toml -o /tmp/kits"
-    for kit in linux-x86-64.tar.gz linux-arm64.tar.gz windows-x86-64.zip; do
-        [ -f "$fresh/tmp/kits/qh3-judge-kit-contest-$kit" ] ||
-            fail "qh3dat kit made no qh3-judge-kit-contest-$kit"
+    # Without /proc qh3dat cannot tell its own path: it looks where it was installed.
+    umount "$fresh/proc"
+    quietly in_root sh -c "cd /tmp/try && qh3dat kit $examples/contest.toml -o /tmp/kits-no-proc"
+    mount -t proc proc "$fresh/proc"
+    cmp "$fresh/tmp/kits/SHA256SUMS" "$fresh/tmp/kits-no-proc/SHA256SUMS" ||
+        fail "qh3dat kit without /proc made other kits"
+    # The kits by the names qh3dat gave them: one a platform, this machine's and
+    # each of cmake/toolchains/.
+    kits="$(sed 's/^[0-9a-f]*  //' "$fresh/tmp/kits/SHA256SUMS")"
+    [ "$(echo "$kits" | wc -l)" -eq "$(($(echo "$known_platforms" | tr ';' '\n' | wc -l) + 1))" ] ||
+        fail "qh3dat kit made no kit of every platform, but: $kits"
+    for kit in $kits; do
+        [ -f "$fresh/tmp/kits/$kit" ] || fail "SHA256SUMS names $kit, which is not there"
     done
     in_root sh -c "cd /tmp/kits && sha256sum --quiet -c SHA256SUMS" ||
         fail "the kits are not as SHA256SUMS beside them says"
-    linux=qh3-judge-kit-contest-linux-x86-64
-    in_root sh -c "cd /tmp/kits && tar -xzf $linux.tar.gz && cd $linux &&
+    archive="$(echo "$kits" | grep -e '-linux-x86-64\.')" || fail "no Linux kit among: $kits"
+    linux="$(tar -tzf "$fresh/tmp/kits/$archive" | head -n 1)"
+    linux="${linux%/}" # the kit's folder, the archive's first entry
+    in_root sh -c "cd /tmp/kits && tar -xzf $archive && cd $linux &&
         printf '10001  1 ' | ./qh3voter >/dev/null 2>&1" ||
         fail "the Linux kit's qh3voter ended with status $? on judge 10001"
     cmp "$fresh/tmp/kits/$linux/10001.FRM" tests/package/10001.FRM ||

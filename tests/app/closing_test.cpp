@@ -324,18 +324,6 @@ TEST(Closing, AnotherProgramLeavesTheKeypadAsItWas) {
     EXPECT_EQ(s.keypad_digit_bytes(1), "\x1bOq");
 }
 
-// Without a terminal there is no screen to give back: the output holds the screens
-// alone, and a reason to end goes to standard error.
-TEST(Closing, WithoutATerminalTheReasonGoesToStandardError) {
-    const ContestFolder folder;
-    const ProgramRun run =
-        run_program({.program = QH3VOTER_PROGRAM, .folder = folder.path(), .input = "1"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "qh3voter: the keyboard input ended while a key was awaited.\n");
-    EXPECT_EQ(run.out.find("\x1b[?1049"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("qh3voter:"), std::string::npos) << run.out;
-}
-
 // Keys from a pipe that end after the form is written (`printf '13456  1' | qh3voter`)
 // end the program as its last key would, as do keys that end where any key ends it;
 // before, the end of the keys is the reason.
@@ -390,27 +378,40 @@ TEST(Closing, WithoutATerminalKeysThatEndAfterTheFormAreTheLastKey) {
     EXPECT_EQ(read_bytes(without.path() / VOTING_FORM), read_bytes(with_key.path() / VOTING_FORM));
 }
 
-// Keys from a pipe, the screens into a file: the screens as the program wrote them
-// stay alone in the file, and the closing line goes where errors go.
-TEST(Closing, WithoutATerminalTheClosingLineGoesToStandardError) {
-    const struct {
-        std::string input;
-        int status;
-        std::string closing;
-    } cases[] = {
-        {std::string(PLAIN_ID) + "  1 ", 0,
-         "qh3voter: wrote your voting form, " + VOTING_FORM + ".\n"},
-        {std::string(UNKNOWN_ID) + " ", 1, "qh3voter: Invalid ID.\n"},
-    };
-    for (const auto& c : cases) {
-        const ContestFolder folder;
-        const ProgramRun run =
-            run_program({.program = QH3VOTER_PROGRAM, .folder = folder.path(), .input = c.input});
-        EXPECT_EQ(run.status, c.status) << c.input;
-        EXPECT_EQ(run.err, c.closing) << c.input;
-        EXPECT_EQ(run.out.find("qh3voter:"), std::string::npos) << run.out;
-    }
+// Without a terminal there is no screen to give back: keys from a pipe, the
+// screens into a file, the screens stay alone in the file as the program wrote
+// them, and the closing line, or a reason to end, goes where errors go.
+struct UnattendedCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string input;
+    int status;
+    std::string closing;
+};
+
+class WithoutATerminal : public ::testing::TestWithParam<UnattendedCase> {};
+
+TEST_P(WithoutATerminal, TheClosingLineGoesToStandardError) {
+    const UnattendedCase& c = GetParam();
+    const ContestFolder folder;
+    const ProgramRun run =
+        run_program({.program = QH3VOTER_PROGRAM, .folder = folder.path(), .input = c.input});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.closing);
+    EXPECT_EQ(run.out.find("qh3voter:"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\x1b[?1049"), std::string::npos) << run.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WithoutATerminal,
+    ::testing::Values(UnattendedCase{"FormWritten", std::string(PLAIN_ID) + "  1 ", 0,
+                                     "qh3voter: wrote your voting form, " + VOTING_FORM + ".\n"},
+                      UnattendedCase{"InvalidId", std::string(UNKNOWN_ID) + " ", 1,
+                                     "qh3voter: Invalid ID.\n"},
+                      UnattendedCase{"KeysEnded", "1", 1,
+                                     "qh3voter: the keyboard input ended while a key was "
+                                     "awaited.\n"}),
+    CaseName{});
 
 // Keys from the terminal, standard output into a file (qh3voter >log): the closing
 // line comes on the terminal, through standard error, once the settings are back.

@@ -156,12 +156,17 @@ std::vector<std::uint8_t> endless_player_name() {
     return bytes;
 }
 
+// Read whole, the file would be more than the program reads of it in all.
 TEST(DataFileSize, BytesFarBehindThePlayersAreNeverRead) {
+    constexpr std::size_t behind = std::size_t{3} << 20;
     std::vector<std::uint8_t> bytes = fixture_bytes();
-    bytes.resize(bytes.size() + (3u << 20), 0x1A);
+    bytes.resize(bytes.size() + behind, 0x1A);
     const ContestFolder folder(bytes);
     const auto s = folder.start();
-    EXPECT_TRUE(reach_summary(*s, PLAIN_ID));
+    ASSERT_TRUE(reach_summary(*s, PLAIN_ID));
+    const std::optional<std::uint64_t> read = s->bytes_read();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_LT(*read, behind);
 }
 
 INSTANTIATE_TEST_SUITE_P(

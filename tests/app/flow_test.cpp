@@ -113,6 +113,10 @@ struct MenuCase {
     bool lone_escape; // the keys end in a lone Escape
     std::string choice;
     Form form;
+    // Sent after the keys, `gap` later: within the wait for a sequence's rest, and
+    // past the shorter one for an Escape alone.
+    std::string later{};
+    std::chrono::milliseconds gap{0};
 };
 
 class IgnoredAtMenu : public ::testing::TestWithParam<MenuCase> {};
@@ -123,6 +127,10 @@ TEST_P(IgnoredAtMenu, PrintNothingAndChooseNothing) {
     const auto s = folder.start();
     ASSERT_TRUE(reach_menu(*s, PLAIN_ID)); // the menu's rows, cursor after the prompt
     s->send(c.keys);
+    if (!c.later.empty()) {
+        std::this_thread::sleep_for(c.gap);
+        s->send(c.later);
+    }
     if (c.lone_escape) {
         std::this_thread::sleep_for(ESCAPE_PAUSE);
     }
@@ -165,7 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"EscapeGluedToTheChoice", "", false,
                  "\x1b"
                  "2",
-                 Form::supplemental}),
+                 Form::supplemental},
+        // F2's bytes apart, as over a slow link: one key still, its '2' no choice.
+        MenuCase{"ASequenceInPieces", "\x1b[1", false, "1", Form::voting, "2~", 120ms},
+        // An Escape alone is Escape once its own shorter wait has passed: the 'n'
+        // after it is a letter, not Alt+N.
+        MenuCase{"AnEscapeAloneThenALetter", "\x1b", false, "2", Form::supplemental, "n", 150ms}),
     CaseName{});
 
 // ---- Keys typed ahead ---------------------------------------------------------------------

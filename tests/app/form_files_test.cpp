@@ -324,6 +324,7 @@ enum class Earlier {
     identical, // the very form the program writes
     edited,    // a judge's filled-in form
     bak_taken, // an edited form, and NAME.BAK from an earlier run
+    one_free,  // an edited form, NAME.BAK and NAME.B01 to NAME.B98
     all_taken, // an edited form, NAME.BAK and NAME.B01 to NAME.B99
 };
 
@@ -352,11 +353,15 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
         before.insert(c.form.name);
     }
     const int taken = c.earlier == Earlier::bak_taken   ? 1
+                      : c.earlier == Earlier::one_free  ? 99
                       : c.earlier == Earlier::all_taken ? 100
                                                         : 0;
+    const auto backup_ext = [](int n) {
+        return n == 0 ? std::string(".BAK")
+                      : ".B" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+    };
     for (int n = 0; n < taken; ++n) {
-        const std::string ext =
-            n == 0 ? ".BAK" : ".B" + std::string(n < 10 ? "0" : "") + std::to_string(n);
+        const std::string ext = backup_ext(n);
         write_text(folder / (stem_of(c.form.name) + ext), "older " + std::to_string(n));
         before.insert(stem_of(c.form.name) + ext);
     }
@@ -380,8 +385,9 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
     }
     ASSERT_EQ(run.status, 0) << shown(run);
     EXPECT_EQ(read_text(folder / c.form.name), golden);
-    const bool kept = c.earlier == Earlier::edited || c.earlier == Earlier::bak_taken;
-    const std::string backup = stem_of(c.form.name) + (taken == 0 ? ".BAK" : ".B01");
+    const bool kept = c.earlier == Earlier::edited || c.earlier == Earlier::bak_taken ||
+                      c.earlier == Earlier::one_free;
+    const std::string backup = stem_of(c.form.name) + backup_ext(taken);
     std::set<std::string> after = before;
     after.insert(c.form.name);
     if (kept) {
@@ -389,8 +395,9 @@ TEST_P(EarlierForm, IsKeptUnderTheFirstFreeBackupNameWhenItDiffers) {
         EXPECT_EQ(read_text(folder / backup), edited);
     }
     EXPECT_EQ(folder_entries(folder), after);
-    if (taken == 1) {
-        EXPECT_EQ(read_text(folder / (stem_of(c.form.name) + ".BAK")), "older 0");
+    for (int n = 0; n < taken; ++n) {
+        EXPECT_EQ(read_text(folder / (stem_of(c.form.name) + backup_ext(n))),
+                  "older " + std::to_string(n));
     }
     // One more line under the writer's last message, only when a copy was kept.
     const std::string line =
@@ -407,6 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BackupCase{"voting_identical", VOTING_12345, Earlier::identical},
                     BackupCase{"voting_edited", VOTING_12345, Earlier::edited},
                     BackupCase{"voting_bak_taken", VOTING_12345, Earlier::bak_taken},
+                    BackupCase{"voting_one_free", VOTING_12345, Earlier::one_free},
                     BackupCase{"voting_all_taken", VOTING_12345, Earlier::all_taken},
                     BackupCase{"supplemental_edited", SUPPLEMENTAL, Earlier::edited},
                     BackupCase{"supplemental_all_taken", SUPPLEMENTAL, Earlier::all_taken}),
@@ -468,58 +476,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, WriteFailure,
                                                             : "_sigxfsz_default");
                          });
 
-// ---- A form that cannot be created ------------------------------------------------------------
-
-// `says` follows the form's name.
-void expect_open_failure(const ProgramRun& run, const FormCase& form, std::string_view says) {
-    EXPECT_EQ(run.status, 1) << shown(run);
-    const std::string message = std::string(CLEAR) + "\n\n" + form.name + std::string(says);
-    EXPECT_NE(run.out.find(form.screen + message), std::string::npos) << shown(run);
-}
-
-class CannotCreate : public testing::TestWithParam<FormCase> {};
-
-TEST_P(CannotCreate, AFolderStandingInTheWayGoesThroughFailOpen) {
-    const ScratchDir scratch;
-    const fs::path folder = contest_folder(scratch);
-    fs::create_directory(folder / GetParam().name);
-    expect_open_failure(run_voter(folder, {.input = GetParam().keys}), GetParam(),
-                        " could not be opened: it is a folder... hit a key to exit.");
-    EXPECT_TRUE(fs::is_directory(folder / GetParam().name));
-    EXPECT_TRUE(fs::is_empty(folder / GetParam().name));
-    EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
-}
-
-TEST_P(CannotCreate, AFolderWithoutWritePermissionGoesThroughFailOpen) {
-    const ScratchDir scratch;
-    const fs::path folder = contest_folder(scratch);
-    // Root writes anywhere, so the program runs as nobody in a folder only root may change.
-    fs::permissions(folder, geteuid() == 0 ? fs::perms(0755) : fs::perms(0555));
-    expect_open_failure(run_voter(folder, {.input = GetParam().keys, .unprivileged = true}),
-                        GetParam(),
-                        " could not be opened: no file can be made in its folder (Permission\n"
-                        "denied)... hit a key to exit.");
-    fs::permissions(folder, fs::perms(0755));
-    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"QH3VOTER.DAT"});
-}
-
-TEST_P(CannotCreate, AFormWeMayNotWriteIsNotReplaced) {
-    const ScratchDir scratch;
-    const fs::path folder = contest_folder(scratch);
-    const std::vector<std::uint8_t> earlier{'k', 'e', 'e', 'p'};
-    write_bytes(folder / GetParam().name, earlier);
-    fs::permissions(folder / GetParam().name, fs::perms(0444));
-    fs::permissions(folder, fs::perms(0777));
-    expect_open_failure(run_voter(folder, {.input = GetParam().keys, .unprivileged = true}),
-                        GetParam(),
-                        " could not be opened: Permission denied... hit a key to exit.");
-    EXPECT_EQ(read_bytes(folder / GetParam().name), earlier);
-    EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"QH3VOTER.DAT", GetParam().name}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Forms, CannotCreate, testing::Values(VOTING_12345, SUPPLEMENTAL),
-                         case_name);
-
 // ---- Refused, and why ----------------------------------------------------------------------
 
 // Whatever is refused stays as it was, and nothing is added beside it.
@@ -564,6 +520,21 @@ void sticky_folder(const fs::path& folder, const std::string& name) {
     fs::permissions(folder, fs::perms(01777));
 }
 
+void folder_in_the_way(const fs::path& folder, const std::string& name) {
+    fs::create_directory(folder / name);
+}
+
+// Root writes anywhere, so the program runs as nobody in a folder only root may change.
+void unwritable_folder(const fs::path& folder, const std::string&) {
+    fs::permissions(folder, geteuid() == 0 ? fs::perms(0755) : fs::perms(0555));
+}
+
+void read_only_form(const fs::path& folder, const std::string& name) {
+    write_text(folder / name, "keep");
+    fs::permissions(folder / name, fs::perms(0444));
+    fs::permissions(folder, fs::perms(0777));
+}
+
 void all_backups_taken(const fs::path& folder, const std::string& name) {
     filled_in(folder, name);
     const std::string stem = stem_of(name);
@@ -580,6 +551,13 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
     std::map<std::string, std::string> held;
     for (const std::string& name : folder_entries(folder)) {
         const fs::path path = folder / name;
+        if (fs::is_directory(fs::symlink_status(path))) {
+            held[name] = "folder of";
+            for (const std::string& inside : folder_entries(path)) {
+                held[name] += " " + inside;
+            }
+            continue;
+        }
         if (!fs::is_regular_file(fs::symlink_status(path))) {
             held[name] = "-";
             continue;
@@ -629,6 +607,22 @@ TEST_P(Refused, SaysWhyAndLeavesTheFolderAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, Refused,
     testing::Values(
+        RefusalCase{"voting_folder_in_the_way", VOTING_12345, folder_in_the_way, false, false,
+                    false, " could not be opened: it is a folder... hit a key to exit."},
+        RefusalCase{"supplemental_folder_in_the_way", SUPPLEMENTAL, folder_in_the_way, false, false,
+                    false, " could not be opened: it is a folder... hit a key to exit."},
+        RefusalCase{"voting_folder_without_write_permission", VOTING_12345, unwritable_folder, true,
+                    false, false,
+                    " could not be opened: no file can be made in its folder (Permission\n"
+                    "denied)... hit a key to exit."},
+        RefusalCase{"supplemental_folder_without_write_permission", SUPPLEMENTAL, unwritable_folder,
+                    true, false, false,
+                    " could not be opened: no file can be made in its folder (Permission\n"
+                    "denied)... hit a key to exit."},
+        RefusalCase{"voting_read_only_form", VOTING_12345, read_only_form, true, false, false,
+                    " could not be opened: Permission denied... hit a key to exit."},
+        RefusalCase{"supplemental_read_only_form", SUPPLEMENTAL, read_only_form, true, false, false,
+                    " could not be opened: Permission denied... hit a key to exit."},
         RefusalCase{"symbolic_link", VOTING_12345, symbolic_link, false, false, false,
                     " could not be opened: it is a symbolic link... hit a key to exit."},
         RefusalCase{"fifo", SUPPLEMENTAL, fifo, false, false, false,

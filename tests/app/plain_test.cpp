@@ -193,8 +193,8 @@ TEST(InLines, ASignalsLineStartsALineOfItsOwn) {
     ASSERT_TRUE(s->wait_for([&] { return s->received().ends_with("12"); }, SHORT_WAIT));
     s->send_signal(SIGTERM);
     const std::optional<ExitStatus> status = s->wait_exit();
-    ASSERT_TRUE(status && !status->exited && status->signal == SIGTERM)
-        << (status ? status->describe() : "still running");
+    ASSERT_TRUE(status.has_value()) << "still running";
+    ASSERT_TRUE(!status->exited && status->signal == SIGTERM) << status->describe();
     EXPECT_EQ(s->received(), "Welcome to the Quaverholmsby 3 Voter Program\r\n"
                              "Judge ID (five digits): 12\r\n"
                              "qh3voter: ended by signal 15 (Terminated).\r\n");

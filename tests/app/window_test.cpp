@@ -214,13 +214,21 @@ TEST(SmallWindow, EscapeInAWaitDuringTheAnimationLeaves) {
     EXPECT_TRUE(settings_restored(*s));
 }
 
-// The common default window is large enough: the lock screen at once.
-TEST(SmallWindow, EightyByTwentyFourIsLargeEnough) {
+class LargeEnough : public ::testing::TestWithParam<SizeCase> {};
+
+// The stated minimum and the common default window: the lock screen at once.
+TEST_P(LargeEnough, ShowsTheLockScreenAtOnce) {
+    const SizeCase& c = GetParam();
     const ContestFolder folder;
-    const auto s = folder.start_in(80, 24);
+    const auto s = folder.start_in(c.columns, c.rows);
     ASSERT_TRUE(s->wait_for_text(1, 1, WELCOME)) << s->dump();
     EXPECT_EQ(s->text(1, 3, static_cast<int>(ENTER_ID.size())), ENTER_ID);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeEnough,
+                         ::testing::Values(SizeCase{"TheMinimum", 80, 18},
+                                           SizeCase{"EightyByTwentyFour", 80, 24}),
+                         CaseName{});
 
 } // namespace
 } // namespace qh3::test

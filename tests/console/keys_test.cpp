@@ -57,24 +57,24 @@ const std::vector<KeyCase> KEY_CASES{
      {0, 3, '1', '2'}},
     {"lone Escape after the timeout", "\x1b", {27}},
     {"two lone Escapes", "\x1b\x1b", {27, 27}},
-    {"xterm Up, normal cursor mode", "\x1b[A", {0, 72}},
+    {"xterm Up, normal cursor mode", "\x1b[A", {0, 72}}, // captured: xterm
     {"xterm Down, application cursor mode", "\x1bOB", {0, 80}},
     {"Left and Right", "\x1b[D\x1b[C", {0, 75, 0, 77}},
     {"xterm Home and End", "\x1b[H\x1b[F", {0, 71, 0, 79}},
     {"application-mode Home and End", "\x1bOH\x1bOF", {0, 71, 0, 79}},
-    {"VT220 Home and End", "\x1b[1~\x1b[4~", {0, 71, 0, 79}},
+    {"VT220 Home and End", "\x1b[1~\x1b[4~", {0, 71, 0, 79}}, // captured: tmux, Home and KP_End
     {"rxvt Home and End", "\x1b[7~\x1b[8~", {0, 71, 0, 79}},
     {"Insert, Delete, PgUp, PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0, 82, 0, 83, 0, 73, 0, 81}},
     {"xterm F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
     {"Linux console F1 and F5", "\x1b[[A\x1b[[E", {0, 59, 0, 63}},
-    {"rxvt F1", "\x1b[11~", {0, 59}},
+    {"rxvt F1", "\x1b[11~", {0, 59}}, // captured: urxvt
     {"F5 to F12",
      "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
      {0, 63, 0, 64, 0, 68, 0, 133, 0, 134}},
-    {"xterm Shift+F1", "\x1b[1;2P", {0, 84}},
+    {"xterm Shift+F1", "\x1b[1;2P", {0, 84}}, // captured: xterm
     {"xterm Ctrl+F5", "\x1b[15;5~", {0, 98}},
     {"xterm Alt+F12", "\x1b[24;3~", {0, 140}},
-    {"xterm Ctrl+Up", "\x1b[1;5A", {0, 141}},
+    {"xterm Ctrl+Up", "\x1b[1;5A", {0, 141}}, // captured: xterm
     {"xterm Alt+Left", "\x1b[1;3D", {0, 155}},
     {"xterm Shift+Right is plain Right", "\x1b[1;2C", {0, 77}},
     {"rxvt Shift+Up", "\x1b[a", {0, 72}},
@@ -113,8 +113,8 @@ const std::vector<KeyCase> KEY_CASES{
     {"keys after a sequence", "\x1b[A1", {0, 72, '1'}},
     // Default xterm (eightBitInput): Alt sets the key's eighth bit, sent as that byte
     // in a Latin-1 locale or as the character U+0080-U+00FF in a UTF-8 one.
-    {"8-bit Alt+N and Alt+M, Latin-1", "\xee\xed", {0, 49, 0, 50}},
-    {"8-bit Alt+N and Alt+M, UTF-8", "\xc3\xae\xc3\xad", {0, 49, 0, 50}},
+    {"8-bit Alt+N and Alt+M, Latin-1", "\xee\xed", {0, 49, 0, 50}},       // captured: xterm, LANG=C
+    {"8-bit Alt+N and Alt+M, UTF-8", "\xc3\xae\xc3\xad", {0, 49, 0, 50}}, // captured: xterm
     {"8-bit Alt+1 and Alt+0, Latin-1", "\xb1\xb0", {0, 120, 0, 129}},
     {"8-bit Alt+1, Alt+9 and Alt+0, UTF-8", "\xc2\xb1\xc2\xb9\xc2\xb0", {0, 120, 0, 128, 0, 129}},
     {"8-bit Alt with Shift held, UTF-8", "\xc3\x8e", {0, 49}},
@@ -150,27 +150,19 @@ const std::vector<KeyCase> KEY_CASES{
     {"SGR press and release", "\x1b[<0;17;8M\x1b[<0;17;8m1", {'1'}},
     {"urxvt report", "\x1b[32;17;8M1", {'1'}},
     {"a CSI M with two numbers is still a key", "\x1b[1;5M", {0, UNKNOWN_KEY}},
-};
-
-// Bytes the terminals send for each key in raw mode (xterm 379, urxvt 9.30, GNU screen
-// 4.09 and tmux 3.3a inside xterm), as xdotool pressed the keys under Xvfb.
-const std::vector<KeyCase> CAPTURED_CASES{
+    // Bytes the terminals send for each key in raw mode (xterm 379, urxvt 9.30, GNU screen
+    // 4.09 and tmux 3.3a inside xterm), as xdotool pressed the keys under Xvfb.
+    // The rows above marked "captured" are of these too.
     {"xterm F1", "\x1bOP", {0, 59}},
-    {"xterm Up", "\x1b[A", {0, 72}},
     {"xterm Up, application cursor mode", "\x1bOA", {0, 72}},
     {"xterm Home", "\x1b[H", {0, 71}},
     {"xterm Home, application cursor mode", "\x1bOH", {0, 71}},
-    {"xterm Shift+F1", "\x1b[1;2P", {0, 84}},
-    {"xterm Ctrl+Up", "\x1b[1;5A", {0, 141}},
     {"xterm KP_End, NumLock off", "\x1b[F", {0, 79}},
     {"xterm KP_End, NumLock off, application mode", "\x1bOF", {0, 79}},
     {"xterm Delete", "\x1b[3~", {0, 83}},
     {"xterm KP_Begin, NumLock off", "\x1b[E", {0, 76}},
-    {"xterm Alt+N and Alt+M, UTF-8", "\xc3\xae\xc3\xad", {0, 49, 0, 50}},
-    {"xterm Alt+N and Alt+M, LANG=C", "\xee\xed", {0, 49, 0, 50}},
     {"xterm Alt+1, UTF-8", "\xc2\xb1", {0, 120}},
     {"xterm Alt+1, LANG=C", "\xb1", {0, 120}},
-    {"urxvt F1", "\x1b[11~", {0, 59}},
     {"urxvt Home", "\x1b[7~", {0, 71}},
     {"urxvt Shift+F1 (F11 wins)", "\x1b[23~", {0, 133}},
     {"urxvt Ctrl+Up", "\x1bOa", {0, 141}},
@@ -180,7 +172,6 @@ const std::vector<KeyCase> CAPTURED_CASES{
     {"urxvt Alt+n", "\x1bn", {0, 49}},
     {"screen Home", "\x1b[1~", {0, 71}},
     {"screen KP_End", "\x1b[4~", {0, 79}},
-    {"tmux Home and KP_End", "\x1b[1~\x1b[4~", {0, 71, 0, 79}},
     // The same bytes: xterm's Alt+1 with metaSendsEscape, and Escape then 1 after 150 ms in
     // screen and tmux, which send both in one read. Escape, then the digit.
     {"ESC 1 from xterm (metaSendsEscape), screen and tmux",
@@ -190,7 +181,6 @@ const std::vector<KeyCase> CAPTURED_CASES{
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, testing::ValuesIn(KEY_CASES));
-INSTANTIATE_TEST_SUITE_P(Captured, KeyDecoding, testing::ValuesIn(CAPTURED_CASES));
 
 TEST(KeyDecoder, HoldsAnEscapeUntilTheTimeout) {
     KeyDecoder decoder;

@@ -15,6 +15,27 @@ namespace {
 
 using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
+// A contest's settings, without player rows, the voting coordinator's email given.
+ContestText contest_text(std::string_view email) {
+    return {"Cup",
+            "Cup",
+            "May 1st",
+            "notes.txt",
+            "/p",
+            "/v",
+            "/r",
+            "next",
+            "Ids",
+            "ids@example.org",
+            "Vote",
+            email,
+            "files.example.org",
+            {},
+            "Cup",
+            "\1\1\1",
+            "CUP 1"};
+}
+
 struct BlockCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
@@ -32,23 +53,7 @@ TEST_P(BlockLimits, FitAndComeBackOrAreRefused) {
     const std::string email(c.email, 'e');
     const std::string row_name(c.row_name, 'n');
     const std::string base(c.archive_base, 'b');
-    ContestText text{"Cup",
-                     "Cup",
-                     "May 1st",
-                     "notes.txt",
-                     "/p",
-                     "/v",
-                     "/r",
-                     "next",
-                     "Ids",
-                     "ids@example.org",
-                     "Vote",
-                     email,
-                     "files.example.org",
-                     {},
-                     "Cup",
-                     "\1\1\1",
-                     "CUP 1"};
+    ContestText text = contest_text(email);
     for (std::size_t i = 0; i < c.rows; ++i) {
         text.player_rows.push_back({row_name, static_cast<std::uint32_t>(100000 + i), base});
     }
@@ -174,6 +179,41 @@ INSTANTIATE_TEST_SUITE_P(Marks, LockMark,
                                            MarkCase{"Odd", "BRACK", "  BRACK   "},
                                            MarkCase{"Widest", "ABCDEFGH", " ABCDEFGH "}),
                          CaseName{});
+
+// A block changed after it was written, by one byte, is refused whole: the row
+// count too, which a reader trusting it would take as fewer or more rows.
+struct DamageCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::size_t at;
+    std::uint8_t value;
+};
+
+class DamagedBlock : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedBlock, IsRefusedAsDamaged) {
+    const DamageCase& c = GetParam();
+    ContestText text = contest_text("vote@example.org");
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        text.player_rows.push_back({"Player", 100 + i, "player"});
+    }
+    auto bytes = std::get<std::vector<std::uint8_t>>(settings_block::encode(text));
+    ASSERT_TRUE(std::holds_alternative<ContestText>(settings_block::decode(bytes)));
+    ASSERT_NE(bytes[c.at], c.value);
+    bytes[c.at] = c.value;
+    const auto decoded = settings_block::decode(bytes);
+    ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
+    EXPECT_EQ(std::get<std::string>(decoded),
+              "its settings' checksum does not match: they are damaged");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedBlock,
+    ::testing::Values(DamageCase{"FewerRows", settings_block::ROWS_AT, 1},
+                      DamageCase{"MoreRows", settings_block::ROWS_AT, MAX_PLAYERS},
+                      DamageCase{"AText", settings_block::TEXTS_AT + 1, 'X'},
+                      DamageCase{"TheLastRowsSize", settings_block::SIZE - 1, 0xff}),
+    CaseName{});
 
 } // namespace
 } // namespace qh3::test

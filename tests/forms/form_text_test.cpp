@@ -57,15 +57,15 @@ std::vector<std::uint8_t> spread(std::size_t n, std::size_t song_total) {
     return positions;
 }
 
-std::size_t groups(std::size_t n) {
-    return n == 0 ? 0 : (n - 1) / 3;
-}
-
 // ---- The shape of both files ------------------------------------------------------------
 
 struct ShapeCase {
     bool voting;
     std::size_t n;
+    // Counted by hand: the voting form's 159 fixed lines and 8 a song, the
+    // supplemental form's 10 and 2 a song; 2 more between groups of three rows.
+    // cppcheck-suppress unusedStructMember ; read through the structured binding
+    std::size_t lines;
 };
 
 // Cases print as what they stand for, in test listings too.
@@ -76,7 +76,7 @@ void PrintTo(const ShapeCase& c, std::ostream* out) {
 class FormShape : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(FormShape, LineCountCrLfAndTitleLines) {
-    const auto [voting, n] = GetParam();
+    const auto [voting, n, lines] = GetParam();
     const std::size_t song_total = voting ? 140 : n;
     const LoadedContest tables =
         load_tables(numbered_contest(song_total, voting ? spread(n, song_total) : spread(0, 1)));
@@ -93,8 +93,7 @@ TEST_P(FormShape, LineCountCrLfAndTitleLines) {
             ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "a bare CR at byte " << i;
         }
     }
-    const std::size_t expected = voting ? 159 + 8 * n + 2 * groups(n) : 10 + 2 * n + 2 * groups(n);
-    EXPECT_EQ(line_ends + 1, expected);
+    EXPECT_EQ(line_ends + 1, lines);
     ASSERT_NE(bytes.back(), '\n');
 
     const std::string_view title = voting ? VOTING_TITLE : SUPPLEMENTAL_TITLE;
@@ -107,13 +106,13 @@ TEST_P(FormShape, LineCountCrLfAndTitleLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Voting, FormShape,
-                         testing::Values(ShapeCase{true, 0}, ShapeCase{true, 1}, ShapeCase{true, 3},
-                                         ShapeCase{true, 4}, ShapeCase{true, 7},
-                                         ShapeCase{true, 50}));
+                         testing::Values(ShapeCase{true, 0, 159}, ShapeCase{true, 1, 167},
+                                         ShapeCase{true, 3, 183}, ShapeCase{true, 4, 193},
+                                         ShapeCase{true, 7, 219}, ShapeCase{true, 50, 591}));
 INSTANTIATE_TEST_SUITE_P(Supplemental, FormShape,
-                         testing::Values(ShapeCase{false, 1}, ShapeCase{false, 3},
-                                         ShapeCase{false, 4}, ShapeCase{false, 7},
-                                         ShapeCase{false, 50}, ShapeCase{false, 140}));
+                         testing::Values(ShapeCase{false, 1, 12}, ShapeCase{false, 3, 16},
+                                         ShapeCase{false, 4, 20}, ShapeCase{false, 7, 28},
+                                         ShapeCase{false, 50, 142}, ShapeCase{false, 140, 382}));
 
 TEST(SupplementalForm, OneSongIsTwelveLinesInOrder) {
     const LoadedContest tables = load_tables(numbered_contest(1, {}));

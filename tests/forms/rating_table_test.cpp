@@ -174,6 +174,8 @@ std::string line_kinds(std::string_view body) {
 struct BodyCase {
     std::size_t n;
     std::string kinds; // empty: check the count only
+    // Counted by hand: two lines a song, two between groups of three, one at the end.
+    std::size_t lines;
 };
 
 void PrintTo(const BodyCase& c, std::ostream* out) {
@@ -193,8 +195,7 @@ TEST_P(RatingRows, GroupThreeRowsAndCloseWithABlankBarRow) {
     std::string body;
     write_rating_rows(body, tables.view(), positions);
     const std::string kinds = line_kinds(body);
-    const std::size_t expected_lines = n == 0 ? 1 : 2 * n + 2 * ((n - 1) / 3) + 1;
-    EXPECT_EQ(kinds.size(), expected_lines);
+    EXPECT_EQ(kinds.size(), c.lines);
     EXPECT_EQ(body.back(), '\n');
     if (!c.kinds.empty()) {
         EXPECT_EQ(kinds, c.kinds);
@@ -202,11 +203,11 @@ TEST_P(RatingRows, GroupThreeRowsAndCloseWithABlankBarRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, RatingRows,
-                         testing::Values(BodyCase{0, "B"}, BodyCase{1, "BSB"},
-                                         BodyCase{3, "BSBSBSB"}, BodyCase{4, "BSBSBSBDBSB"},
-                                         BodyCase{6, "BSBSBSBDBSBSBSB"},
-                                         BodyCase{7, "BSBSBSBDBSBSBSBDBSB"}, BodyCase{50, ""},
-                                         BodyCase{140, ""}));
+                         testing::Values(BodyCase{0, "B", 1}, BodyCase{1, "BSB", 3},
+                                         BodyCase{3, "BSBSBSB", 7}, BodyCase{4, "BSBSBSBDBSB", 11},
+                                         BodyCase{6, "BSBSBSBDBSBSBSB", 15},
+                                         BodyCase{7, "BSBSBSBDBSBSBSBDBSB", 19},
+                                         BodyCase{50, "", 133}, BodyCase{140, "", 373}));
 
 TEST(RatingRows, FollowThePositionsInOrderAndRepeatARepeatedSong) {
     const LoadedContest tables = load_tables(ROW_CONTEST);

@@ -33,7 +33,7 @@ fs::path unpacked_kit(const fs::path& qh3dat, const fs::path& contest, std::stri
     const ProgramRun made =
         run_program({.program = qh3dat,
                      .arguments = {"kit", contest.string(), "-o", folder.string(), "--platform",
-                                   std::string(platform)},
+                                   std::string(platform), "--templates", QH3_KIT_TEMPLATE_FOLDER},
                      .time_limit = LONG_WAIT});
     EXPECT_EQ(made.status, 0) << made.err;
     const bool windows = platform.starts_with("windows-");

@@ -516,6 +516,18 @@ pid_t TerminalSession::program_child() const {
     return child;
 }
 
+std::optional<std::uint64_t> TerminalSession::bytes_read() const {
+    std::ifstream io("/proc/" + std::to_string(program_) + "/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value) {
+        if (field == "rchar:") {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
 bool process_stopped(pid_t process) {
     std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
     std::string line;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -117,6 +118,9 @@ class TerminalSession {
     bool program_stopped() const;
     // The program's child (a shell's job), or -1 while it has none.
     pid_t program_child() const;
+    // What the program has read so far, from every file and the terminal together
+    // (the kernel's count); none once it has ended.
+    std::optional<std::uint64_t> bytes_read() const;
 
     const termios& settings_before() const { return before_; }
     termios settings_now() const;

@@ -162,10 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "BETA.S3M    | 8 8 8 8 8 |  |  |  | Loop 2.0\n"
                    "GAMMA.XM    | 3000 7.5 |  |  |  | Loop 2.0\n"
                    "DELTA.IT    |   7.5 |  |  |  | Loop 2.0\n"
-                   "OMEGA.MOD   |   4000 |  |  |  | 8 Bit 2\n",
+                   "OMEGA.MOD   |   4000 |  |  |  | 8 Bit 2\n"
+                   "ZETA.MOD    |   5000 | 8 8 Spin 1.0\n",
                    "id 11111\n3 ALPHA.MOD [Spin 1.0] faulty\n4 BETA.S3M [Loop 2.0] faulty\n"
                    "5 GAMMA.XM [Loop 2.0] faulty\n6 DELTA.IT [Loop 2.0] faulty\n"
-                   "7 OMEGA.MOD [8 Bit 2] not scored\n"
+                   "7 OMEGA.MOD [8 Bit 2] not scored\n8 ZETA.MOD [Spin 1.0] faulty\n"
                    "3: error: ALPHA.MOD: '8 8 8 8 8' in the player cell can only be scores: they "
                    "go in the score cells, between the bars; the row is not counted\n"
                    "4: error: BETA.S3M: '8 8 8 8 8' in the Length cell can only be scores: they "
@@ -173,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "5: error: GAMMA.XM: '3000 7.5' in the Length cell can only be scores: they "
                    "go in the score cells, between the bars; the row is not counted\n"
                    "6: error: DELTA.IT: '7.5' in the Length cell can only be scores: they go in "
+                   "the score cells, between the bars; the row is not counted\n"
+                   "8: error: ZETA.MOD: '8 8' in the player cell can only be scores: they go in "
                    "the score cells, between the bars; the row is not counted\n"},
         ReaderCase{"too_few_bars", "11111.FRM", "ALPHA.MOD   |   1000 7 7 7 7 7 Spin 1.0\n",
                    "id 11111\n3 ALPHA.MOD [] faulty\n3: error: ALPHA.MOD: the line needs bars "
@@ -272,8 +275,9 @@ INSTANTIATE_TEST_SUITE_P(Names, NoIdNameTest,
                                            NameCase{"52001(1)(2).FRM"}, NameCase{"52001 (a).FRM"},
                                            NameCase{"52001 ().FRM"}, NameCase{"52001-.FRM"},
                                            NameCase{"52001 -1.FRM"}, NameCase{"52001  (2).FRM"},
-                                           NameCase{"52001 (2.FRM"}, NameCase{"52001 (2).FRM.txt"},
-                                           NameCase{"52001 (2)"}, NameCase{"x 52001 (2).FRM"}));
+                                           NameCase{"52001 (2.FRM"}, NameCase{"52001 (12.FRM"},
+                                           NameCase{"52001 (2).FRM.txt"}, NameCase{"52001 (2)"},
+                                           NameCase{"x 52001 (2).FRM"}));
 
 // A form of another contest: its title and closing lines are known by their shape,
 // and it reads as the sample contest's. Line 8 to 10 were pasted from the

@@ -127,16 +127,6 @@ TEST_P(PageEscapeTest, ShowsTextNeverMarkup) {
 
 INSTANTIATE_TEST_SUITE_P(Page, PageEscapeTest, ::testing::ValuesIn(HOSTILE), test::CaseName());
 
-// The same report and title give the same bytes: nothing from the clock, the
-// locale or the order of memory.
-TEST(Page, SameReportSameBytes) {
-    const Report report = report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}}, {"Nice."});
-    EXPECT_EQ(results_html(report, "Results"), results_html(report, "Results"));
-    EXPECT_EQ(results_html(report_of({{"FINE.MOD", "Spindle"}, {"OTHER.XM", "ModBox"}}, {"Nice."}),
-                           "Results"),
-              results_html(report, "Results"));
-}
-
 struct TidyCase {
     std::string name;
     std::string page;

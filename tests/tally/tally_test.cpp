@@ -1,11 +1,17 @@
 // The arithmetic where floating point would go wrong or a judge cannot be used:
 // exact ties, judges left out of the normalised scores, correlations left blank.
 #include "tally/tally.h"
+#include "tests/support/cases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qh3::tally {
 namespace {
+
+using qh3::test::PrintTo; // NOLINT(misc-unused-using-decls): GoogleTest prints cases by ADL
 
 Scores same(std::uint8_t tenths) {
     return {tenths, tenths, tenths, tenths, tenths};
@@ -85,6 +91,59 @@ TEST(Tally, NoCorrelationWhereTheOthersDoNotVary) {
     EXPECT_FALSE(results.judges[0].correlation);
     EXPECT_FALSE(results.judges[1].correlation);
 }
+
+// Under --normalize the songs that rank not keep an order of their own: those with
+// a normalised score first, by it, then those scored only by judges who do not
+// normalise, by their plain score; the unscored last. Songs 1 to 3 have one
+// judge each, under the two wanted; songs 4 and 5 only a judge of one song.
+TEST(Tally, UnrankedSongsUnderNormalizeKeepTheirOrder) {
+    const std::vector<JudgeVotes> judges{
+        {"w1", {{0, same(80)}, {1, same(40)}, {2, same(60)}}},
+        {"w2", {{0, same(70)}, {3, same(30)}}},
+        {"low", {{4, same(30)}}},
+        {"high", {{5, same(90)}}},
+    };
+    const Results results = tally(7, judges, {.min_ratings = 2, .normalize = true});
+    std::vector<std::size_t> order;
+    std::ranges::transform(results.songs, std::back_inserter(order), &SongResult::song);
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 2, 3, 1, 5, 4, 6}));
+    EXPECT_EQ(ranks_by_song(results, 7),
+              (std::vector<std::optional<std::size_t>>{1, std::nullopt, std::nullopt, std::nullopt,
+                                                       std::nullopt, std::nullopt, std::nullopt}));
+}
+
+// A judge is flagged for a correlation below zero, never for zero itself, nor for
+// the rounding left where the exact value is zero.
+struct ZeroCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    // cppcheck-suppress unusedStructMember ; read by the test through GetParam
+    std::vector<JudgeVotes> judges;
+};
+
+class ZeroCorrelation : public ::testing::TestWithParam<ZeroCase> {};
+
+TEST_P(ZeroCorrelation, IsZeroAndNotFlagged) {
+    const Results results = tally(4, GetParam().judges, {});
+    ASSERT_TRUE(results.judges[0].correlation);
+    EXPECT_EQ(*results.judges[0].correlation, 0.0);
+    EXPECT_FALSE(results.judges[0].flagged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Judges, ZeroCorrelation,
+    ::testing::Values(
+        // Exactly zero in any arithmetic.
+        ZeroCase{"Exact",
+                 {{"a", {{0, same(10)}, {1, same(20)}, {2, same(20)}, {3, same(10)}}},
+                  {"b", {{0, same(10)}, {1, same(10)}, {2, same(20)}, {3, same(20)}}}}},
+        // Zero as fractions; the others' means in thirds leave -3e-20 in floating point.
+        ZeroCase{"ZeroUpToRounding",
+                 {{"a", {{0, same(72)}, {1, same(12)}, {2, same(60)}, {3, same(83)}}},
+                  {"b", {{0, same(66)}, {1, same(38)}, {2, same(64)}, {3, same(19)}}},
+                  {"c", {{0, same(66)}, {1, same(38)}, {2, same(65)}, {3, same(19)}}},
+                  {"d", {{0, same(66)}, {1, same(39)}, {2, same(65)}, {3, same(19)}}}}}),
+    qh3::test::CaseName{});
 
 } // namespace
 } // namespace qh3::tally

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <numeric>
 #include <stdexcept>
+#include <string>
 
 namespace qh3::dat {
 namespace {
@@ -48,8 +49,12 @@ void put_octal(std::string& header, std::size_t at, std::size_t width, std::uint
 
 std::string tar_header(const std::string& name, std::size_t size, unsigned mode, char type,
                        std::time_t when) {
+    if (name.size() > TAR_NAME_MOST) {
+        throw std::length_error(name + ": longer than the " + std::to_string(TAR_NAME_MOST) +
+                                " bytes of a tar entry's name");
+    }
     std::string header(512, '\0');
-    header.replace(0, name.size(), name); // the kit's names are short
+    header.replace(0, name.size(), name);
     put_octal(header, 100, 8, mode);
     put_octal(header, 108, 8, 0);
     put_octal(header, 116, 8, 0);
@@ -131,6 +136,16 @@ ZipEntry zip_entry(const std::string& name, const std::string& bytes, std::uint3
 }
 
 } // namespace
+
+std::string longest_entry_name(const std::string& folder, const std::vector<KitFile>& files) {
+    std::string longest = folder + "/";
+    for (const KitFile& file : files) {
+        if (folder.size() + 1 + file.name.size() > longest.size()) {
+            longest = folder + "/" + file.name;
+        }
+    }
+    return longest;
+}
 
 std::string tar_gz(const std::string& folder, const std::vector<KitFile>& files, std::time_t when) {
     std::string tar = tar_header(folder + "/", 0, FOLDER_MODE, '5', when);

@@ -15,10 +15,16 @@ struct KitFile {
     bool program = false; // executable
 };
 
-// The longest name a tar entry takes here (the folder's name and a file's).
+// The longest name a tar entry takes here (the folder's name and a file's): its
+// header's field of 100 bytes, with the NUL that ends it.
 inline constexpr std::size_t TAR_NAME_MOST = 99;
 
-// `folder`/ and its files, in the given order, dated `when`.
+// The longest of the entries' names (`folder`/ and `folder`/FILE), the first of
+// them where two are as long.
+std::string longest_entry_name(const std::string& folder, const std::vector<KitFile>& files);
+
+// `folder`/ and its files, in the given order, dated `when`. Throws
+// std::length_error for a name longer than TAR_NAME_MOST: callers check first.
 std::string tar_gz(const std::string& folder, const std::vector<KitFile>& files, std::time_t when);
 std::string zip(const std::string& folder, const std::vector<KitFile>& files, std::time_t when);
 

@@ -36,17 +36,6 @@ struct SettingsOutputs {
 // as build reads it.
 int run_settings(const std::filesystem::path& source, const std::filesystem::path& output,
                  const SettingsOutputs& more, std::ostream& out, std::ostream& err);
-// What `kit` makes and where; `qh3dat` is this program, whose templates are beside it.
-struct KitOptions {
-    std::filesystem::path out_dir;
-    std::vector<std::string> platforms; // kit_platforms() names
-    std::optional<std::filesystem::path> songs_dir;
-    std::filesystem::path qh3dat;
-};
-// Writes each platform's judge kit, or none of them.
-int run_kit(const std::filesystem::path& source, const KitOptions& options, std::ostream& out,
-            std::ostream& err);
-
 // Each a cli::AddCommand, for the program's table of commands.
 void add_build_command(CLI::App& app, int& status);
 void add_dump_command(CLI::App& app, int& status);

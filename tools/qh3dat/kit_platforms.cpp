@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace qh3::dat {
 namespace {
@@ -12,6 +13,24 @@ constexpr std::array<KitPlatform, 3> PLATFORMS{{
     {"linux-arm64", "any 64-bit ARM Linux (arm64)", false, 183},    // EM_AARCH64
     {"windows-x86-64", "64-bit Windows 10 or later", true, 0x8664}, // AMD64
 }};
+
+// After the native platform, a row for each other platform the build knows (a
+// toolchain file of cmake/toolchains/, in their order, separated by commas),
+// and no other.
+constexpr bool rows_are_the_builds(std::string_view known) {
+    std::size_t row = 1;
+    while (!known.empty()) {
+        const std::size_t end = known.find(',');
+        if (row >= PLATFORMS.size() || PLATFORMS[row].name != known.substr(0, end)) {
+            return false;
+        }
+        ++row;
+        known = end == std::string_view::npos ? std::string_view() : known.substr(end + 1);
+    }
+    return row == PLATFORMS.size();
+}
+static_assert(rows_are_the_builds(QH3_KNOWN_PLATFORMS),
+              "the kit platforms' rows are not the toolchain files of cmake/toolchains");
 
 } // namespace
 

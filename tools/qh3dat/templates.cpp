@@ -7,12 +7,22 @@
 
 namespace qh3::dat {
 
-std::vector<std::filesystem::path> template_folders(const std::filesystem::path& qh3dat,
-                                                    const KitPlatform& platform) {
-    const std::filesystem::path bin = qh3dat.parent_path();
+std::vector<std::filesystem::path>
+template_folders(const std::filesystem::path& qh3dat, const KitPlatform& platform,
+                 const std::optional<std::filesystem::path>& given) {
     const std::string name(platform.name);
-    return {(bin / QH3_KIT_TEMPLATES_FROM_BIN / name).lexically_normal(),
-            (bin / "../../kit/templates" / name).lexically_normal()};
+    std::vector<std::filesystem::path> folders;
+    if (given) {
+        folders.push_back(*given / name);
+    }
+    if (!qh3dat.empty()) {
+        folders.push_back(
+            (qh3dat.parent_path() / QH3_KIT_TEMPLATES_FROM_BIN / name).lexically_normal());
+    } else {
+        // Its own path unknown (a chroot without /proc): where the build installs them.
+        folders.push_back(std::filesystem::path(QH3_KIT_TEMPLATES_INSTALLED) / name);
+    }
+    return folders;
 }
 
 std::variant<std::vector<std::uint8_t>, std::string>

@@ -6,16 +6,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace qh3::dat {
 
-// The folders, beside this qh3dat, where `platform`'s templates are looked for:
-// where an installed qh3dat's are, and where a build tree's are.
-std::vector<std::filesystem::path> template_folders(const std::filesystem::path& qh3dat,
-                                                    const KitPlatform& platform);
+// The folders where `platform`'s templates are looked for, in order: the
+// platform's folder in `given` (--templates), then where an installed qh3dat's
+// are, beside it; where qh3dat's own path is not known, where the build installs
+// them.
+std::vector<std::filesystem::path>
+template_folders(const std::filesystem::path& qh3dat, const KitPlatform& platform,
+                 const std::optional<std::filesystem::path>& given);
 
 // `image` with `block` written over its own settings block; or why `name` is no
 // template of this qh3dat ("NAME: error: not a template ..."), said as a line.

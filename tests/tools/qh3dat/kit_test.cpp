@@ -6,6 +6,7 @@
 #include "tests/support/files.h"
 #include "tests/support/kits.h"
 #include "tests/support/run_program.h"
+#include "tools/qh3dat/archives.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -85,6 +87,7 @@ struct Installed {
     std::vector<std::string> environment;       // NAME=VALUE, SOURCE_DATE_EPOCH unset else
     std::uint64_t ends_at = 0;                  // a cut program's size and where it should end
     std::uint64_t runs_to = 0;
+    std::vector<std::string> options; // more of qh3dat kit's, after the rest
 
     // The templates of another platform of this build; false where it is not built.
     bool for_platform(const std::string& other) {
@@ -122,6 +125,7 @@ struct Installed {
                                                  "--platform",
                                                  platforms};
         arguments.insert(arguments.end(), command.begin(), command.end());
+        arguments.insert(arguments.end(), options.begin(), options.end());
         return run_program({.program = "/usr/bin/env",
                             .arguments = arguments,
                             .folder = root,
@@ -197,6 +201,19 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "contest/contest.toml: contest: archive_host: 64 bytes, more than the 63 the "
                  "judge program holds\n"},
+        // qh3-judge-kit-NAME-linux-x86-64/QH3VOTER.DAT: 100 bytes.
+        KitFault{"AKitsNameOneByteTooLong",
+                 [](Installed& i) {
+                     i.description_name = std::string(60, 'n') + ".toml";
+                     i.shown = "contest/" + i.description_name;
+                     return true;
+                 },
+                 "contest/" + std::string(60, 'n') +
+                     ".toml: error: the kits are named after the description's file name, which "
+                     "makes qh3-judge-kit-" +
+                     std::string(60, 'n') +
+                     "-linux-x86-64/QH3VOTER.DAT longer than the 99 bytes an archive's name "
+                     "may have\n"},
         KitFault{"AControlByteInTheKitsName",
                  [](Installed& i) {
                      i.description_name = "a\x1b[2Jb.toml";
@@ -570,6 +587,107 @@ TEST(KitCommand, TheKitsProgramWritesTheFormsOfTheOneCompiledForTheContest) {
     }
     EXPECT_EQ(forms[0].by_kit, read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / "other" / "12345.FRM"));
 }
+
+// Templates are looked for in --templates DIR first, then where qh3dat is installed.
+struct TemplatesCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    bool given;       // the templates in given/linux-x86-64, --templates given
+    bool installed;   // the templates where qh3dat is installed; else none there
+    bool spoiled;     // the installed qh3voter no program
+    std::string says; // empty: the kit is made
+};
+
+class TemplateFolders : public ::testing::TestWithParam<TemplatesCase> {};
+
+TEST_P(TemplateFolders, AreLookedInInTheirOrder) {
+    const TemplatesCase& c = GetParam();
+    Installed installed;
+    installed.install();
+    const fs::path given = installed.root / "given";
+    fs::create_directories(given);
+    if (c.given) {
+        fs::copy(installed.templates(), given / "linux-x86-64");
+        installed.options = {"--templates", "given"};
+    }
+    if (!c.installed) {
+        fs::remove_all(installed.templates());
+    } else if (c.spoiled) {
+        write_text(installed.templates() / "qh3voter", "#!/bin/sh\n");
+    }
+    const ProgramRun run = installed.run("linux-x86-64");
+    std::string says = c.says;
+    replace_all(says, "INSTALLED", installed.templates().string());
+    if (says.empty()) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(read_text(installed.root / "kits" / KIT), "an earlier kit");
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(without_warnings(run.err), says);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TemplateFolders,
+    ::testing::Values(TemplatesCase{"GivenAlone", true, false, false, ""},
+                      // The installed program is a script: the given one is taken first.
+                      TemplatesCase{"GivenBeforeInstalled", true, true, true, ""},
+                      TemplatesCase{"InstalledWhereNoneIsGiven", false, true, false, ""},
+                      TemplatesCase{
+                          "Neither", false, false, false,
+                          "qh3dat: error: no templates of the linux-x86-64 programs: looked in "
+                          "INSTALLED\ncontest/contest.toml: nothing written\n"}),
+    CaseName{});
+
+// A name of the 99 bytes a tar entry takes, as tar reads it back.
+TEST(KitCommand, AKitsNameAtTheLongestATarTakesIsPacked) {
+    Installed installed;
+    installed.description_name = std::string(59, 'n') + ".toml";
+    const ProgramRun run = installed.kit();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string folder = "qh3-judge-kit-" + std::string(59, 'n') + "-linux-x86-64";
+    const ProgramRun listed = run_program(
+        {.program = "/bin/tar",
+         .arguments = {"-tzf", (installed.root / "kits" / (folder + ".tar.gz")).string()},
+         .folder = installed.root});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, folder + "/\n" + folder + "/qh3voter\n" + folder + "/qh3tally\n" +
+                              folder + "/QH3VOTER.DAT\n" + folder + "/cupnotes.txt\n" + folder +
+                              "/JUDGES.TXT\n");
+    EXPECT_EQ((folder + "/QH3VOTER.DAT").size(), dat::TAR_NAME_MOST);
+}
+
+// The tar writer holds every entry to its header's name field, whoever calls it.
+struct TarNameCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::string folder;
+    std::string file; // empty: the folder alone
+    bool fits;
+};
+
+class TarNames : public ::testing::TestWithParam<TarNameCase> {};
+
+TEST_P(TarNames, FitTheirFieldOrAreRefused) {
+    const TarNameCase& c = GetParam();
+    std::vector<dat::KitFile> files;
+    if (!c.file.empty()) {
+        files.push_back({c.file, "bytes", false});
+    }
+    if (c.fits) {
+        EXPECT_NO_THROW(static_cast<void>(dat::tar_gz(c.folder, files, 0)));
+    } else {
+        EXPECT_THROW(static_cast<void>(dat::tar_gz(c.folder, files, 0)), std::length_error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TarNames,
+    ::testing::Values(TarNameCase{"AFileAtTheLimit", std::string(86, 'f'), "QH3VOTER.DAT", true},
+                      TarNameCase{"AFileOneOver", std::string(87, 'f'), "QH3VOTER.DAT", false},
+                      TarNameCase{"TheFolderAtTheLimit", std::string(98, 'f'), "", true},
+                      TarNameCase{"TheFolderOneOver", std::string(99, 'f'), "", false}),
+    CaseName{});
 
 TEST(KitCommand, AJudgeProgramWithADamagedBlockSaysSoAndShowsNothing) {
     const ScratchDir dir;

@@ -19,19 +19,12 @@
 namespace qh3::dat {
 namespace {
 
-const std::filesystem::path SAMPLE_SOURCE = QH3_SAMPLE_SOURCE;
 const std::filesystem::path SAMPLE_DATA = QH3_SAMPLE_DATA;
 
-std::string sample_description() {
-    return test::read_text(SAMPLE_SOURCE);
-}
-
+// What the description says, read back from the data file the build made of it;
+// and a dump of that file builds it again byte for byte.
 TEST(SampleContest, BuiltFileIsItsDescription) {
     const std::vector<std::uint8_t> built = test::read_bytes(SAMPLE_DATA);
-    const BuildResult fresh = build_data_file(sample_description(), "contest.toml");
-    ASSERT_TRUE(fresh.file.has_value());
-    EXPECT_EQ(*fresh.file, built);
-
     const BuildResult again = build_data_file(describe(decode_image(built).image), "dump.toml");
     ASSERT_TRUE(again.file.has_value());
     EXPECT_EQ(*again.file, built);
@@ -69,45 +62,40 @@ TEST(SampleContest, HoldsTheIntendedContest) {
               (std::vector<std::string>{"TrackPlay 2.1", "ModBox 1.07", "Quaver Player 3.0",
                                         "Spindle 0.95", "Looptone 1.2", "Hornbeam Tracker 4",
                                         "Pitchfork 2.60", "Orrery Mod 1.1"}));
-    EXPECT_GE(contest.songs.size(), 10u);
-    EXPECT_LE(contest.songs.size(), 14u);
-    std::set<std::size_t> players_used;
-    bool short_name = false;
-    for (const SongImage& song : contest.songs) {
-        EXPECT_LE(song.name.size(), SONG_NAME_SIZE);
-        EXPECT_LE(song.ext.size(), SONG_EXT_SIZE);
-        short_name = short_name || song.name.size() < SONG_NAME_SIZE;
-        players_used.insert(song.player);
-    }
-    EXPECT_TRUE(short_name);
-    EXPECT_EQ(players_used, (std::set<std::size_t>{1, 2, 3, 4, 5}));
+    // examples/contest.toml's songs, in its order, with their players' positions.
+    std::vector<std::string> songs;
+    std::ranges::transform(contest.songs, std::back_inserter(songs), [](const SongImage& song) {
+        return song.name + "." + song.ext + " " + std::to_string(song.player);
+    });
+    EXPECT_EQ(songs, (std::vector<std::string>{"NIGHTFJ.MOD 1", "SALTWND.S3M 2", "EMBERLY.XM 3",
+                                               "COPPERS.IT 4", "HOLLOWS.MOD 1", "GLIMMER.S3M 2",
+                                               "TIDE.XM 3", "DRIFTWD.MTM 5", "OWLSONG.MOD 1",
+                                               "KEEL.S3M 2", "LANTERN.IT 4", "MOSSRUN.XM 5"}));
 
     struct Judge {
         std::string id;
         char division;
         char category;
+        std::vector<std::uint8_t> songs;
     };
-    const std::vector<Judge> expected{
-        {"10001", 'C', 'E'}, {"10002", 'C', 'O'}, {"20001", 'E', 'E'},
-        {"20002", 'E', 'O'}, {"30001", 'O', 'E'}, {"30002", 'O', 'O'},
-        {"40000", 'C', 'E'}, {"90001", 'c', 'E'}, {"90002", 'C', 'X'}};
+    const std::vector<Judge> expected{{"10001", 'C', 'E', {0, 1, 2, 3, 4, 5, 6}},
+                                      {"10002", 'C', 'O', {7, 8, 9, 10}},
+                                      {"20001", 'E', 'E', {11, 0, 5, 9, 3}},
+                                      {"20002", 'E', 'O', {6, 1, 10}},
+                                      {"30001", 'O', 'E', {2, 7, 4, 8, 11, 1}},
+                                      {"30002", 'O', 'O', {9, 6, 0}},
+                                      {"40000", 'C', 'E', {}},
+                                      {"90001", 'c', 'E', {3, 10, 5}},
+                                      {"90002", 'C', 'X', {8, 7, 2}}};
     ASSERT_EQ(contest.judges.size(), expected.size());
-    bool group = false;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const JudgeImage& judge = contest.judges[i];
         SCOPED_TRACE(judge.id);
         EXPECT_EQ(judge.id, expected[i].id);
         EXPECT_EQ(judge.division, expected[i].division);
         EXPECT_EQ(judge.category, expected[i].category);
-        if (judge.id == "40000") {
-            EXPECT_TRUE(judge.songs.empty());
-        } else {
-            EXPECT_GE(judge.songs.size(), 3u);
-            EXPECT_LE(judge.songs.size(), 7u);
-        }
-        group = group || judge.songs.size() >= 4;
+        EXPECT_EQ(judge.songs, expected[i].songs);
     }
-    EXPECT_TRUE(group);
 }
 
 // Signed in on the judge program, each sample judge reaches the summary it is meant

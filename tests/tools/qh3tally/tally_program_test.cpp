@@ -1184,15 +1184,23 @@ TEST(TallyExample, GivesTheOutputTheReadmeShows) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, read_text(forms / "results.txt"));
-    const ScratchDir out;
-    const ProgramRun page =
-        run_program({.program = QH3TALLY_PROGRAM,
-                     .arguments = {"results", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM",
-                                   "30001.FRM", "--html", (out.path() / "results.html").string()},
-                     .folder = forms});
-    EXPECT_EQ(page.status, 0) << page.err;
-    EXPECT_EQ(page.out, run.out);
-    EXPECT_EQ(read_text(out.path() / "results.html"), read_text(forms / "results.html"));
+    // The page is the same bytes from two processes, into two folders, under two
+    // locales and time zones: nothing of the clock, the locale or memory's order.
+    for (const std::vector<std::string>& environment :
+         {std::vector<std::string>{"LC_ALL=C", "TZ=UTC"},
+          std::vector<std::string>{"LC_ALL=C.UTF-8", "TZ=Asia/Kathmandu"}}) {
+        const ScratchDir out;
+        const ProgramRun page = run_program(
+            {.program = QH3TALLY_PROGRAM,
+             .arguments = {"results", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM",
+                           "30001.FRM", "--html", (out.path() / "results.html").string()},
+             .folder = forms,
+             .environment = environment});
+        EXPECT_EQ(page.status, 0) << page.err;
+        EXPECT_EQ(page.out, run.out) << environment[0];
+        EXPECT_EQ(read_text(out.path() / "results.html"), read_text(forms / "results.html"))
+            << environment[0];
+    }
     const ProgramRun check = run_program(
         {.program = QH3TALLY_PROGRAM,
          .arguments = {"check", "--data", QH3_SAMPLE_DATA, "10001.FRM", "20001.FRM", "30001.FRM"},
