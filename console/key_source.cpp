@@ -6,6 +6,14 @@ Deadline deadline_in(long milliseconds) {
     return std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
+long long milliseconds_left(const Deadline& until) {
+    const auto left = until - std::chrono::steady_clock::now();
+    if (left <= Deadline::duration::zero()) {
+        return 0;
+    }
+    return std::chrono::ceil<std::chrono::milliseconds>(left).count();
+}
+
 std::optional<Deadline> KeySource::rest_of_sequence() const {
     if (!keys_.in_sequence()) {
         return std::nullopt;

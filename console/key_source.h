@@ -16,6 +16,9 @@ namespace qh3 {
 using Deadline = std::chrono::steady_clock::time_point;
 
 Deadline deadline_in(long milliseconds);
+// Milliseconds left until `until`, rounded up, as each platform's wait takes them;
+// 0 once it has passed.
+long long milliseconds_left(const Deadline& until);
 
 enum class Wake {
     input,   // something to read, or the end of the input

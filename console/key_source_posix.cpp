@@ -11,13 +11,9 @@
 namespace qh3 {
 namespace {
 
-// Milliseconds left until `until`, rounded up; 0 once it has passed.
+// As poll takes it: the program's waits are all far below INT_MAX milliseconds.
 int left_until(const Deadline& until) {
-    const auto left = until - std::chrono::steady_clock::now();
-    if (left <= Deadline::duration::zero()) {
-        return 0;
-    }
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    return static_cast<int>(milliseconds_left(until));
 }
 
 } // namespace

@@ -41,16 +41,9 @@ bool input_is_console() {
     return console;
 }
 
-// Milliseconds left until `until`, rounded up; INFINITE without one.
+// As WaitForSingleObject takes it; INFINITE without a deadline.
 DWORD left_until(const std::optional<Deadline>& until) {
-    if (!until) {
-        return INFINITE;
-    }
-    const auto left = *until - std::chrono::steady_clock::now();
-    if (left <= Deadline::duration::zero()) {
-        return 0;
-    }
-    return static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    return until ? static_cast<DWORD>(milliseconds_left(*until)) : INFINITE;
 }
 
 // Standard input that is no console: read ahead on a thread, since neither a pipe nor

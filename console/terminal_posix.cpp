@@ -2,6 +2,7 @@
 // the signals (the ones that end the program through handlers, the stops, continues
 // and resizes through a signalfd) and the closing line.
 #include "console/terminal_posix.h"
+#include "console/screen_sequences.h"
 #include "console/terminal.h"
 
 #include "common/signals.h"
@@ -25,16 +26,9 @@
 namespace qh3 {
 namespace {
 
-// On a terminal the screens go on its alternate screen, so that what the user had
-// there comes back when the program ends or is stopped.
-constexpr std::string_view ENTER_ALTERNATE = "\x1b[?1049h";
-// Blanked first: a terminal without an alternate screen (the Linux console, tmux with
-// alternate-screen off) keeps showing it, with the cursor where the program left it
-// or where it stood before; either way a line that follows starts on a row of its own.
-constexpr std::string_view LEAVE_ALTERNATE = "\x1b[H\x1b[2J\x1b[?1049l";
-// Keypad to numeric mode, and left so: in application mode an earlier program left
-// on, urxvt's KP_End with NumLock off sends what KP_1 does.
-constexpr std::string_view KEYPAD_NUMERIC = "\x1b>";
+using screen_sequences::ENTER_ALTERNATE;
+using screen_sequences::KEYPAD_NUMERIC;
+using screen_sequences::LEAVE_ALTERNATE;
 
 // A closing line made before it is needed, on the screen and plain, since a handler
 // may not format text.
@@ -352,15 +346,8 @@ std::optional<WindowSize> terminal_window_size() {
 }
 
 void terminal_write(std::string_view bytes) {
-    if (!terminal.enter_pending) {
-        write_out(bytes);
-        return;
-    }
-    terminal.enter_pending = false;
-    std::string first(ENTER_ALTERNATE);
-    first += KEYPAD_NUMERIC;
-    first += bytes;
-    write_out(first);
+    screen_sequences::write_entering(terminal.enter_pending, bytes,
+                                     [](std::string_view out) { write_out(out); });
 }
 
 void terminal_line_open(bool open) {

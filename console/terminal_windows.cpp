@@ -4,6 +4,7 @@
 // signal, when the window closes or the user logs off (a console control handler),
 // on an exception nobody caught and on a crash.
 #include "console/terminal_windows.h"
+#include "console/screen_sequences.h"
 #include "console/terminal.h"
 
 #include "common/text.h"
@@ -23,11 +24,7 @@
 namespace qh3 {
 namespace {
 
-// As on every terminal: the screens on the alternate screen, blanked first on leaving
-// it, the keypad numeric.
-constexpr std::string_view ENTER_ALTERNATE = "\x1b[?1049h";
-constexpr std::string_view LEAVE_ALTERNATE = "\x1b[H\x1b[2J\x1b[?1049l";
-constexpr std::string_view KEYPAD_NUMERIC = "\x1b>";
+using screen_sequences::LEAVE_ALTERNATE;
 
 // No line input, no echo, Ctrl+C as a key (processed input off), window-size events;
 // Quick Edit as the user had it (ENABLE_EXTENDED_FLAGS would otherwise turn it off).
@@ -314,15 +311,8 @@ void terminal_write(std::string_view bytes) {
     if (handed.given_back) {
         return; // a handler gave the console back: the process is ending
     }
-    if (!handed.enter_pending) {
-        write_screen(bytes);
-        return;
-    }
-    handed.enter_pending = false;
-    std::string first(ENTER_ALTERNATE);
-    first += KEYPAD_NUMERIC;
-    first += bytes;
-    write_screen(first);
+    screen_sequences::write_entering(handed.enter_pending, bytes,
+                                     [](std::string_view out) { write_screen(out); });
 }
 
 void terminal_line_open(bool open) {

@@ -1,5 +1,7 @@
 #include "mail/words.h"
 
+#include "mail/mime.h"
+
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -160,6 +162,7 @@ bool to_utf8(std::string_view bytes, std::string_view charset, std::string& out)
         out = valid_utf8(bytes);
         return true;
     }
+    start_gmime(); // its table of charset names is made there
     const char* iconv_name = g_mime_charset_iconv_name(name.c_str());
     gsize written = 0;
     GError* error = nullptr;

@@ -161,7 +161,9 @@ namespace {
 struct MarkCase {
     // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
     std::string name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string mark;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
     std::string field;
 };
 
