@@ -48,36 +48,42 @@ std::uint32_t checksum(std::span<const std::uint8_t> block) {
         [](std::uint32_t hash, std::uint8_t byte) { return (hash ^ byte) * 16777619U; });
 }
 
-std::variant<ContestText, std::string> decode(std::span<const std::uint8_t> block) {
-    if (block.size() < SIZE || read_word(block, VERSION_AT) != VERSION ||
-        read_word(block, SIZE_AT) != SIZE) {
-        return "its settings are of another version than " + std::to_string(VERSION);
+std::variant<ContestText, Refusal> decode(std::span<const std::uint8_t> block) {
+    const auto damaged = [](std::string what) {
+        return Refusal{Refusal::Kind::damaged, 0, std::move(what)};
+    };
+    const std::string other = "its settings are of another version than " + std::to_string(VERSION);
+    if (block.size() < SIZE_AT + 4) {
+        return damaged(other);
+    }
+    if (const std::uint32_t version = read_word(block, VERSION_AT); version != VERSION) {
+        return Refusal{Refusal::Kind::other_version, version, other};
+    }
+    if (read_word(block, SIZE_AT) != SIZE || block.size() < SIZE) {
+        return damaged(other);
     }
     block = block.first(SIZE);
     if (read_word(block, CHECKSUM_AT) != checksum(block)) {
-        return std::string("its settings' checksum does not match: they are damaged");
+        return damaged("its settings' checksum does not match: they are damaged");
     }
     const std::uint32_t rows = read_word(block, ROWS_AT);
     bool sound = rows >= 1 && rows <= MAX_PLAYERS;
     ContestText text;
-    std::size_t at = TEXTS_AT;
-    for (const TextField& slot : TEXTS) {
-        text.*slot.field = slot_text(block, at, TEXT_CAPACITY, sound);
-        at += 1 + TEXT_CAPACITY;
+    for (std::size_t i = 0; i < TEXTS.size(); ++i) {
+        text.*TEXTS[i].field = slot_text(block, text_at(i), TEXT_CAPACITY, sound);
     }
     for (std::uint32_t i = 0; sound && i < rows; ++i) {
-        at = ROWS_START + i * ROW_SIZE;
-        const std::string_view name = slot_text(block, at, ROW_NAME_CAPACITY, sound);
-        at += 1 + ROW_NAME_CAPACITY;
-        const std::string_view base = slot_text(block, at, ROW_BASE_CAPACITY, sound);
-        text.player_rows.push_back({name, read_word(block, at + 1 + ROW_BASE_CAPACITY), base});
+        const std::size_t at = row_at(i);
+        const std::string_view name = slot_text(block, at + ROW_NAME_AT, ROW_NAME_CAPACITY, sound);
+        const std::string_view base = slot_text(block, at + ROW_BASE_AT, ROW_BASE_CAPACITY, sound);
+        text.player_rows.push_back({name, read_word(block, at + ROW_KB_AT), base});
     }
     if (!sound) {
-        return std::string("its settings hold a length past its slot: they are damaged");
+        return damaged("its settings hold a length past its slot: they are damaged");
     }
     if (!widths_fit(text.name, text.name_widths)) {
-        return std::string("its settings' name and the name's widths do not match: they are "
-                           "damaged");
+        return damaged("its settings' name and the name's widths do not match: they are "
+                       "damaged");
     }
     return text;
 }

@@ -63,7 +63,12 @@ inline constexpr std::size_t TEXTS_AT = ROWS_AT + 4;
 inline constexpr std::size_t TEXT_CAPACITY = 63;
 inline constexpr std::size_t ROW_NAME_CAPACITY = 31;
 inline constexpr std::size_t ROW_BASE_CAPACITY = 15;
-inline constexpr std::size_t ROW_SIZE = 1 + ROW_NAME_CAPACITY + 1 + ROW_BASE_CAPACITY + 4;
+// A player row's fields, from the row's start: the name's slot, the archive's base
+// name's slot, the size in kB as a word.
+inline constexpr std::size_t ROW_NAME_AT = 0;
+inline constexpr std::size_t ROW_BASE_AT = ROW_NAME_AT + 1 + ROW_NAME_CAPACITY;
+inline constexpr std::size_t ROW_KB_AT = ROW_BASE_AT + 1 + ROW_BASE_CAPACITY;
+inline constexpr std::size_t ROW_SIZE = ROW_KB_AT + 4;
 
 // Each text, in the block's order, under the description's name for it.
 struct TextField {
@@ -91,13 +96,30 @@ inline constexpr std::array<TextField, 16> TEXTS{{
 inline constexpr std::size_t ROWS_START = TEXTS_AT + TEXTS.size() * (1 + TEXT_CAPACITY);
 inline constexpr std::size_t SIZE = ROWS_START + MAX_PLAYERS * ROW_SIZE;
 
+// Where the slot of TEXTS[i] starts, and where player row i starts.
+constexpr std::size_t text_at(std::size_t i) {
+    return TEXTS_AT + i * (1 + TEXT_CAPACITY);
+}
+constexpr std::size_t row_at(std::size_t i) {
+    return ROWS_START + i * ROW_SIZE;
+}
+
 std::uint32_t read_word(std::span<const std::uint8_t> bytes, std::size_t at);
 std::uint32_t checksum(std::span<const std::uint8_t> block);
 
-// The settings in a block of SIZE bytes, as views into it; or what is wrong with
-// it ("its checksum does not match: it is damaged"). The marker is not looked at.
-// The name's widths must be one for each code point of a name of sound UTF-8.
-std::variant<ContestText, std::string> decode(std::span<const std::uint8_t> block);
+// Why a block is not read: of another version (a template or a program built by
+// another qh3dat), or damaged; `what` says it in words.
+struct Refusal {
+    enum class Kind : std::uint8_t { other_version, damaged };
+    Kind kind = Kind::damaged;
+    std::uint32_t version = 0; // the block's, where it is of another version
+    std::string what;
+};
+
+// The settings in a block of SIZE bytes, as views into it; or why not ("its
+// checksum does not match: it is damaged"). The marker is not looked at. The
+// name's widths must be one for each code point of a name of sound UTF-8.
+std::variant<ContestText, Refusal> decode(std::span<const std::uint8_t> block);
 
 // The block for `text`; or, for the first setting that does not fit, why
 // ("voting_coordinator.email: 70 bytes, more than the 63 the program holds").

@@ -34,17 +34,18 @@ std::string put_rows(std::vector<std::uint8_t>& block, const std::vector<PlayerR
     }
     put_word(block, ROWS_AT, static_cast<std::uint32_t>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::size_t at = ROWS_START + i * ROW_SIZE;
+        const std::size_t at = row_at(i);
         const std::string key = "player_row " + std::to_string(i + 1);
-        std::string refused = put_text(block, at, ROW_NAME_CAPACITY, key + " name", rows[i].name);
+        std::string refused =
+            put_text(block, at + ROW_NAME_AT, ROW_NAME_CAPACITY, key + " name", rows[i].name);
         if (refused.empty()) {
-            refused = put_text(block, at + 1 + ROW_NAME_CAPACITY, ROW_BASE_CAPACITY,
-                               key + " archive", rows[i].archive_base);
+            refused = put_text(block, at + ROW_BASE_AT, ROW_BASE_CAPACITY, key + " archive",
+                               rows[i].archive_base);
         }
         if (!refused.empty()) {
             return refused;
         }
-        put_word(block, at + 2 + ROW_NAME_CAPACITY + ROW_BASE_CAPACITY, rows[i].kb);
+        put_word(block, at + ROW_KB_AT, rows[i].kb);
     }
     return {};
 }
@@ -56,13 +57,12 @@ std::variant<std::vector<std::uint8_t>, std::string> encode(const ContestText& t
     std::copy(MARKER.begin(), MARKER.end(), block.begin());
     put_word(block, VERSION_AT, VERSION);
     put_word(block, SIZE_AT, SIZE);
-    std::size_t at = TEXTS_AT;
-    for (const TextField& slot : TEXTS) {
-        std::string refused = put_text(block, at, TEXT_CAPACITY, slot.key, text.*slot.field);
+    for (std::size_t i = 0; i < TEXTS.size(); ++i) {
+        std::string refused =
+            put_text(block, text_at(i), TEXT_CAPACITY, TEXTS[i].key, text.*TEXTS[i].field);
         if (!refused.empty()) {
             return refused;
         }
-        at += 1 + TEXT_CAPACITY;
     }
     if (std::string refused = put_rows(block, text.player_rows); !refused.empty()) {
         return refused;

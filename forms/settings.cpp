@@ -10,7 +10,7 @@ namespace {
 // The bytes copied once, and the views into the copy.
 struct LoadedSettings {
     std::array<std::uint8_t, settings_block::SIZE> bytes{};
-    std::variant<ContestText, std::string> text;
+    std::variant<ContestText, settings_block::Refusal> text;
 
     LoadedSettings() {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -30,8 +30,8 @@ const LoadedSettings& loaded() {
 } // namespace
 
 std::string_view settings_fault() {
-    const auto* fault = std::get_if<std::string>(&loaded().text);
-    return fault != nullptr ? std::string_view(*fault) : std::string_view();
+    const auto* fault = std::get_if<settings_block::Refusal>(&loaded().text);
+    return fault != nullptr ? std::string_view(fault->what) : std::string_view();
 }
 
 const ContestText& contest_settings() {

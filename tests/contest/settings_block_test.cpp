@@ -68,7 +68,8 @@ TEST_P(BlockLimits, FitAndComeBackOrAreRefused) {
     const auto& bytes = std::get<std::vector<std::uint8_t>>(block);
     ASSERT_EQ(bytes.size(), settings_block::SIZE);
     const auto decoded = settings_block::decode(bytes);
-    ASSERT_TRUE(std::holds_alternative<ContestText>(decoded)) << std::get<std::string>(decoded);
+    ASSERT_TRUE(std::holds_alternative<ContestText>(decoded))
+        << std::get<settings_block::Refusal>(decoded).what;
     const ContestText& back = std::get<ContestText>(decoded);
     for (const settings_block::TextField& field : settings_block::TEXTS) {
         EXPECT_EQ(back.*field.field, text.*field.field) << field.key;
@@ -132,11 +133,12 @@ TEST_P(NameWidths, PairWithTheNamesCodePointsOrTheBlockIsDamaged) {
     ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(block));
     const auto decoded = settings_block::decode(std::get<std::vector<std::uint8_t>>(block));
     if (c.sound) {
-        ASSERT_TRUE(std::holds_alternative<ContestText>(decoded)) << std::get<std::string>(decoded);
+        ASSERT_TRUE(std::holds_alternative<ContestText>(decoded))
+            << std::get<settings_block::Refusal>(decoded).what;
         EXPECT_EQ(std::get<ContestText>(decoded).name_widths, c.widths);
     } else {
-        ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
-        EXPECT_EQ(std::get<std::string>(decoded),
+        ASSERT_TRUE(std::holds_alternative<settings_block::Refusal>(decoded));
+        EXPECT_EQ(std::get<settings_block::Refusal>(decoded).what,
                   "its settings' name and the name's widths do not match: they are damaged");
     }
 }
@@ -204,8 +206,8 @@ TEST_P(DamagedBlock, IsRefusedAsDamaged) {
     ASSERT_NE(bytes[c.at], c.value);
     bytes[c.at] = c.value;
     const auto decoded = settings_block::decode(bytes);
-    ASSERT_TRUE(std::holds_alternative<std::string>(decoded));
-    EXPECT_EQ(std::get<std::string>(decoded),
+    ASSERT_TRUE(std::holds_alternative<settings_block::Refusal>(decoded));
+    EXPECT_EQ(std::get<settings_block::Refusal>(decoded).what,
               "its settings' checksum does not match: they are damaged");
 }
 

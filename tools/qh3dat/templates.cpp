@@ -35,14 +35,13 @@ program_for(std::vector<std::uint8_t> image, const std::vector<std::uint8_t>& bl
     }
     const std::size_t at = std::get<std::size_t>(found);
     const std::span<const std::uint8_t> old(image.data() + at, settings_block::SIZE);
-    if (const std::uint32_t version = settings_block::read_word(old, settings_block::VERSION_AT);
-        version != settings_block::VERSION) {
-        return refused + "a template of version " + std::to_string(version) +
-               "; this qh3dat writes version " + std::to_string(settings_block::VERSION) + "\n";
-    }
     const auto decoded = settings_block::decode(old);
-    if (const auto* why = std::get_if<std::string>(&decoded)) {
-        return refused + *why + "\n";
+    if (const auto* why = std::get_if<settings_block::Refusal>(&decoded)) {
+        if (why->kind == settings_block::Refusal::Kind::other_version) {
+            return refused + "a template of version " + std::to_string(why->version) +
+                   "; this qh3dat writes version " + std::to_string(settings_block::VERSION) + "\n";
+        }
+        return refused + why->what + "\n";
     }
     std::copy(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
     return image;

@@ -237,7 +237,8 @@ TEST(SettingsCommand, WritesTheSourceOfTheProgramsSettingsBlock) {
               "Brackwater Cup 2: the judge's kit\n" + std::string(33, '=') + "\n\nThis kit");
     const std::vector<std::uint8_t> block = block_in_source(read_text(dir.path() / "settings.cpp"));
     const auto decoded = settings_block::decode(block);
-    ASSERT_TRUE(std::holds_alternative<ContestText>(decoded)) << std::get<std::string>(decoded);
+    ASSERT_TRUE(std::holds_alternative<ContestText>(decoded))
+        << std::get<settings_block::Refusal>(decoded).what;
     const ContestText& text = std::get<ContestText>(decoded);
     const std::vector<std::pair<std::string_view, std::string_view>> expected{
         {text.name, "Brackwater Cup 2"},

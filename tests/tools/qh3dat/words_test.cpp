@@ -248,7 +248,8 @@ TEST(ContestWordsBlock, KeepsUtf8AndLimitsBytes) {
         // The decoded texts are views into the block, which must outlive them.
         const auto block = test::block_in_source(test::read_text(dir.path() / "s.cpp"));
         const auto decoded = settings_block::decode(block);
-        ASSERT_TRUE(std::holds_alternative<ContestText>(decoded)) << std::get<std::string>(decoded);
+        ASSERT_TRUE(std::holds_alternative<ContestText>(decoded))
+            << std::get<settings_block::Refusal>(decoded).what;
         EXPECT_EQ(std::get<ContestText>(decoded).name, times(WIDE, 21));
         EXPECT_EQ(std::get<ContestText>(decoded).name_shown, std::string(21, '?'));
         EXPECT_EQ(test::read_text(dir.path() / "J.TXT").substr(0, 63 + 17 + 1 + 59 + 1),
