@@ -63,9 +63,12 @@ inline constexpr std::size_t PLAYER_CELL = 5;
 // written whole and pushes every later cell right.
 inline constexpr std::size_t LENGTH_CELL_DIGITS = width(SONG_LINE_CELLS[LENGTH_CELL]) - 2;
 
-// The five score categories, in the order of the header's columns.
+// The five score categories, in the order of the header's columns, and what each
+// abbreviation stands for.
 inline constexpr std::array<std::string_view, 5> SCORE_CATEGORIES{"SAM", "TEC", "FRM", "ORI",
                                                                   "PER"};
+inline constexpr std::array<std::string_view, SCORE_CATEGORIES.size()> SCORE_CATEGORY_WORDS{
+    "Samples", "Technical", "Form", "Originality", "Personal"};
 
 namespace layout_check {
 

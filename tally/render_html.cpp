@@ -15,9 +15,10 @@
 namespace qh3::tally {
 namespace {
 
-// What the forms' column heads stand for.
-constexpr std::array<std::string_view, CATEGORY_COUNT> CATEGORY_WORDS{
-    "Samples", "Technical", "Form", "Originality", "Personal"};
+// The ranking table's columns: rank, song, score, player, judges, the categories,
+// the normalised score; the category table's: rank, song, the categories.
+constexpr std::size_t RANKING_COLUMNS = 5 + CATEGORY_COUNT + 1;
+constexpr std::size_t CATEGORY_COLUMNS = 2 + CATEGORY_COUNT;
 
 // Shades of the category table, light to dark for 0 to 10: the figure is printed in
 // each cell, so the shade only helps the eye.
@@ -117,8 +118,8 @@ std::string rank_of(const SongResult& song) {
 std::string category_heads() {
     std::string heads;
     for (std::size_t c = 0; c < CATEGORY_COUNT; ++c) {
-        heads += R"(<th scope="col"><abbr title=")" + std::string(CATEGORY_WORDS.at(c)) + R"(">)" +
-                 std::string(SCORE_CATEGORIES.at(c)) + "</abbr></th>";
+        heads += R"(<th scope="col"><abbr title=")" + std::string(SCORE_CATEGORY_WORDS.at(c)) +
+                 R"(">)" + std::string(SCORE_CATEGORIES.at(c)) + "</abbr></th>";
     }
     return heads;
 }
@@ -184,15 +185,16 @@ std::string ranking_section(const Report& report, std::string_view id = "ranking
     }
     std::string body;
     if (report.results.songs.empty()) {
-        body = "<tbody>\n<tr><td class=\"text\" colspan=\"11\">No songs.</td></tr>\n</tbody>\n";
+        body = "<tbody>\n<tr><td class=\"text\" colspan=\"" + std::to_string(RANKING_COLUMNS) +
+               "\">No songs.</td></tr>\n</tbody>\n";
     }
     if (!ranked.empty()) {
         body += "<tbody>\n" + ranked + "</tbody>\n";
     }
     if (!unranked.empty()) {
-        body += "<tbody class=\"unranked\">\n<tr><th scope=\"rowgroup\" colspan=\"11\">Not "
-                "ranked</th></tr>\n" +
-                unranked + "</tbody>\n";
+        body += "<tbody class=\"unranked\">\n<tr><th scope=\"rowgroup\" colspan=\"" +
+                std::to_string(RANKING_COLUMNS) + "\">Not ranked</th></tr>\n" + unranked +
+                "</tbody>\n";
     }
     const std::string none_ranked =
         ranked.empty() && !unranked.empty() ? "<p class=\"note\">No song was ranked.</p>\n" : "";
@@ -259,7 +261,8 @@ std::string categories_section(const Report& report) {
         }
     }
     if (rows.empty()) {
-        rows = "<tr><td class=\"text\" colspan=\"7\">No song was scored.</td></tr>\n";
+        rows = "<tr><td class=\"text\" colspan=\"" + std::to_string(CATEGORY_COLUMNS) +
+               "\">No song was scored.</td></tr>\n";
     }
     return "<section id=\"categories\">\n<h2>Categories</h2>\n<p class=\"note\">Each song's "
            "mean in the five categories, 0 to 10: the darker the cell, the higher the "
