@@ -18,6 +18,11 @@ namespace {
 
 constexpr double WIDTH = 360;
 constexpr double TOP_SCORE = 10;
+// The room right of a plot's scale, below its axis for the figures, and the
+// baseline of a plot's heading.
+constexpr double RIGHT_MARGIN = 10;
+constexpr double AXIS_ROOM = 16;
+constexpr double HEADING_Y = 12;
 
 // A horizontal scale from `low` to `high` drawn between x = left and x = right.
 struct Scale {
@@ -198,12 +203,12 @@ std::string figures_said(const Report& report, bool correlation) {
 std::string means_panel(const Report& report) {
     const std::vector<JudgeResult>& judges = report.results.judges;
     const double axis_y = ROWS_TOP + ROW * static_cast<double>(judges.size()) + 4;
-    const Scale scale{LABELS, WIDTH - 10, 0, TOP_SCORE};
-    std::string out =
-        svg_open(axis_y + 16, page_words("Each judge's mean score, with the spread either side"),
-                 page_words("Mean and spread of each judge's song scores, the scale 0 to 10: ") +
-                     figures_said(report, false));
-    out += text_at("heading", LABELS, 12, "mean, the bar one spread either side") + "\n";
+    const Scale scale{LABELS, WIDTH - RIGHT_MARGIN, 0, TOP_SCORE};
+    std::string out = svg_open(
+        axis_y + AXIS_ROOM, page_words("Each judge's mean score, with the spread either side"),
+        page_words("Mean and spread of each judge's song scores, the scale 0 to 10: ") +
+            figures_said(report, false));
+    out += text_at("heading", LABELS, HEADING_Y, "mean, the bar one spread either side") + "\n";
     for (std::size_t i = 0; i < judges.size(); ++i) {
         const JudgeResult& judge = judges[i];
         const double y = row_y(i);
@@ -223,15 +228,15 @@ std::string means_panel(const Report& report) {
 std::string correlations_panel(const Report& report) {
     const std::vector<JudgeResult>& judges = report.results.judges;
     const double axis_y = ROWS_TOP + ROW * static_cast<double>(judges.size()) + 4;
-    const Scale scale{LABELS, WIDTH - 10, -1, 1};
+    const Scale scale{LABELS, WIDTH - RIGHT_MARGIN, -1, 1};
     std::string out =
-        svg_open(axis_y + 16, page_words("Each judge's correlation with the other judges"),
+        svg_open(axis_y + AXIS_ROOM, page_words("Each judge's correlation with the other judges"),
                  page_words("Correlation with the other judges' mean, -1 to 1; below 0 is "
                             "flagged: ") +
                      figures_said(report, true));
     out += rect("flag-zone", scale.left, ROWS_TOP, scale.at(0) - scale.left, axis_y - ROWS_TOP);
     out += "\n" + line("threshold", scale.at(0), ROWS_TOP, scale.at(0), axis_y) + "\n";
-    out += text_at("heading", LABELS, 12, "flagged below 0") + "\n";
+    out += text_at("heading", LABELS, HEADING_Y, "flagged below 0") + "\n";
     for (std::size_t i = 0; i < judges.size(); ++i) {
         const JudgeResult& judge = judges[i];
         out += row_label(judge, i);
@@ -264,10 +269,11 @@ std::string song_plot(const Report& report, const SongResult& song) {
     const double axis_y = 18 + step * static_cast<double>(tallest);
     const Scale scale{14, WIDTH - 14, 0, TOP_SCORE};
     const std::string score = decimal(song.score(), 3);
-    std::string out = svg_open(
-        axis_y + 16, for_page(report.songs[song.song].shown) + page_words(": the judges' scores"),
-        page_words(plural(sums.size(), "judge") + ": " + joined(scores) + "; the song's score " +
-                   score + "; the scale 0 to 10."));
+    std::string out =
+        svg_open(axis_y + AXIS_ROOM,
+                 for_page(report.songs[song.song].shown) + page_words(": the judges' scores"),
+                 page_words(plural(sums.size(), "judge") + ": " + joined(scores) +
+                            "; the song's score " + score + "; the scale 0 to 10."));
     out += axis(scale, axis_y, 1, 0);
     const double row_y = axis_y - 8;
     const auto x_of = [&](std::int64_t sum) { return scale.at(as_double({sum, SUM_PER_POINT})); };
@@ -315,7 +321,7 @@ std::string rank_interval_plot(const Report& report) {
     const double axis_y = ROWS_TOP + INTERVAL_ROW * static_cast<double>(ranked) + 4;
     // One more place than the songs ranked: a resample that ranks a song not puts it
     // there.
-    const Scale scale{SONG_LABELS, WIDTH - 10, 1, static_cast<double>(ranked + 1)};
+    const Scale scale{SONG_LABELS, WIDTH - RIGHT_MARGIN, 1, static_cast<double>(ranked + 1)};
     std::vector<std::string> said;
     std::string marks;
     for (std::size_t i = 0; i < ranked; ++i) {
@@ -351,8 +357,8 @@ std::string rank_interval_plot(const Report& report) {
                                "the resamples of the judges (bar); bands mark statistically tied "
                                "songs. ") +
                         joined(said) + ".") +
-           text_at("heading", SONG_LABELS, 12, "Rank (95% of resamples)") + "\n" + zones + marks +
-           axis(scale, axis_y, step, 0) + "</svg>\n";
+           text_at("heading", SONG_LABELS, HEADING_Y, "Rank (95% of resamples)") + "\n" + zones +
+           marks + axis(scale, axis_y, step, 0) + "</svg>\n";
 }
 
 } // namespace qh3::tally

@@ -16,11 +16,6 @@ std::string song_plot_key();
 // Every judge's mean with the spread about it, and their correlation with the others,
 // the flagged ones marked.
 std::string judges_plot(const Report& report);
-
-} // namespace qh3::tally
-
-namespace qh3::tally {
-
 // Each ranked song's rank and its interval of ranks, the tied runs banded; empty
 // without intervals.
 std::string rank_interval_plot(const Report& report);
