@@ -106,4 +106,21 @@ std::vector<ScreensWritten> screens_of(const std::vector<std::string>& runner,
     return screens;
 }
 
+void expect_words_screens_as_compiled(const std::vector<std::string>& runner,
+                                      const std::filesystem::path& kit_program,
+                                      const std::filesystem::path& compiled) {
+    const std::vector<ScreensWritten> screens = screens_of(runner, kit_program, compiled);
+    ASSERT_EQ(screens.size(), 2u);
+    for (const ScreensWritten& s : screens) {
+        ASSERT_FALSE(s.by_kit.timed_out) << s.locale;
+        EXPECT_EQ(s.by_kit.status, 0) << s.locale << "\n" << s.by_kit.err;
+        EXPECT_EQ(s.by_compiled.status, 0) << s.locale << "\n" << s.by_compiled.err;
+        EXPECT_EQ(s.by_kit.out, s.by_compiled.out) << s.locale;
+    }
+    EXPECT_NE(screens[0].by_kit.out.find("Welcome to the Kvarnholmsby Angstrom Cup ? ?odz ???"),
+              std::string::npos);
+    EXPECT_NE(screens[1].by_kit.out.find("Welcome to the Kv\u00E4rnholmsby A\u030Angstr\u00F6m"),
+              std::string::npos);
+}
+
 } // namespace qh3::test

@@ -43,4 +43,10 @@ std::vector<ScreensWritten> screens_of(const std::vector<std::string>& runner,
                                        const std::filesystem::path& kit_program,
                                        const std::filesystem::path& compiled);
 
+// The words contest's kit program, run by `runner`, writes the compiled program's
+// screens in both locales: the name's ASCII form under C, its letters under UTF-8.
+void expect_words_screens_as_compiled(const std::vector<std::string>& runner,
+                                      const std::filesystem::path& kit_program,
+                                      const std::filesystem::path& compiled);
+
 } // namespace qh3::test

@@ -729,19 +729,7 @@ TEST(Wine, TheKitsProgramShowsTheNameOfAContestInAnyLettersAsThisMachines) {
     const fs::path kit =
         unpacked_kit(QH3DAT_PROGRAM, QH3_WORDS_CONTEST, "windows-x86-64", dir.path());
     ASSERT_FALSE(kit.empty());
-    const std::vector<ScreensWritten> screens =
-        screens_of({QH3_WINE}, kit / "qh3voter.exe", QH3VOTER_WORDS_PROGRAM);
-    ASSERT_EQ(screens.size(), 2u);
-    for (const ScreensWritten& s : screens) {
-        ASSERT_FALSE(s.by_kit.timed_out) << s.locale;
-        EXPECT_EQ(s.by_kit.status, 0) << s.locale << "\n" << s.by_kit.err;
-        EXPECT_EQ(s.by_compiled.status, 0) << s.locale << "\n" << s.by_compiled.err;
-        EXPECT_EQ(s.by_kit.out, s.by_compiled.out) << s.locale;
-    }
-    EXPECT_NE(screens[0].by_kit.out.find("Welcome to the Kvarnholmsby Angstrom Cup ? ?odz ???"),
-              std::string::npos);
-    EXPECT_NE(screens[1].by_kit.out.find("Welcome to the Kv\u00E4rnholmsby A\u030Angstr\u00F6m"),
-              std::string::npos);
+    expect_words_screens_as_compiled({QH3_WINE}, kit / "qh3voter.exe", QH3VOTER_WORDS_PROGRAM);
 }
 
 // The Windows build's tables, made from this machine's utf8proc, decide of the table
