@@ -15,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <tuple>
@@ -279,8 +280,11 @@ std::string numbered(const std::string& name, std::size_t n) {
 
 } // namespace
 
-InboxReader::InboxReader(const ContestImage& contest, HtmlText html_text)
-    : contest_(contest), html_text_(html_text) {}
+InboxReader::InboxReader(const ContestImage& contest, HtmlText html_text,
+                         const std::filesystem::path& spool_in)
+    : contest_(contest), html_text_(html_text) {
+    run_.spool = std::make_shared<FormSpool>(spool_in);
+}
 
 void InboxReader::add(mail::Message mail) {
     const std::size_t at_mail = run_.mails.size();
@@ -325,9 +329,9 @@ void InboxReader::add(mail::Message mail) {
         InboxForm form;
         form.name = found.name;
         form.where = where + ": " + found.name;
-        form.text = std::move(found.text);
         SongBook book(contest_);
-        form.ballot = checked_ballot({form.name, form.text}, book);
+        form.ballot = checked_ballot({form.name, found.text}, book);
+        run_.spooled.push_back(run_.spool->put(found.text).value_or(SpoolPlace{}));
         form.judge = form.ballot.judge.value_or("");
         if (form.judge.empty()) {
             form.fate = Fate::unread;
@@ -408,9 +412,18 @@ InboxRun InboxReader::finish(KeepPolicy keep, std::optional<std::int64_t> due) &
     return run;
 }
 
+std::optional<std::string> form_bytes(const InboxRun& run, std::size_t form) {
+    if (!run.spool) {
+        return run.forms[form].text;
+    }
+    return run.spool->get(run.spooled[form]);
+}
+
 InboxRun decide_inbox(std::vector<mail::Message> mails, const ContestImage& contest,
                       KeepPolicy keep, std::optional<std::int64_t> due, HtmlText html_text) {
-    InboxReader reader(contest, html_text);
+    std::error_code ec;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    InboxReader reader(contest, html_text, ec ? std::filesystem::path(".") : temporary);
     for (mail::Message& mail : mails) {
         reader.add(std::move(mail));
     }
@@ -551,7 +564,8 @@ bool write_inbox(const InboxRun& run, const std::string& forms_dir, std::ostream
     }
     bool written = true;
     std::set<std::string> made{dir.string()};
-    for (const InboxForm& form : run.forms) {
+    for (std::size_t i = 0; i < run.forms.size(); ++i) {
+        const InboxForm& form = run.forms[i];
         if (form.file.empty()) {
             continue;
         }
@@ -566,7 +580,13 @@ bool write_inbox(const InboxRun& run, const std::string& forms_dir, std::ostream
                 continue;
             }
         }
-        const FormWrite write = write_form_bytes(path.string(), form.text);
+        const std::optional<std::string> bytes = form_bytes(run, i);
+        if (!bytes) {
+            err << run.spool->error() << "; " << shown_path(path.string()) << " not written\n";
+            written = false;
+            continue;
+        }
+        const FormWrite write = write_form_bytes(path.string(), *bytes);
         if (write.outcome != Replaced::done) {
             err << shown_path(path.string()) << ": error: could not be written: " << write.why
                 << "\n";

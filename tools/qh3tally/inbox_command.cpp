@@ -125,7 +125,7 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
             return EXIT_FAULT;
         }
     }
-    InboxReader reader(*contest, mail::text_of_html);
+    InboxReader reader(*contest, mail::text_of_html, spool_folder(options.forms_dir));
     const auto unread = std::ranges::find_if(options.sources, [&](const std::string& source) {
         return !mail::read_source(
             source, [&](mail::Message&& mail) { reader.add(std::move(mail)); }, err);
@@ -134,6 +134,11 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
         // Deciding on part of the mail could let an earlier form count.
         err << shown_path(*unread) << ": nothing written to " << shown_path(options.forms_dir)
             << "\n";
+        return EXIT_FAULT;
+    }
+    if (!reader.spool_error().empty()) {
+        err << reader.spool_error() << "\n"
+            << "nothing written to " << shown_path(options.forms_dir) << "\n";
         return EXIT_FAULT;
     }
     const InboxRun run = std::move(reader).finish(options.keep, due);
