@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <system_error>
 #include <tuple>
 
@@ -293,12 +294,10 @@ void InboxReader::add(mail::Message mail) {
         run_.notes.push_back({nullptr, where, std::move(what), unread});
         note_mails_.push_back(at_mail);
     };
-    // Past this point the mail is kept without its parts' contents, so that a
-    // mailbox of any size is read in the memory its forms take.
+    // Past this point the mail is kept without its parts, so that a mailbox of any
+    // size is read in the memory its forms' decision takes.
     const auto keep = [&] {
-        for (mail::Part& part : mail.parts) {
-            std::string().swap(part.content);
-        }
+        std::vector<mail::Part>().swap(mail.parts);
         run_.mails.push_back(std::move(mail));
     };
     if (const auto [seen, fresh] = seen_digest_.try_emplace(mail.digest, where); !fresh) {
@@ -630,51 +629,57 @@ std::string stage(std::string_view what, std::size_t n) {
 
 } // namespace
 
-std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal) {
-    std::string out;
+void write_inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal,
+                        std::ostream& out) {
     for (const InboxNote& note : run.notes) {
-        out += shown_path(note.where) + ": note: " + shown_path(note.what) + "\n";
+        out << shown_path(note.where) + ": note: " + shown_path(note.what) + "\n";
     }
     std::size_t passed = 0;
     std::size_t superseded = 0;
     std::size_t late = 0;
     std::set<const mail::Message*> with_form;
     for (const InboxForm& form : run.forms) {
-        out += on_terminal(problem_lines(form.where, form.ballot.problems, false) +
+        out << on_terminal(problem_lines(form.where, form.ballot.problems, false) +
                                check_summary(form.where, form.ballot),
                            terminal);
-        out += fate_line(form, forms_dir);
+        out << fate_line(form, forms_dir);
         passed += has_error(form.ballot) ? 0u : 1u;
         superseded += form.fate == Fate::superseded ? 1u : 0u;
         late += form.fate == Fate::late ? 1u : 0u;
         with_form.insert(form.mail);
     }
-    out += "\n";
-    out += run.keep == KeepPolicy::latest
-               ? "Of a judge's forms the latest counts (by the mail's Date:, then its place in "
-                 "the mailbox);\nthe earlier ones are kept in superseded/.\n"
-               : "Of a judge's forms the first counts (by the mail's Date:, then its place in "
-                 "the mailbox);\nthe later ones are kept in superseded/.\n";
+    out << "\n";
+    out << (run.keep == KeepPolicy::latest
+                ? "Of a judge's forms the latest counts (by the mail's Date:, then its place in "
+                  "the mailbox);\nthe earlier ones are kept in superseded/.\n"
+                : "Of a judge's forms the first counts (by the mail's Date:, then its place in "
+                  "the mailbox);\nthe later ones are kept in superseded/.\n");
     if (run.due) {
-        out += "Due " + utc_text(*run.due) +
-               ": a form in a mail dated after it is kept in late/ and does not count.\n";
+        out << "Due " + utc_text(*run.due) +
+                   ": a form in a mail dated after it is kept in late/ and does not count.\n";
     }
     std::string mails = stage("mails read", run.mails.size());
     if (run.duplicates > 0) {
         mails += " (" + std::to_string(run.duplicates) + " read already, left out)";
     }
-    out += mails + "\n";
-    out += stage("mails with a form", with_form.size()) + "\n";
-    out += stage("forms read", run.forms.size()) + "\n";
-    out += stage("forms check passes", passed) + "\n";
-    out += stage("forms with errors", run.forms.size() - passed) + "\n";
-    out += stage("superseded", superseded) + "\n";
-    out += stage("late", late) + "\n";
+    out << mails + "\n";
+    out << stage("mails with a form", with_form.size()) + "\n";
+    out << stage("forms read", run.forms.size()) + "\n";
+    out << stage("forms check passes", passed) + "\n";
+    out << stage("forms with errors", run.forms.size() - passed) + "\n";
+    out << stage("superseded", superseded) + "\n";
+    out << stage("late", late) + "\n";
     std::string missing = stage("judges who sent no form", run.missing_judges.size());
     for (std::size_t i = 0; i < run.missing_judges.size(); ++i) {
         missing += (i == 0 ? ": " : ", ") + printable(run.missing_judges[i]);
     }
-    return out + missing + "\n";
+    out << missing << "\n";
+}
+
+std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal) {
+    std::ostringstream out;
+    write_inbox_report(run, forms_dir, terminal, out);
+    return std::move(out).str();
 }
 
 bool inbox_clean(const InboxRun& run) {

@@ -71,7 +71,7 @@ struct InboxRun {
     InboxRun& operator=(InboxRun&&) = default;
     ~InboxRun() = default;
 
-    // Every mail read, in the order given, its parts' contents left out.
+    // Every mail read, in the order given, its parts left out.
     std::vector<mail::Message> mails;
     std::size_t duplicates = 0;   // mails left out as read already (a note says where)
     std::vector<InboxForm> forms; // in the order found
@@ -139,6 +139,9 @@ bool write_inbox(const InboxRun& run, const std::string& forms_dir, std::ostream
 // What the run found, form by form (check's lines, and where each went), then the
 // policy and the summary by stage.
 std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal);
+// The same, onto `out` as it goes: a mailbox's report is as long as its forms.
+void write_inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal,
+                        std::ostream& out);
 
 // qh3tally inbox's options: the mailboxes, the contest and the folder the forms go to.
 struct InboxOptions {

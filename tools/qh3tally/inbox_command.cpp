@@ -143,7 +143,7 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
     }
     const InboxRun run = std::move(reader).finish(options.keep, due);
     bool written = write_inbox(run, options.forms_dir, err);
-    out << inbox_report(run, options.forms_dir, options.terminal);
+    write_inbox_report(run, options.forms_dir, options.terminal, out);
     if (options.letters) {
         // A letter saying a form counts is only true once the form is in the folder.
         if (!written) {
