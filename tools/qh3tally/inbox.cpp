@@ -300,9 +300,9 @@ void InboxReader::add(mail::Message mail) {
         std::vector<mail::Part>().swap(mail.parts);
         run_.mails.push_back(std::move(mail));
     };
-    if (const auto [seen, fresh] = seen_digest_.try_emplace(mail.digest, where); !fresh) {
+    if (const auto [seen, fresh] = seen_digest_.try_emplace(mail.digest, at_mail); !fresh) {
         ++run_.duplicates;
-        note("the same mail as " + seen->second + ", read once", false);
+        note("the same mail as " + where_of(run_.mails[seen->second]) + ", read once", false);
         keep();
         return;
     }
@@ -313,10 +313,11 @@ void InboxReader::add(mail::Message mail) {
             texts += sha256_hex(form.text);
         }
         const auto [seen, fresh] =
-            seen_content_.try_emplace(mail.message_id + '\n' + sha256_hex(texts), where);
+            seen_content_.try_emplace(mail.message_id + '\n' + sha256_hex(texts), at_mail);
         if (!fresh) {
             ++run_.duplicates;
-            note("the same mail and forms as " + seen->second + ", read once", false);
+            note("the same mail and forms as " + where_of(run_.mails[seen->second]) + ", read once",
+                 false);
             keep();
             return;
         }

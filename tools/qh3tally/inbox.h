@@ -111,10 +111,12 @@ class InboxReader {
     const ContestImage& contest_;
     HtmlText html_text_;
     InboxRun run_;
-    std::vector<std::size_t> form_mails_;             // per form of run_, its mail's place
-    std::vector<std::size_t> note_mails_;             // per note of run_
-    std::map<std::string, std::string> seen_digest_;  // digest: where
-    std::map<std::string, std::string> seen_content_; // Message-ID and its forms' digest: where
+    std::vector<std::size_t> form_mails_; // per form of run_, its mail's place
+    std::vector<std::size_t> note_mails_; // per note of run_
+    // Of each mail read, its place in run_.mails: by its digest, and by its Message-ID
+    // and its forms' digest.
+    std::map<std::string, std::size_t> seen_digest_;
+    std::map<std::string, std::size_t> seen_content_;
 };
 
 // The forms in `mails` (in the order the sources gave them) read against the
