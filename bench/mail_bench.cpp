@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,9 +110,9 @@ InboxRun run_inbox(const std::string& qh3tally, const std::string& data, const s
     std::filesystem::remove_all(forms);
     std::vector<std::string> args{qh3tally, "inbox", mbox, "--data", data, "-o", forms};
     std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
+    argv.reserve(args.size() + 1);
+    std::ranges::transform(args, std::back_inserter(argv),
+                           [](std::string& arg) { return arg.data(); });
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions{};
     posix_spawn_file_actions_init(&actions);

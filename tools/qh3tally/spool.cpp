@@ -88,7 +88,7 @@ std::filesystem::path spool_folder(const std::string& forms_dir) {
     if (!dir.has_filename()) {
         dir = dir.parent_path(); // "forms/" names the folder "forms" too
     }
-    const std::filesystem::path parent = dir.parent_path();
+    std::filesystem::path parent = dir.parent_path();
     if (!ec && std::filesystem::is_directory(parent, ec)) {
         return parent;
     }
