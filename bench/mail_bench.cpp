@@ -1,24 +1,33 @@
 // read_source over a large mbox, beside grep counting its "From " lines:
-//   qh3_mail_bench MBOX [MAILS]
+//   qh3_mail_bench [--inbox QH3TALLY QH3VOTER.DAT] MBOX [MAILS]
 // With MAILS, MBOX is first written: that many mails of some 50 KB, each with a
 // form attached and a photo beside it. Prints both times and the reader's peak
 // memory; fails where a mail or a form is missing, or where the memory is past
-// what a mail at a time needs.
+// what a mail at a time needs. With --inbox, `QH3TALLY inbox` reads MBOX into
+// MBOX.forms too (made afresh), timed, and fails the same where a form is not
+// written or its peak memory is past the bound.
 #include "mail/reader.h"
 
 #include "common/text.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,11 +96,62 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+struct InboxRun {
+    int status = -1; // the exit status; -1 where it did not run or end
+    double seconds = 0;
+    long peak_mb = 0;
+    std::size_t files = 0; // the forms written, counted and superseded
+};
+
+// `qh3tally inbox MBOX --data DATA -o MBOX.forms`, its report and messages to
+// /dev/null, its peak memory its own.
+InboxRun run_inbox(const std::string& qh3tally, const std::string& data, const std::string& mbox) {
+    const std::string forms = mbox + ".forms";
+    std::filesystem::remove_all(forms);
+    std::vector<std::string> args{qh3tally, "inbox", mbox, "--data", data, "-o", forms};
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    std::ranges::transform(args, std::back_inserter(argv),
+                           [](std::string& arg) { return arg.data(); });
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions{};
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    InboxRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const bool spawned =
+        posix_spawn(&pid, qh3tally.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (!spawned || wait4(pid, &status, 0, &usage) != pid) {
+        return run;
+    }
+    run.seconds = seconds_since(start);
+    run.peak_mb = usage.ru_maxrss / 1024;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(forms, ec)) {
+        run.files += entry.is_regular_file() ? 1U : 0U;
+    }
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    std::string qh3tally;
+    std::string data;
+    if (argc > 3 && std::string_view(argv[1]) == "--inbox") {
+        qh3tally = argv[2];
+        data = argv[3];
+        argv += 3;
+        argc -= 3;
+    }
     if (argc < 2 || argc > 3) {
-        std::cerr << "usage: qh3_mail_bench MBOX [MAILS]\n";
+        std::cerr << "usage: qh3_mail_bench [--inbox QH3TALLY QH3VOTER.DAT] MBOX [MAILS]\n";
         return 2;
     }
     const std::string mbox = argv[1];
@@ -137,6 +197,22 @@ int main(int argc, char** argv) {
     std::printf("grep -c '^From ': %s in %.2f s\n",
                 grep_read ? std::string(line.data(), std::strlen(line.data()) - 1).c_str() : "?",
                 grep_time);
+    if (!qh3tally.empty()) {
+        const InboxRun inbox = run_inbox(qh3tally, data, mbox);
+        std::printf("qh3tally inbox: %zu forms written in %.2f s; peak RSS %ld MB\n", inbox.files,
+                    inbox.seconds, inbox.peak_mb);
+        // 1 is check's status for the forms named for one judge and holding another's.
+        if (inbox.status < 0 || inbox.status > 1 || inbox.files != mails) {
+            std::cerr << "qh3_mail_bench: qh3tally inbox ended with status " << inbox.status
+                      << " and wrote " << inbox.files << " forms of " << mails << "\n";
+            return 1;
+        }
+        if (inbox.peak_mb > MAX_RSS_MB) {
+            std::cerr << "qh3_mail_bench: qh3tally inbox's peak RSS " << inbox.peak_mb
+                      << " MB, past " << MAX_RSS_MB << " MB\n";
+            return 1;
+        }
+    }
     if (!ok || (expected != 0 && (mails != expected || forms != expected))) {
         std::cerr << "qh3_mail_bench: " << mails << " mails and " << forms << " forms read, "
                   << expected << " expected\n";

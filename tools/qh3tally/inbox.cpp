@@ -15,7 +15,9 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <system_error>
 #include <tuple>
 
@@ -279,8 +281,11 @@ std::string numbered(const std::string& name, std::size_t n) {
 
 } // namespace
 
-InboxReader::InboxReader(const ContestImage& contest, HtmlText html_text)
-    : contest_(contest), html_text_(html_text) {}
+InboxReader::InboxReader(const ContestImage& contest, HtmlText html_text,
+                         const std::filesystem::path& spool_in)
+    : contest_(contest), html_text_(html_text) {
+    run_.spool = std::make_shared<FormSpool>(spool_in);
+}
 
 void InboxReader::add(mail::Message mail) {
     const std::size_t at_mail = run_.mails.size();
@@ -289,17 +294,15 @@ void InboxReader::add(mail::Message mail) {
         run_.notes.push_back({nullptr, where, std::move(what), unread});
         note_mails_.push_back(at_mail);
     };
-    // Past this point the mail is kept without its parts' contents, so that a
-    // mailbox of any size is read in the memory its forms take.
+    // Past this point the mail is kept without its parts, so that a mailbox of any
+    // size is read in the memory its forms' decision takes.
     const auto keep = [&] {
-        for (mail::Part& part : mail.parts) {
-            std::string().swap(part.content);
-        }
+        std::vector<mail::Part>().swap(mail.parts);
         run_.mails.push_back(std::move(mail));
     };
-    if (const auto [seen, fresh] = seen_digest_.try_emplace(mail.digest, where); !fresh) {
+    if (const auto [seen, fresh] = seen_digest_.try_emplace(mail.digest, at_mail); !fresh) {
         ++run_.duplicates;
-        note("the same mail as " + seen->second + ", read once", false);
+        note("the same mail as " + where_of(run_.mails[seen->second]) + ", read once", false);
         keep();
         return;
     }
@@ -310,10 +313,11 @@ void InboxReader::add(mail::Message mail) {
             texts += sha256_hex(form.text);
         }
         const auto [seen, fresh] =
-            seen_content_.try_emplace(mail.message_id + '\n' + sha256_hex(texts), where);
+            seen_content_.try_emplace(mail.message_id + '\n' + sha256_hex(texts), at_mail);
         if (!fresh) {
             ++run_.duplicates;
-            note("the same mail and forms as " + seen->second + ", read once", false);
+            note("the same mail and forms as " + where_of(run_.mails[seen->second]) + ", read once",
+                 false);
             keep();
             return;
         }
@@ -325,9 +329,9 @@ void InboxReader::add(mail::Message mail) {
         InboxForm form;
         form.name = found.name;
         form.where = where + ": " + found.name;
-        form.text = std::move(found.text);
         SongBook book(contest_);
-        form.ballot = checked_ballot({form.name, form.text}, book);
+        form.ballot = checked_ballot({form.name, found.text}, book);
+        run_.spooled.push_back(run_.spool->put(found.text).value_or(SpoolPlace{}));
         form.judge = form.ballot.judge.value_or("");
         if (form.judge.empty()) {
             form.fate = Fate::unread;
@@ -408,9 +412,18 @@ InboxRun InboxReader::finish(KeepPolicy keep, std::optional<std::int64_t> due) &
     return run;
 }
 
+std::optional<std::string> form_bytes(const InboxRun& run, std::size_t form) {
+    if (!run.spool) {
+        return run.forms[form].text;
+    }
+    return run.spool->get(run.spooled[form]);
+}
+
 InboxRun decide_inbox(std::vector<mail::Message> mails, const ContestImage& contest,
                       KeepPolicy keep, std::optional<std::int64_t> due, HtmlText html_text) {
-    InboxReader reader(contest, html_text);
+    std::error_code ec;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    InboxReader reader(contest, html_text, ec ? std::filesystem::path(".") : temporary);
     for (mail::Message& mail : mails) {
         reader.add(std::move(mail));
     }
@@ -551,7 +564,8 @@ bool write_inbox(const InboxRun& run, const std::string& forms_dir, std::ostream
     }
     bool written = true;
     std::set<std::string> made{dir.string()};
-    for (const InboxForm& form : run.forms) {
+    for (std::size_t i = 0; i < run.forms.size(); ++i) {
+        const InboxForm& form = run.forms[i];
         if (form.file.empty()) {
             continue;
         }
@@ -566,7 +580,13 @@ bool write_inbox(const InboxRun& run, const std::string& forms_dir, std::ostream
                 continue;
             }
         }
-        const FormWrite write = write_form_bytes(path.string(), form.text);
+        const std::optional<std::string> bytes = form_bytes(run, i);
+        if (!bytes) {
+            err << run.spool->error() << "; " << shown_path(path.string()) << " not written\n";
+            written = false;
+            continue;
+        }
+        const FormWrite write = write_form_bytes(path.string(), *bytes);
         if (write.outcome != Replaced::done) {
             err << shown_path(path.string()) << ": error: could not be written: " << write.why
                 << "\n";
@@ -610,51 +630,57 @@ std::string stage(std::string_view what, std::size_t n) {
 
 } // namespace
 
-std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal) {
-    std::string out;
+void write_inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal,
+                        std::ostream& out) {
     for (const InboxNote& note : run.notes) {
-        out += shown_path(note.where) + ": note: " + shown_path(note.what) + "\n";
+        out << shown_path(note.where) + ": note: " + shown_path(note.what) + "\n";
     }
     std::size_t passed = 0;
     std::size_t superseded = 0;
     std::size_t late = 0;
     std::set<const mail::Message*> with_form;
     for (const InboxForm& form : run.forms) {
-        out += on_terminal(problem_lines(form.where, form.ballot.problems, false) +
+        out << on_terminal(problem_lines(form.where, form.ballot.problems, false) +
                                check_summary(form.where, form.ballot),
                            terminal);
-        out += fate_line(form, forms_dir);
+        out << fate_line(form, forms_dir);
         passed += has_error(form.ballot) ? 0u : 1u;
         superseded += form.fate == Fate::superseded ? 1u : 0u;
         late += form.fate == Fate::late ? 1u : 0u;
         with_form.insert(form.mail);
     }
-    out += "\n";
-    out += run.keep == KeepPolicy::latest
-               ? "Of a judge's forms the latest counts (by the mail's Date:, then its place in "
-                 "the mailbox);\nthe earlier ones are kept in superseded/.\n"
-               : "Of a judge's forms the first counts (by the mail's Date:, then its place in "
-                 "the mailbox);\nthe later ones are kept in superseded/.\n";
+    out << "\n";
+    out << (run.keep == KeepPolicy::latest
+                ? "Of a judge's forms the latest counts (by the mail's Date:, then its place in "
+                  "the mailbox);\nthe earlier ones are kept in superseded/.\n"
+                : "Of a judge's forms the first counts (by the mail's Date:, then its place in "
+                  "the mailbox);\nthe later ones are kept in superseded/.\n");
     if (run.due) {
-        out += "Due " + utc_text(*run.due) +
-               ": a form in a mail dated after it is kept in late/ and does not count.\n";
+        out << "Due " + utc_text(*run.due) +
+                   ": a form in a mail dated after it is kept in late/ and does not count.\n";
     }
     std::string mails = stage("mails read", run.mails.size());
     if (run.duplicates > 0) {
         mails += " (" + std::to_string(run.duplicates) + " read already, left out)";
     }
-    out += mails + "\n";
-    out += stage("mails with a form", with_form.size()) + "\n";
-    out += stage("forms read", run.forms.size()) + "\n";
-    out += stage("forms check passes", passed) + "\n";
-    out += stage("forms with errors", run.forms.size() - passed) + "\n";
-    out += stage("superseded", superseded) + "\n";
-    out += stage("late", late) + "\n";
+    out << mails + "\n";
+    out << stage("mails with a form", with_form.size()) + "\n";
+    out << stage("forms read", run.forms.size()) + "\n";
+    out << stage("forms check passes", passed) + "\n";
+    out << stage("forms with errors", run.forms.size() - passed) + "\n";
+    out << stage("superseded", superseded) + "\n";
+    out << stage("late", late) + "\n";
     std::string missing = stage("judges who sent no form", run.missing_judges.size());
     for (std::size_t i = 0; i < run.missing_judges.size(); ++i) {
         missing += (i == 0 ? ": " : ", ") + printable(run.missing_judges[i]);
     }
-    return out + missing + "\n";
+    out << missing << "\n";
+}
+
+std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal) {
+    std::ostringstream out;
+    write_inbox_report(run, forms_dir, terminal, out);
+    return std::move(out).str();
 }
 
 bool inbox_clean(const InboxRun& run) {

@@ -8,10 +8,13 @@
 #include "tally/ballot.h"
 #include "tally/form_reader.h"
 #include "tally/shown.h"
+#include "tools/qh3tally/spool.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -39,7 +42,9 @@ struct InboxForm {
     // How messages name it: "SOURCE: mail N (Message-ID <ID>): NAME", unescaped
     // (shown_path escapes it where it is shown).
     std::string where;
-    std::string text;  // the form's bytes, as they go into the folder
+    // The form's bytes, as they go into the folder, where the run has no spool (one
+    // made by hand); a read run's are in its spool.
+    std::string text;
     std::string judge; // the judge ID; empty when none could be told
     Ballot ballot;     // as check and results read it, against the data file
     Fate fate = Fate::counted;
@@ -66,7 +71,7 @@ struct InboxRun {
     InboxRun& operator=(InboxRun&&) = default;
     ~InboxRun() = default;
 
-    // Every mail read, in the order given, its parts' contents left out.
+    // Every mail read, in the order given, its parts left out.
     std::vector<mail::Message> mails;
     std::size_t duplicates = 0;   // mails left out as read already (a note says where)
     std::vector<InboxForm> forms; // in the order found
@@ -75,7 +80,15 @@ struct InboxRun {
     std::vector<std::string> missing_judges;
     KeepPolicy keep = KeepPolicy::latest;
     std::optional<std::int64_t> due; // seconds since 1970 UTC
+    // The forms' bytes. Owned by the run alone: shared_ptr takes its deleter from
+    // where the spool is made, so that what only reads a run links without it.
+    std::shared_ptr<FormSpool> spool;
+    std::vector<SpoolPlace> spooled; // per form, where its bytes are in the spool
 };
+
+// The bytes of run.forms[form], read back from the run's spool where it has one; nothing when
+// they could not be (the spool's error says why).
+std::optional<std::string> form_bytes(const InboxRun& run, std::size_t form);
 
 // The text a mail program shows of an HTML part.
 using HtmlText = std::string (*)(std::string_view html);
@@ -84,8 +97,13 @@ using HtmlText = std::string (*)(std::string_view html);
 // read at once, the mail kept without its parts' contents.
 class InboxReader {
   public:
-    InboxReader(const ContestImage& contest, HtmlText html_text);
+    // The forms' bytes are spooled in `spool_in` (spool_folder gives one).
+    InboxReader(const ContestImage& contest, HtmlText html_text,
+                const std::filesystem::path& spool_in);
     void add(mail::Message mail);
+    // Why a form's bytes could not be kept, naming the spool's folder; empty when
+    // all were. A run with one is not to be written.
+    const std::string& spool_error() const { return run_.spool->error(); }
     // Which of each judge's forms counts, which is superseded or late.
     InboxRun finish(KeepPolicy keep, std::optional<std::int64_t> due) &&;
 
@@ -93,15 +111,18 @@ class InboxReader {
     const ContestImage& contest_;
     HtmlText html_text_;
     InboxRun run_;
-    std::vector<std::size_t> form_mails_;             // per form of run_, its mail's place
-    std::vector<std::size_t> note_mails_;             // per note of run_
-    std::map<std::string, std::string> seen_digest_;  // digest: where
-    std::map<std::string, std::string> seen_content_; // Message-ID and its forms' digest: where
+    std::vector<std::size_t> form_mails_; // per form of run_, its mail's place
+    std::vector<std::size_t> note_mails_; // per note of run_
+    // Of each mail read, its place in run_.mails: by its digest, and by its Message-ID
+    // and its forms' digest.
+    std::map<std::string, std::size_t> seen_digest_;
+    std::map<std::string, std::size_t> seen_content_;
 };
 
 // The forms in `mails` (in the order the sources gave them) read against the
 // contest and decided: which counts, which is superseded or late. An HTML-only
-// mail is read through `html_text`; none, and it is not. Writes nothing.
+// mail is read through `html_text`; none, and it is not. Writes nothing but its
+// spool, in the system's temporary folder.
 InboxRun decide_inbox(std::vector<mail::Message> mails, const ContestImage& contest,
                       KeepPolicy keep, std::optional<std::int64_t> due,
                       HtmlText html_text = nullptr);
@@ -120,6 +141,9 @@ bool write_inbox(const InboxRun& run, const std::string& forms_dir, std::ostream
 // What the run found, form by form (check's lines, and where each went), then the
 // policy and the summary by stage.
 std::string inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal);
+// The same, onto `out` as it goes: a mailbox's report is as long as its forms.
+void write_inbox_report(const InboxRun& run, const std::string& forms_dir, Terminal terminal,
+                        std::ostream& out);
 
 // qh3tally inbox's options: the mailboxes, the contest and the folder the forms go to.
 struct InboxOptions {

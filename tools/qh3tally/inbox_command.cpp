@@ -125,7 +125,7 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
             return EXIT_FAULT;
         }
     }
-    InboxReader reader(*contest, mail::text_of_html);
+    InboxReader reader(*contest, mail::text_of_html, spool_folder(options.forms_dir));
     const auto unread = std::ranges::find_if(options.sources, [&](const std::string& source) {
         return !mail::read_source(
             source, [&](mail::Message&& mail) { reader.add(std::move(mail)); }, err);
@@ -136,9 +136,14 @@ int run_inbox(const InboxOptions& options, std::ostream& out, std::ostream& err)
             << "\n";
         return EXIT_FAULT;
     }
+    if (!reader.spool_error().empty()) {
+        err << reader.spool_error() << "\n"
+            << "nothing written to " << shown_path(options.forms_dir) << "\n";
+        return EXIT_FAULT;
+    }
     const InboxRun run = std::move(reader).finish(options.keep, due);
     bool written = write_inbox(run, options.forms_dir, err);
-    out << inbox_report(run, options.forms_dir, options.terminal);
+    write_inbox_report(run, options.forms_dir, options.terminal, out);
     if (options.letters) {
         // A letter saying a form counts is only true once the form is in the folder.
         if (!written) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,79 @@ TEST_P(InboxFixtureTest, WritesTheJudgesForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InboxProgram, InboxFixtureTest, ::testing::ValuesIn(FIXTURE_CASES),
+                         CaseName());
+
+// The forms' bytes wait in a spool file beside the folder they go to, or in the
+// system's temporary folder where that folder's parent is yet to be made: after
+// a run, whether it wrote the folder, failed writing or failed reading, nothing
+// is left of it in either.
+struct SpoolCase {
+    // cppcheck-suppress unusedStructMember ; read by CaseName and PrintTo in cases.h
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string forms;      // the folder -o names, made by the run
+    std::string in_the_way; // a file made there first, so that a write fails
+    int status = 0;
+    std::string says; // within standard error
+};
+
+const std::vector<SpoolCase> SPOOL_CASES{
+    {"Written", {"a.mbox", "b.mbox"}, "forms", "", 0, ""},
+    {"IntoAFolderYetToBeMade", {"a.mbox", "b.mbox"}, "new/forms", "", 0, ""},
+    {"FailingToWrite",
+     {"a.mbox", "b.mbox"},
+     "forms",
+     "forms/superseded",
+     1,
+     "forms/superseded: error: cannot be made"},
+    {"FailingToRead", {"a.mbox", "missing.mbox"}, "forms", "", 1, "nothing written to forms\n"},
+};
+
+// Every path under `folder`, but those in `apart`.
+std::set<std::string> paths_in(const fs::path& folder, const fs::path& apart) {
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string path = fs::relative(entry.path(), folder).generic_string();
+        if (!path.starts_with(apart.generic_string() + "/")) {
+            paths.insert(path);
+        }
+    }
+    return paths;
+}
+
+class InboxSpoolTest : public ::testing::TestWithParam<SpoolCase> {};
+
+TEST_P(InboxSpoolTest, LeavesNothingBehind) {
+    const SpoolCase& c = GetParam();
+    const InboxFolder folder;
+    fs::create_directory(folder.path() / "tmp");
+    if (!c.in_the_way.empty()) {
+        fs::create_directories((folder.path() / c.in_the_way).parent_path());
+        write_text(folder.path() / c.in_the_way, "");
+    }
+    std::set<std::string> expected = paths_in(folder.path(), c.forms);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--data", "QH3VOTER.DAT", "-o", c.forms});
+    arguments.insert(arguments.begin(), "inbox");
+    const ProgramRun run =
+        run_program({.program = QH3TALLY_PROGRAM,
+                     .arguments = arguments,
+                     .folder = folder.path(),
+                     .environment = {"LC_ALL=C", "TMPDIR=" + (folder.path() / "tmp").string()}});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    if (run.status == 0) {
+        EXPECT_EQ(folder_of(folder.path() / c.forms), expected_folder());
+    }
+    for (fs::path made = c.forms; !made.empty(); made = made.parent_path()) {
+        if (fs::exists(folder.path() / made)) {
+            expected.insert(made.generic_string());
+        }
+    }
+    EXPECT_EQ(paths_in(folder.path(), c.forms), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(InboxProgram, InboxSpoolTest, ::testing::ValuesIn(SPOOL_CASES),
                          CaseName());
 
 #ifdef QH3TALLY_KIT_PROGRAM
