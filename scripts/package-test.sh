@@ -69,13 +69,21 @@ echo "Installing $tools and $judge with apt-get ..."
 quietly in_root apt-get update
 quietly in_root apt-get install -y --no-install-recommends "/tmp/debs/$tools" "/tmp/debs/$judge"
 packages >"$fresh.packages-after"
-# Nothing but the two and the libraries they name (toml++'s, where the root has
-# it not): no compiler, no other tool.
-needed="$(for deb in "$tools" "$judge"; do dpkg-deb -f "dist/$deb" Package Depends; done |
+# Nothing but the two, the libraries they name (toml++'s, GMime's, where the root
+# has them not) and what those depend on in turn (GMime's gpgme needs gnupg): no
+# compiler, no tool that nothing of theirs asks for.
+named="$(for deb in "$tools" "$judge"; do dpkg-deb -f "dist/$deb" Package Depends; done |
     sed 's/^[A-Za-z-]*: //; s/([^)]*)//g; s/[,|]/ /g' | tr -s ' ' '\n' | sed '/^$/d' | sort -u)"
+# shellcheck disable=SC2086 # a word a package
+needed="$({
+    echo "$named"
+    in_root apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+        --no-breaks --no-replaces --no-enhances $(echo "$named" | grep -v '^qh3') |
+        sed -n 's/^ *\(Pre\)\{0,1\}Depends: \([^<][^ ]*\).*/\2/p; s/^\([a-z0-9][^ ]*\)$/\1/p'
+} | sed 's/:.*//' | sort -u)"
 comm -13 "$fresh.packages-before" "$fresh.packages-after" >"$fresh.added"
 extra="$(echo "$needed" | comm -23 "$fresh.added" - | tr '\n' ' ')"
-[ -z "$extra" ] || fail "apt-get installed more than the packages and their libraries: $extra"
+[ -z "$extra" ] || fail "apt-get installed more than the packages and what they depend on: $extra"
 if ! grep -qx qh3-tools "$fresh.added" || ! grep -qx qh3voter "$fresh.added"; then
     fail "apt-get did not install both packages"
 fi

@@ -257,17 +257,24 @@ std::string judges_plot(const Report& report) {
     return out + "</div>\n";
 }
 
+// A song's plot: judges of one score stacked a ring's height apart above the axis,
+// the scale inset from both sides, a ring's radius.
+constexpr double STACK_STEP = 9;
+constexpr double SONG_TOP = 18;
+constexpr double SONG_INSET = 14;
+constexpr double RING = 4;
+
 std::string song_plot(const Report& report, const SongResult& song) {
     const std::vector<std::int64_t>& sums = report.sums[song.song];
-    constexpr double step = 9;
+    constexpr double step = STACK_STEP;
     std::size_t tallest = 0;
     std::vector<std::string> scores;
     for (std::size_t i = 0; i < sums.size(); ++i) {
         tallest = std::max(tallest, stacked_below(sums, i));
         scores.push_back(points(sums[i]));
     }
-    const double axis_y = 18 + step * static_cast<double>(tallest);
-    const Scale scale{14, WIDTH - 14, 0, TOP_SCORE};
+    const double axis_y = SONG_TOP + step * static_cast<double>(tallest);
+    const Scale scale{SONG_INSET, WIDTH - SONG_INSET, 0, TOP_SCORE};
     const std::string score = decimal(song.score(), 3);
     std::string out =
         svg_open(axis_y + AXIS_ROOM,
@@ -282,7 +289,7 @@ std::string song_plot(const Report& report, const SongResult& song) {
     }
     for (std::size_t i = 0; i < sums.size(); ++i) {
         const double y = row_y - step * static_cast<double>(stacked_below(sums, i));
-        out += circle("judge", x_of(sums[i]), y, 4) + "\n";
+        out += circle("judge", x_of(sums[i]), y, RING) + "\n";
     }
     out += rect("mean", scale.at(as_double(song.score())) - 1.5, 2, 3, axis_y - 2) + "\n";
     return out + "</svg>";
@@ -291,13 +298,10 @@ std::string song_plot(const Report& report, const SongResult& song) {
 std::string song_plot_key() {
     return start_tag("svg",
                      {{"class", "key"}, {"viewBox", "0 0 170 16"}, {"aria-hidden", "true"}}) +
-           ">" + circle("judge", 8, 8, 4) + text_at("", 16, 12, "a judge") +
-           rect("mean", 82, 1, 3, 14) + text_at("", 90, 12, "the score") + "</svg>";
+           ">" + circle("judge", 8, 8, RING) + text_at("", 16, HEADING_Y, "a judge") +
+           rect("mean", 82, 1, 3, 14) + text_at("", 90, HEADING_Y, "the score") + "</svg>";
 }
 
-} // namespace qh3::tally
-
-namespace qh3::tally {
 namespace {
 
 // The rank-interval plot: a row per ranked song, rank 1 on the left.
