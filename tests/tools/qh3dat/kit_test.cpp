@@ -430,6 +430,9 @@ TEST(KitCommand, InstalledFindsItsTemplatesAndReplacesTheEarlierKitAlone) {
     EXPECT_EQ(sums, sha256sum(kits / KIT) + "  " + KIT + "\n");
 }
 
+// Whether this build is the one whose sizes the coordinator's guide gives.
+constexpr bool KIT_SIZES_BUILD = QH3_KIT_SIZES_BUILD;
+
 // The coordinator's guide's table of kit sizes, row by platform: each row's cells
 // after the platform's name, as written.
 std::map<std::string, std::string> guide_sizes() {
@@ -452,7 +455,7 @@ std::map<std::string, std::string> guide_sizes() {
 // on every platform this build has templates of; they are a GCC 12 RelWithDebInfo
 // build's, as scripts/test.sh makes, and another build's programs differ.
 TEST(KitCommand, TheGuidesKitSizesAreTheOnesItPrints) {
-    if (!QH3_KIT_SIZES_BUILD) {
+    if (!KIT_SIZES_BUILD) {
         GTEST_SKIP() << "the guide's sizes are of a GCC 12 RelWithDebInfo build without sanitizers";
     }
     std::string platforms; // the ones this build has templates of
@@ -497,7 +500,7 @@ TEST(KitCommand, TheGuidesKitSizesAreTheOnesItPrints) {
     ASSERT_FALSE(printed.empty()) << run.out;
     std::string wanted;
     for (const auto& [name, row] : printed) {
-        wanted += "| " + name + " | " + row + "\n";
+        wanted.append("| ").append(name).append(" | ").append(row).append("\n");
     }
     for (const auto& [name, row] : printed) {
         EXPECT_TRUE(guide.contains(name) && guide.at(name) == row)
