@@ -117,9 +117,16 @@ struct Kit {
     bool zipped = false;
 };
 
+// A program's name in its kit and its size there, for the coordinator's figures.
+struct ProgramSize {
+    std::string name;
+    std::size_t bytes = 0;
+};
+
 struct Archive {
     std::filesystem::path path;
     std::string bytes;
+    std::vector<ProgramSize> programs;
 };
 
 std::string kit_name(const Contest& contest, const KitPlatform& platform) {
@@ -217,7 +224,13 @@ std::vector<Archive> packed(const std::vector<Kit>& kits, std::time_t when) {
     std::vector<Archive> archives;
     archives.reserve(kits.size());
     for (std::size_t i = 0; i < kits.size(); ++i) {
-        archives.push_back({kits[i].path, packing[i].get()});
+        std::vector<ProgramSize> programs;
+        for (const KitFile& file : kits[i].files) {
+            if (file.program) {
+                programs.push_back({file.name, file.bytes.size()});
+            }
+        }
+        archives.push_back({kits[i].path, packing[i].get(), std::move(programs)});
     }
     return archives;
 }
@@ -229,7 +242,7 @@ Archive checksums(const std::vector<Archive>& archives, const std::filesystem::p
     for (const Archive& archive : archives) {
         sums += sha256_hex(archive.bytes) + "  " + archive.path.filename().string() + "\n";
     }
-    return {out_dir / "SHA256SUMS", sums};
+    return {out_dir / "SHA256SUMS", sums, {}};
 }
 
 // Each archive written under a name of its own, then all renamed into place, once
@@ -322,12 +335,6 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
         err << refused << nothing_written(source);
         return EXIT_FAULT;
     }
-    if (options.qh3dat.empty() && !options.templates_dir) {
-        err << "qh3dat: error: cannot tell which folder this program is in, where its templates "
-               "are\n"
-            << nothing_written(source);
-        return EXIT_FAULT;
-    }
     std::vector<Kit> kits;
     for (const KitPlatform* platform : platforms) {
         auto kit = make_kit(*contest, *platform, options, err);
@@ -365,6 +372,9 @@ int run_kit(const std::filesystem::path& source, const KitOptions& options, std:
     for (const Archive& archive : archives) {
         out << "wrote " << printable(archive.path.string()) << " ("
             << plural(archive.bytes.size(), "byte") << ")\n";
+        for (const ProgramSize& program : archive.programs) {
+            out << "  " << program.name << " " << plural(program.bytes, "byte") << "\n";
+        }
     }
     return after_output(out, err, EXIT_SOUND);
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -420,12 +421,92 @@ TEST(KitCommand, InstalledFindsItsTemplatesAndReplacesTheEarlierKitAlone) {
     const fs::path kits = installed.root / "kits";
     const std::string kit = read_text(kits / KIT);
     const std::string sums = read_text(kits / "SHA256SUMS");
-    EXPECT_EQ(run.out, "wrote kits/" + KIT + " (" + std::to_string(kit.size()) +
-                           " bytes)\nwrote kits/SHA256SUMS (" + std::to_string(sums.size()) +
-                           " bytes)\n");
+    EXPECT_EQ(run.out, "wrote kits/" + KIT + " (" + std::to_string(kit.size()) + " bytes)\n" +
+                           "  qh3voter " + std::to_string(installed.voter.size()) + " bytes\n" +
+                           "  qh3tally " + std::to_string(installed.tally.size()) + " bytes\n" +
+                           "wrote kits/SHA256SUMS (" + std::to_string(sums.size()) + " bytes)\n");
     EXPECT_EQ(folder_entries(kits), (std::set<std::string>{KIT, "SHA256SUMS"}));
     EXPECT_EQ(kit.substr(0, 2), "\x1f\x8b"); // gzip's own mark
     EXPECT_EQ(sums, sha256sum(kits / KIT) + "  " + KIT + "\n");
+}
+
+// Whether this build is the one whose sizes the coordinator's guide gives.
+constexpr bool KIT_SIZES_BUILD = QH3_KIT_SIZES_BUILD;
+
+// The coordinator's guide's table of kit sizes, row by platform: each row's cells
+// after the platform's name, as written.
+std::map<std::string, std::string> guide_sizes() {
+    std::map<std::string, std::string> rows;
+    bool in_table = false;
+    for (const std::string& line : lines_of(read_text(QH3_COORDINATOR_GUIDE))) {
+        if (line == "| platform | qh3voter | qh3tally | kit |") {
+            in_table = true;
+        } else if (in_table && line.starts_with("| ") && !line.starts_with("|---")) {
+            const std::size_t end = line.find(" | ", 2);
+            rows[line.substr(2, end - 2)] = line.substr(end + 3);
+        } else if (in_table && !line.starts_with("|")) {
+            break;
+        }
+    }
+    return rows;
+}
+
+// The sizes the guide gives are the ones qh3dat kit prints for the sample contest,
+// on every platform this build has templates of; they are a GCC 12 RelWithDebInfo
+// build's, as scripts/test.sh makes, and another build's programs differ.
+TEST(KitCommand, TheGuidesKitSizesAreTheOnesItPrints) {
+    if (!KIT_SIZES_BUILD) {
+        GTEST_SKIP() << "the guide's sizes are of a GCC 12 RelWithDebInfo build without sanitizers";
+    }
+    std::string platforms; // the ones this build has templates of
+    for (const std::string& name : folder_entries(TEMPLATES.parent_path())) {
+        platforms += (platforms.empty() ? "" : ",") + name;
+    }
+    const ScratchDir scratch;
+    const ProgramRun run =
+        run_program({.program = "/usr/bin/env",
+                     .arguments = {"-u", "SOURCE_DATE_EPOCH", QH3DAT_PROGRAM, "kit",
+                                   QH3_SAMPLE_SOURCE, "-o", scratch.path().string(), "--templates",
+                                   TEMPLATES.parent_path().string(), "--platform", platforms},
+                     .time_limit = std::chrono::seconds(60)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Each kit's line, then its programs' lines: a row of the table a kit.
+    std::map<std::string, std::string> printed;
+    std::string platform;
+    std::string kit;
+    std::vector<std::string> programs;
+    const auto add_row = [&] {
+        if (!platform.empty()) {
+            ASSERT_EQ(programs.size(), 2U) << run.out;
+            printed[platform] = programs[0] + " | " + programs[1] + " | " + kit + " |";
+        }
+    };
+    for (const std::string& line : lines_of(run.out)) {
+        if (line.starts_with("  qh3")) {
+            programs.push_back(line.substr(line.find(' ', 2) + 1));
+        } else if (line.starts_with("wrote ")) {
+            add_row();
+            const std::size_t open = line.rfind(" (");
+            kit = line.substr(open + 2, line.size() - open - 3);
+            const std::string name = fs::path(line.substr(6, open - 6)).filename().string();
+            const std::size_t at = name.find("-contest-");
+            platform =
+                at == std::string::npos ? "" : name.substr(at + 9, name.find('.', at) - at - 9);
+            programs.clear();
+        }
+    }
+    add_row();
+    const std::map<std::string, std::string> guide = guide_sizes();
+    ASSERT_FALSE(printed.empty()) << run.out;
+    std::string wanted;
+    for (const auto& [name, row] : printed) {
+        wanted.append("| ").append(name).append(" | ").append(row).append("\n");
+    }
+    for (const auto& [name, row] : printed) {
+        EXPECT_TRUE(guide.contains(name) && guide.at(name) == row)
+            << "docs/coordinator.md's table of kit sizes should have these rows:\n"
+            << wanted;
+    }
 }
 
 // The same description and templates make the same bytes, whenever and wherever
