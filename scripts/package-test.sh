@@ -157,7 +157,10 @@ said="$(in_root qh3tally check /tmp/filled/10001.FRM --data /tmp/try/QH3VOTER.DA
 try_kits
 
 echo "Purging both packages, and the libraries that came for them ..."
-quietly in_root apt-get purge -y --autoremove qh3-tools qh3voter
+# What came for them goes with them, though the root's apt suggests gnupg, which
+# GMime's gpgme brought: a suggestion is no reason here to keep it.
+quietly in_root apt-get purge -y --autoremove -o APT::AutoRemove::SuggestsImportant=false \
+    -o APT::AutoRemove::RecommendsImportant=false qh3-tools qh3voter
 in_root sh -c 'find /usr /etc -xdev | sort' >"$fresh.files-after"
 if ! diff "$fresh.files-before" "$fresh.files-after" >"$fresh.left"; then
     cat "$fresh.left" >&2

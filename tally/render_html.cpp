@@ -185,15 +185,18 @@ std::string ranking_section(const Report& report, std::string_view id = "ranking
     }
     std::string body;
     if (report.results.songs.empty()) {
-        body = "<tbody>\n<tr><td class=\"text\" colspan=\"" + std::to_string(RANKING_COLUMNS) +
-               "\">No songs.</td></tr>\n</tbody>\n";
+        body = "<tbody>\n"
+               R"(<tr><td class="text" colspan=")" +
+               std::to_string(RANKING_COLUMNS) + R"(">No songs.</td></tr>)" + "\n</tbody>\n";
     }
     if (!ranked.empty()) {
         body += "<tbody>\n" + ranked + "</tbody>\n";
     }
     if (!unranked.empty()) {
-        body += "<tbody class=\"unranked\">\n<tr><th scope=\"rowgroup\" colspan=\"" +
-                std::to_string(RANKING_COLUMNS) + "\">Not ranked</th></tr>\n" + unranked +
+        body += R"(<tbody class="unranked">)"
+                "\n"
+                R"(<tr><th scope="rowgroup" colspan=")" +
+                std::to_string(RANKING_COLUMNS) + R"(">Not ranked</th></tr>)" + "\n" + unranked +
                 "</tbody>\n";
     }
     const std::string none_ranked =
@@ -261,8 +264,8 @@ std::string categories_section(const Report& report) {
         }
     }
     if (rows.empty()) {
-        rows = "<tr><td class=\"text\" colspan=\"" + std::to_string(CATEGORY_COLUMNS) +
-               "\">No song was scored.</td></tr>\n";
+        rows = R"(<tr><td class="text" colspan=")" + std::to_string(CATEGORY_COLUMNS) +
+               R"(">No song was scored.</td></tr>)" + "\n";
     }
     return "<section id=\"categories\">\n<h2>Categories</h2>\n<p class=\"note\">Each song's "
            "mean in the five categories, 0 to 10: the darker the cell, the higher the "
