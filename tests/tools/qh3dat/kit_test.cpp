@@ -439,7 +439,7 @@ std::map<std::string, std::string> guide_sizes() {
     std::map<std::string, std::string> rows;
     bool in_table = false;
     for (const std::string& line : lines_of(read_text(QH3_COORDINATOR_GUIDE))) {
-        if (line == "| platform | qh3voter | qh3tally | kit |") {
+        if (line == "| platform | qh3voter | qh3tally |") {
             in_table = true;
         } else if (in_table && line.starts_with("| ") && !line.starts_with("|---")) {
             const std::size_t end = line.find(" | ", 2);
@@ -473,12 +473,13 @@ TEST(KitCommand, TheGuidesKitSizesAreTheOnesItPrints) {
     // Each kit's line, then its programs' lines: a row of the table a kit.
     std::map<std::string, std::string> printed;
     std::string platform;
-    std::string kit;
     std::vector<std::string> programs;
+    // The programs' sizes: an archive's own size follows its programs' bytes, which
+    // differ a little with the folder a build is made in, though their sizes do not.
     const auto add_row = [&] {
         if (!platform.empty()) {
             ASSERT_EQ(programs.size(), 2U) << run.out;
-            printed[platform] = programs[0] + " | " + programs[1] + " | " + kit + " |";
+            printed[platform] = programs[0] + " | " + programs[1] + " |";
         }
     };
     for (const std::string& line : lines_of(run.out)) {
@@ -487,7 +488,6 @@ TEST(KitCommand, TheGuidesKitSizesAreTheOnesItPrints) {
         } else if (line.starts_with("wrote ")) {
             add_row();
             const std::size_t open = line.rfind(" (");
-            kit = line.substr(open + 2, line.size() - open - 3);
             const std::string name = fs::path(line.substr(6, open - 6)).filename().string();
             const std::size_t at = name.find("-contest-");
             platform =
