@@ -295,11 +295,20 @@ std::string song_plot(const Report& report, const SongResult& song) {
     return out + "</svg>";
 }
 
+// The key: a ring and its word, then the score's bar and its word, on one line.
+constexpr double KEY_HEIGHT = 16;
+constexpr double KEY_RING_X = 8;
+constexpr double KEY_BAR_X = 82;
+constexpr double KEY_WORD_AFTER = 8; // from a mark's middle to its word
+
 std::string song_plot_key() {
-    return start_tag("svg",
-                     {{"class", "key"}, {"viewBox", "0 0 170 16"}, {"aria-hidden", "true"}}) +
-           ">" + circle("judge", 8, 8, RING) + text_at("", 16, HEADING_Y, "a judge") +
-           rect("mean", 82, 1, 3, 14) + text_at("", 90, HEADING_Y, "the score") + "</svg>";
+    std::string box;
+    append_format(box, "0 0 170 %g", KEY_HEIGHT);
+    return start_tag("svg", {{"class", "key"}, {"viewBox", box}, {"aria-hidden", "true"}}) + ">" +
+           circle("judge", KEY_RING_X, KEY_HEIGHT / 2, RING) +
+           text_at("", KEY_RING_X + KEY_WORD_AFTER, HEADING_Y, "a judge") +
+           rect("mean", KEY_BAR_X, 1, 3, KEY_HEIGHT - 2) +
+           text_at("", KEY_BAR_X + KEY_WORD_AFTER, HEADING_Y, "the score") + "</svg>";
 }
 
 namespace {
