@@ -48,6 +48,20 @@ SessionOptions under_wine(SessionOptions options = {}) {
     return options;
 }
 
+// Wine itself, not the program, may end at once on a loaded machine before a byte
+// is written (status 1, nothing on the screen, a program that never ran): such a
+// start is made again, once. Whatever the program writes or does is the test's.
+std::unique_ptr<TerminalSession> start_under_wine(const ContestFolder& folder,
+                                                  SessionOptions options = {}) {
+    auto s = folder.start_with(under_wine(options));
+    const bool ended_or_wrote =
+        s->wait_for([&] { return !s->received().empty() || s->exited(); }, LONG_WAIT);
+    if (ended_or_wrote && s->exited() && s->received().empty()) {
+        s = folder.start_with(under_wine(options));
+    }
+    return s;
+}
+
 std::string golden(const std::string& name) {
     return read_text(fs::path(QH3_FORMS_GOLDEN_DIR) / name);
 }
@@ -67,7 +81,7 @@ std::string golden(const std::string& name) {
 
 TEST(Wine, SignsInShowsTheSummaryAndTheMenuAndWritesTheVotingForm) {
     const ContestFolder folder;
-    const auto s = folder.start_with(under_wine());
+    const auto s = start_under_wine(folder);
     ASSERT_TRUE(reach_lock_screen(*s));
     EXPECT_TRUE(s->on_alternate_screen());
     ASSERT_TRUE(reach_menu(*s, "12345"));
@@ -103,7 +117,7 @@ TEST_P(WineForm, IsTheGoldenFileFromKeysGivenAhead) {
     } else {
         options.typed_ahead = c.keys;
     }
-    const auto s = folder.start_with(under_wine(options));
+    const auto s = start_under_wine(folder, options);
     ASSERT_TRUE(exits_with(*s, 0));
     // Keys typed ahead are echoed, as on any terminal, before the program takes it.
     EXPECT_TRUE(closed_with(*s, c.closing_line, c.piped ? "" : c.keys));
@@ -123,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An Escape at the lock is no digit, and takes none of those that follow with it.
 TEST(Wine, EscapeThenTheIdSignsIn) {
     const ContestFolder folder;
-    const auto s = folder.start_with(under_wine());
+    const auto s = start_under_wine(folder);
     ASSERT_TRUE(reach_lock_screen(*s));
     s->send("\x1b");
     std::this_thread::sleep_for(ESCAPE_PAUSE);
@@ -135,7 +149,7 @@ TEST(Wine, EscapeThenTheIdSignsIn) {
 // terminal's row with it, the lock's mark beside the key among them.
 TEST(Wine, TheTurnedKeyLeavesTheLockWhole) {
     const ContestFolder folder;
-    const auto s = folder.start_with(under_wine());
+    const auto s = start_under_wine(folder);
     ASSERT_TRUE(reach_lock_screen(*s));
     ASSERT_TRUE(sign_in(*s, PLAIN_ID));
     ExpectedScreen e = after_slide();
@@ -158,7 +172,7 @@ TEST(Wine, ASmallWindowIsSeenAndAnInterruptGivesTheConsoleBack) {
     SessionOptions options;
     options.columns = 70;
     options.rows = 20;
-    const auto s = folder.start_with(under_wine(options));
+    const auto s = start_under_wine(folder, options);
     ASSERT_TRUE(s->wait_for_text(25, 9, "This window is 70x20.", LONG_WAIT)) << s->dump();
     EXPECT_EQ(s->row_text(10).substr(20, 29), "qh3voter needs 80x18 or more.") << s->dump();
     s->send_signal(SIGINT);
@@ -176,7 +190,7 @@ TEST(Wine, ASmallWindowIsSeenAndAnInterruptGivesTheConsoleBack) {
 // A fatal exit: the reason on the screen, a key, status 1 and the console given back.
 TEST(Wine, NoDataFileEndsWithStatusOneAndTheConsoleGivenBack) {
     const ContestFolder folder = ContestFolder::empty();
-    const auto s = folder.start_with(under_wine());
+    const auto s = start_under_wine(folder);
     ASSERT_TRUE(
         s->wait_for_text(1, 3, "QH3VOTER.DAT could not be opened... hit a key to exit.", LONG_WAIT))
         << s->dump();
@@ -194,7 +208,7 @@ TEST(Wine, AReadOnlyFormIsRefusedWithItsReason) {
     fs::permissions(form, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     SessionOptions options;
     options.typed_ahead = "12345  1 ";
-    const auto s = folder.start_with(under_wine(options));
+    const auto s = start_under_wine(folder, options);
     ASSERT_TRUE(exits_with(*s, 1));
     // Windows words the reason in the user's language: only that there is one is ours.
     // The line follows the keys' echo, as on any terminal.
