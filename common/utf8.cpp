@@ -26,4 +26,20 @@ std::optional<Utf8Char> utf8_at(std::string_view bytes) {
     return Utf8Char{code, size};
 }
 
+bool is_utf8(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at; // ASCII, most of any text, without the decoder
+            continue;
+        }
+        const auto c = utf8_at(bytes.substr(at));
+        if (!c) {
+            return false;
+        }
+        at += c->size;
+    }
+    return true;
+}
+
 } // namespace qh3

@@ -25,4 +25,7 @@ constexpr std::size_t utf8_size(unsigned char lead) {
 // The character at the start of `bytes`; nothing where they begin none.
 std::optional<Utf8Char> utf8_at(std::string_view bytes);
 
+// Whether every byte of `bytes` belongs to a character read so.
+bool is_utf8(std::string_view bytes);
+
 } // namespace qh3

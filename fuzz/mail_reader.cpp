@@ -17,17 +17,7 @@
 namespace {
 
 using namespace qh3::mail;
-
-bool is_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = qh3::utf8_at(text.substr(at));
-        if (!c) {
-            return false;
-        }
-        at += c->size;
-    }
-    return true;
-}
+using qh3::is_utf8;
 
 void check(const Message& m) {
     QH3_REQUIRE(m.digest.size() == 64);

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace qh3::tally;
+using qh3::is_utf8;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -34,17 +35,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 bool has_digit(std::string_view text) {
     return std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool is_utf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const auto c = qh3::utf8_at(text.substr(at));
-        if (!c) {
-            return false;
-        }
-        at += c->size;
-    }
-    return true;
 }
 
 // Each LF made CR LF in the encoding the bytes are in: in UTF-16 a unit at a time.

@@ -32,22 +32,6 @@ void append_utf8(std::string& out, char32_t code) {
     }
 }
 
-bool is_utf8(std::string_view bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        const auto c = utf8_at(bytes.substr(at));
-        if (!c) {
-            return false;
-        }
-        at += c->size;
-    }
-    return true;
-}
-
 // Keeps the line count as it goes, for the faults; a line is said once.
 class Decoder {
   public:
